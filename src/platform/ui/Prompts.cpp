@@ -1,0 +1,106 @@
+#include "Prompts.h"
+
+#include "platform/fb/FbError.h"
+
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace ui {
+
+namespace {
+DialogPrompts g_dialogs;
+PromptHandler* g_handler = nullptr;
+
+QWidget* parentWindow() { return QApplication::activeWindow(); }
+} // namespace
+
+void DialogPrompts::message(const QString& text)
+{
+    QMessageBox::information(parentWindow(), QApplication::applicationDisplayName(), text);
+}
+
+bool DialogPrompts::confirm(const QString& text)
+{
+    return QMessageBox::question(parentWindow(), QApplication::applicationDisplayName(), text,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+bool DialogPrompts::inputQuery(const QString& caption, const QString& prompt, QString& value)
+{
+    bool ok = false;
+    const QString answer = QInputDialog::getText(parentWindow(), caption, prompt, QLineEdit::Normal, value, &ok);
+    if (ok)
+        value = answer;
+    return ok;
+}
+
+ScriptedPrompts::ScriptedPrompts() : m_previous(g_handler) { g_handler = this; }
+
+ScriptedPrompts::~ScriptedPrompts() { g_handler = m_previous; }
+
+void ScriptedPrompts::message(const QString& text)
+{
+    messages << text;
+    if (onMessage)
+        onMessage(text);
+}
+
+bool ScriptedPrompts::confirm(const QString& text)
+{
+    questions << text;
+    return confirmAnswers.isEmpty() ? false : confirmAnswers.takeFirst();
+}
+
+bool ScriptedPrompts::inputQuery(const QString& caption, const QString& prompt, QString& value)
+{
+    Q_UNUSED(caption);
+    inputPrompts << prompt;
+    if (inputAnswers.isEmpty())
+        return false;
+    const QVariant answer = inputAnswers.takeFirst();
+    if (!answer.isValid())
+        return false;
+    value = answer.toString();
+    return true;
+}
+
+void SetPromptHandler(PromptHandler* handler) { g_handler = handler; }
+
+PromptHandler* CurrentPromptHandler() { return g_handler ? g_handler : &g_dialogs; }
+
+void ShowMessage(const QString& text) { CurrentPromptHandler()->message(text); }
+
+bool Confirm(const QString& text) { return CurrentPromptHandler()->confirm(text); }
+
+bool InputQuery(const QString& caption, const QString& prompt, QString& value)
+{
+    return CurrentPromptHandler()->inputQuery(caption, prompt, value);
+}
+
+void ShowException(const std::exception& error)
+{
+    if (dynamic_cast<const SilentAbort*>(&error))
+        return;
+    if (const auto* db = dynamic_cast<const fb::Error*>(&error)) {
+        ShowMessage(db->text());
+        return;
+    }
+    ShowMessage(QString::fromUtf8(error.what()));
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        ShowException(error);
+    } catch (...) {
+        ShowMessage(QStringLiteral("Unexpected error"));
+    }
+    return false;
+}
+
+} // namespace ui

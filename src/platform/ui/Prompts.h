@@ -1,0 +1,76 @@
+#pragma once
+// Every message, confirmation and input query the program shows goes through here,
+// so tests can answer for the user and read what was said.
+
+#include <QApplication>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+namespace ui {
+
+class PromptHandler {
+public:
+    virtual ~PromptHandler() = default;
+    virtual void message(const QString& text) = 0;
+    // Yes/No question; true for Yes.
+    virtual bool confirm(const QString& text) = 0;
+    // Asks for one text; false when cancelled (value unchanged then).
+    virtual bool inputQuery(const QString& caption, const QString& prompt, QString& value) = 0;
+};
+
+// Real Qt dialogs, parented to the active window.
+class DialogPrompts : public PromptHandler {
+public:
+    void message(const QString& text) override;
+    bool confirm(const QString& text) override;
+    bool inputQuery(const QString& caption, const QString& prompt, QString& value) override;
+};
+
+// For tests: records every text and answers from queues (No / cancel when empty).
+class ScriptedPrompts : public PromptHandler {
+public:
+    ScriptedPrompts();  // installs itself
+    ~ScriptedPrompts() override; // puts the previous handler back
+    void message(const QString& text) override;
+    bool confirm(const QString& text) override;
+    bool inputQuery(const QString& caption, const QString& prompt, QString& value) override;
+
+    QList<bool> confirmAnswers;      // answers to confirm(), first first
+    QList<QVariant> inputAnswers;    // a string answers, an invalid QVariant cancels
+    QStringList messages;            // texts of message()
+    QStringList questions;           // texts of confirm()
+    QStringList inputPrompts;        // prompts of inputQuery()
+    std::function<void(const QString&)> onMessage; // e.g. to fail a test on a surprise
+
+private:
+    PromptHandler* m_previous;
+};
+
+void SetPromptHandler(PromptHandler* handler); // nullptr: real dialogs
+PromptHandler* CurrentPromptHandler();
+
+void ShowMessage(const QString& text);
+bool Confirm(const QString& text);
+bool InputQuery(const QString& caption, const QString& prompt, QString& value);
+
+// Shows an exception's text the way the application's handler does.
+void ShowException(const std::exception& error);
+
+// The application object: an exception that reaches the event loop is shown in a
+// message box and dropped; the state stays as the failed operation left it.
+class Application : public QApplication {
+public:
+    Application(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Thrown to end an operation quietly after its message was shown (a refused edit).
+class SilentAbort : public std::exception {
+public:
+    const char* what() const noexcept override { return "Operation aborted"; }
+};
+
+} // namespace ui

@@ -1,0 +1,56 @@
+// The prompts seam and the application's exception handler.
+#include "platform/fb/FbError.h"
+#include "platform/ui/Prompts.h"
+
+#include <QPushButton>
+#include <QtTest>
+
+class TestPrompts : public QObject {
+    Q_OBJECT
+private slots:
+    void scriptedAnswers();
+    void exceptionInEventLoopIsShownAndDropped();
+};
+
+void TestPrompts::scriptedAnswers()
+{
+    ui::ScriptedPrompts prompts;
+    prompts.confirmAnswers = {true};
+    prompts.inputAnswers = {QStringLiteral("typed"), QVariant()};
+    ui::ShowMessage(QStringLiteral("hello"));
+    QVERIFY(ui::Confirm(QStringLiteral("first?")));
+    QVERIFY(!ui::Confirm(QStringLiteral("second?"))); // nothing queued: No
+    QString value = QStringLiteral("old");
+    QVERIFY(ui::InputQuery(QStringLiteral("cap"), QStringLiteral("p1"), value));
+    QCOMPARE(value, QStringLiteral("typed"));
+    QVERIFY(!ui::InputQuery(QStringLiteral("cap"), QStringLiteral("p2"), value));
+    QCOMPARE(value, QStringLiteral("typed"));
+    QCOMPARE(prompts.messages, QStringList{QStringLiteral("hello")});
+    QCOMPARE(prompts.questions, (QStringList{QStringLiteral("first?"), QStringLiteral("second?")}));
+    QCOMPARE(prompts.inputPrompts, (QStringList{QStringLiteral("p1"), QStringLiteral("p2")}));
+}
+
+void TestPrompts::exceptionInEventLoopIsShownAndDropped()
+{
+    ui::ScriptedPrompts prompts;
+    QPushButton fails;
+    QPushButton quiet;
+    int state = 0;
+    connect(&fails, &QPushButton::clicked, this, [&] {
+        state = 1;
+        throw fb::Error(QStringLiteral("table is in use"));
+    });
+    connect(&quiet, &QPushButton::clicked, this, [] { throw ui::SilentAbort(); });
+    QTest::mouseClick(&fails, Qt::LeftButton);
+    QTest::mouseClick(&quiet, Qt::LeftButton);
+    QCOMPARE(state, 1);
+    QCOMPARE(prompts.messages, QStringList{QStringLiteral("table is in use")});
+}
+
+int main(int argc, char** argv)
+{
+    ui::Application app(argc, argv);
+    TestPrompts test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_prompts.moc"

@@ -1,0 +1,89 @@
+#include "TestSupport.h"
+
+#include "platform/fb/FbTransaction.h"
+#include "platform/fb/ScriptExecutor.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+Server Server::fromEnvironment()
+{
+    Server s;
+    s.host = qEnvironmentVariable("RELVANE_FB_HOST", QStringLiteral("127.0.0.1"));
+    s.port = qEnvironmentVariable("RELVANE_FB_PORT", QStringLiteral("3050")).toInt();
+    s.user = qEnvironmentVariable("RELVANE_FB_USER", QStringLiteral("SYSDBA"));
+    s.password = qEnvironmentVariable("RELVANE_FB_PASSWORD", QStringLiteral("masterkey"));
+    return s;
+}
+
+QString Server::databaseName(const QString& path) const
+{
+    return QStringLiteral("%1/%2:%3").arg(host).arg(port).arg(path);
+}
+
+TempFolder::TempFolder()
+{
+    // The server runs as user firebird and must create and open files here.
+    ::chmod(QFile::encodeName(m_dir.path()).constData(), 0777);
+}
+
+void RunSql(fb::Connection& connection, const QString& script)
+{
+    fb::Transaction tr(&connection);
+    fb::ScriptExecutor executor(&connection, &tr);
+    executor.setSql(script.split(QLatin1Char('\n')));
+    executor.execute();
+    tr.commit();
+}
+
+std::unique_ptr<fb::Connection> EmbeddedConnection(const QString& path)
+{
+    auto c = std::make_unique<fb::Connection>();
+    c->setParam(fb::Connection::PathParam, path);
+    c->setParam(fb::Connection::UserNameParam, QStringLiteral("SYSDBA"));
+    c->setParam(fb::Connection::PasswordParam, QStringLiteral("masterkey"));
+    return c;
+}
+
+std::unique_ptr<fb::Connection> ServerConnection(const Server& server, const QString& path)
+{
+    auto c = std::make_unique<fb::Connection>();
+    c->setProtocol(fb::Protocol::TcpIp);
+    c->setParam(fb::Connection::ServerParam, QStringLiteral("%1/%2").arg(server.host).arg(server.port));
+    c->setParam(fb::Connection::PathParam, path);
+    c->setParam(fb::Connection::UserNameParam, server.user);
+    c->setParam(fb::Connection::PasswordParam, server.password);
+    return c;
+}
+
+void CreateDatabase(const QString& path, const QString& script, int dialect)
+{
+    auto c = EmbeddedConnection(path);
+    c->createDatabase(8192, QStringLiteral("UTF8"), dialect);
+    if (!script.isEmpty()) {
+        c->connect();
+        RunSql(*c, script);
+        c->disconnect();
+    }
+}
+
+void CreateServerDatabase(const Server& server, const QString& path, const QString& script)
+{
+    auto c = ServerConnection(server, path);
+    c->createDatabase();
+    if (!script.isEmpty()) {
+        c->connect();
+        RunSql(*c, script);
+        c->disconnect();
+    }
+}
+
+} // namespace testsupport
