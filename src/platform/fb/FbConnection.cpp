@@ -175,6 +175,11 @@ void Connection::refresh(bool commit)
         m_defaultTransaction->commit();
     else
         m_defaultTransaction->rollback();
+    const auto clients = m_clients;
+    for (ConnectionClient* client : clients) {
+        if (std::find(m_clients.begin(), m_clients.end(), client) != m_clients.end())
+            client->connectionRefreshed();
+    }
 }
 
 void Connection::createDatabase(int pageSize, const QString& charset, int dialect)

@@ -28,6 +28,8 @@ class ConnectionClient {
 public:
     virtual ~ConnectionClient() = default;
     virtual void connectionClosing() = 0;
+    // The default transaction was committed: live results may be stale.
+    virtual void connectionRefreshed() {}
 };
 
 class Connection : public QObject {
