@@ -1,0 +1,223 @@
+#include "DMRelations.h"
+
+#include "repository/DMIbMaster.h"
+
+TRelationsDM* RelationsDM = nullptr;
+
+namespace {
+const QStringList kSegments = {QStringLiteral("SELECT * FROM RDB$INDEX_SEGMENTS"),
+                               QStringLiteral("WHERE RDB$INDEX_NAME =:RDB$INDEX_NAME"),
+                               QStringLiteral("ORDER BY RDB$FIELD_POSITION")};
+const QStringList kOpenOrder = {
+    QStringLiteral("RelationConstraints"), QStringLiteral("RefConstraints"), QStringLiteral("RefConstInd"),
+    QStringLiteral("RelConstraintTrigger"), QStringLiteral("RelConstIndexSegInformation"),
+    QStringLiteral("RefConstIndexSegment"), QStringLiteral("RelationIndexes"), QStringLiteral("RelationIndexFields")};
+const QStringList kCloseOrder = {
+    QStringLiteral("RelationIndexFields"), QStringLiteral("RelationIndexes"), QStringLiteral("RelConstraintTrigger"),
+    QStringLiteral("RelConstIndexSegInformation"), QStringLiteral("RefConstIndexSegment"), QStringLiteral("RefConstInd"),
+    QStringLiteral("RefConstraints"), QStringLiteral("RelationConstraints"), QStringLiteral("Fields"),
+    QStringLiteral("RelationFields"), QStringLiteral("Relations")};
+const QStringList kPositionOrder = {
+    QStringLiteral("Relations"), QStringLiteral("RelationFields"), QStringLiteral("RelationConstraints"),
+    QStringLiteral("RefConstraints"), QStringLiteral("Fields"), QStringLiteral("RefConstInd"),
+    QStringLiteral("RelConstraintTrigger"), QStringLiteral("RelConstIndexSegInformation"),
+    QStringLiteral("RefConstIndexSegment"), QStringLiteral("RelationIndexes"), QStringLiteral("RelationIndexFields")};
+} // namespace
+
+const QStringList TRelationsDM::ConstraintsWithKind = {
+    QStringLiteral("SELECT * FROM RDB$RELATION_CONSTRAINTS"),
+    QStringLiteral("WHERE  ( RDB$RELATION_NAME   =:RDB$RELATION_NAME ) AND"),
+    QStringLiteral("       ( RDB$CONSTRAINT_TYPE =:CNTYPE            )")};
+const QStringList TRelationsDM::ConstraintsAllKinds = {
+    QStringLiteral("SELECT * FROM RDB$RELATION_CONSTRAINTS"),
+    QStringLiteral("WHERE  ( RDB$RELATION_NAME   =:RDB$RELATION_NAME )")};
+
+TRelationsDM::TRelationsDM(fb::Connection* target, fb::Transaction* transaction)
+    : TCatalogueModule(QStringLiteral("RelationsDM"), target, transaction)
+{
+    const QString rel = QStringLiteral("RDB$RELATION_NAME");
+    const QString fld = QStringLiteral("RDB$FIELD_NAME");
+    const QString idx = QStringLiteral("RDB$INDEX_NAME");
+    const QString cn = QStringLiteral("RDB$CONSTRAINT_NAME");
+    Relations = addQuery({QStringLiteral("Relations"), QStringLiteral("RelationsSrc"), {}, {rel},
+                          {QStringLiteral("SELECT * FROM RDB$RELATIONS"),
+                           QStringLiteral("WHERE NOT ( RDB$RELATION_NAME STARTING WITH 'RDB$' )"),
+                           QStringLiteral("ORDER BY RDB$RELATION_NAME")},
+                          true});
+    RelationFields = addQuery({QStringLiteral("RelationFields"), QStringLiteral("RelationFieldsSrc"),
+                               QStringLiteral("RelationsSrc"), {fld, rel},
+                               {QStringLiteral("SELECT * FROM RDB$RELATION_FIELDS"),
+                                QStringLiteral("WHERE RDB$RELATION_NAME=:RDB$RELATION_NAME"),
+                                QStringLiteral("ORDER BY RDB$FIELD_POSITION")},
+                               true});
+    Fields = addQuery({QStringLiteral("Fields"), QStringLiteral("FieldsSrc"), QStringLiteral("RelationFieldsSrc"),
+                       {fld},
+                       {QStringLiteral("SELECT * FROM RDB$FIELDS"),
+                        QStringLiteral("WHERE ( RDB$FIELD_NAME =:RDB$FIELD_SOURCE )")},
+                       true});
+    RelationConstraints = addQuery({QStringLiteral("RelationConstraints"), QStringLiteral("RelationConstraintsSrc"),
+                                    QStringLiteral("RelationsSrc"), {cn, rel}, ConstraintsWithKind});
+    RefConstraints = addQuery({QStringLiteral("RefConstraints"), QStringLiteral("RefConstraintsSrc"),
+                               QStringLiteral("RelationConstraintsSrc"), {cn},
+                               {QStringLiteral("SELECT * FROM RDB$REF_CONSTRAINTS"),
+                                QStringLiteral("WHERE ( RDB$CONSTRAINT_NAME =:RDB$CONSTRAINT_NAME )")}});
+    RefConstInd = addQuery({QStringLiteral("RefConstInd"), QStringLiteral("RefConstIndSrc"),
+                            QStringLiteral("RelationConstraintsSrc"), {idx},
+                            {QStringLiteral("SELECT * FROM RDB$INDICES"), QStringLiteral("WHERE   RDB$INDEX_NAME IN "),
+                             QStringLiteral("        ( SELECT RDB$FOREIGN_KEY  "),
+                             QStringLiteral("          FROM   RDB$INDICES"),
+                             QStringLiteral("          WHERE RDB$INDEX_NAME =:RDB$INDEX_NAME )")}});
+    RelConstraintTrigger = addQuery({QStringLiteral("RelConstraintTrigger"), QStringLiteral("RelConstraintTriggerSrc"),
+                                     QStringLiteral("RelationConstraintsSrc"),
+                                     {QStringLiteral("RDB$CHECK_CONSTRAINTS.RDB$CONSTRAINT_NAME")},
+                                     {QStringLiteral("select CK.RDB$CONSTRAINT_NAME,"),
+                                      QStringLiteral("          CK.RDB$TRIGGER_NAME,"),
+                                      QStringLiteral("          TRG.RDB$TRIGGER_SOURCE,"),
+                                      QStringLiteral("          TRG.RDB$DESCRIPTION"),
+                                      QStringLiteral("from RDB$CHECK_CONSTRAINTS CK,"),
+                                      QStringLiteral("        RDB$TRIGGERS TRG"),
+                                      QStringLiteral("where ( RDB$CONSTRAINT_NAME =:RDB$CONSTRAINT_NAME ) AND"),
+                                      QStringLiteral("          ( CK.RDB$TRIGGER_NAME = TRG.RDB$TRIGGER_NAME )")}});
+    RelConstIndexSegInformation = addQuery({QStringLiteral("RelConstIndexSegInformation"),
+                                            QStringLiteral("RelConstIndSegInfSrc"),
+                                            QStringLiteral("RelationConstraintsSrc"), {idx, fld}, kSegments});
+    RefConstIndexSegment = addQuery({QStringLiteral("RefConstIndexSegment"), QStringLiteral("RefConstIndexSegmentSrc"),
+                                     QStringLiteral("RefConstIndSrc"), {idx, fld}, kSegments});
+    RelationIndexes = addQuery({QStringLiteral("RelationIndexes"), QStringLiteral("RelationIndexSrc"),
+                                QStringLiteral("RelationsSrc"), {idx},
+                                {QStringLiteral("SELECT * FROM RDB$INDICES"),
+                                 QStringLiteral("WHERE RDB$RELATION_NAME =:RDB$RELATION_NAME")},
+                                true});
+    RelationIndexFields = addQuery({QStringLiteral("RelationIndexFields"), QStringLiteral("RelationIndexFieldsSrc"),
+                                    QStringLiteral("RelationIndexSrc"), {idx, fld}, kSegments, true});
+
+    RelationsSrc = source(QStringLiteral("RelationsSrc"));
+    RelationFieldsSrc = source(QStringLiteral("RelationFieldsSrc"));
+    FieldsSrc = source(QStringLiteral("FieldsSrc"));
+    RelationConstraintsSrc = source(QStringLiteral("RelationConstraintsSrc"));
+    RefConstraintsSrc = source(QStringLiteral("RefConstraintsSrc"));
+    RefConstIndSrc = source(QStringLiteral("RefConstIndSrc"));
+    RelConstraintTriggerSrc = source(QStringLiteral("RelConstraintTriggerSrc"));
+    RelConstIndSegInfSrc = source(QStringLiteral("RelConstIndSegInfSrc"));
+    RefConstIndexSegmentSrc = source(QStringLiteral("RefConstIndexSegmentSrc"));
+    RelationIndexSrc = source(QStringLiteral("RelationIndexSrc"));
+    RelationIndexFieldsSrc = source(QStringLiteral("RelationIndexFieldsSrc"));
+
+    linkMasters();
+    Relations->OnFilterRecord = [this](data::TDataSet& ds, bool& accept) { RelationsFilterRecord(ds, accept); };
+}
+
+void TRelationsDM::OpenCatalogue()
+{
+    openQueries({QStringLiteral("Relations"), QStringLiteral("RelationFields"), QStringLiteral("Fields")});
+    if (FConstraintKind == 6) {
+        FConstraintKind = 1;
+        SelectConstraintKind(0);
+    }
+    openQueries(kOpenOrder);
+}
+
+void TRelationsDM::CloseCatalogue() { closeQueries(kCloseOrder); }
+
+void TRelationsDM::ShowAllRelations()
+{
+    CloseCatalogue();
+    Relations->setFiltered(false);
+    OpenCatalogue();
+}
+
+void TRelationsDM::ShowUsedRelations()
+{
+    CloseCatalogue();
+    FUsedOnly = true;
+    Relations->setFiltered(true);
+    OpenCatalogue();
+}
+
+void TRelationsDM::ShowUnusedRelations()
+{
+    CloseCatalogue();
+    FUsedOnly = false;
+    Relations->setFiltered(true);
+    OpenCatalogue();
+}
+
+void TRelationsDM::RelationsFilterRecord(data::TDataSet& dataSet, bool& accept)
+{
+    const QString name = dataSet.FieldByName(QStringLiteral("RDB$RELATION_NAME"))->AsString();
+    data::TSqlQuery* vertices = IbMasterDM ? IbMasterDM->ModellVertices : nullptr;
+    // The search must not move the vertex query: its current row belongs to others.
+    bool found = false;
+    if (vertices && vertices->Active()) {
+        const int field = vertices->FieldByName(QStringLiteral("RELATION_NAME"))->Index();
+        for (int row = 0; row < vertices->RecordCount() && !found; ++row)
+            found = vertices->rowValue(row, field).toString() == name;
+    }
+    accept = FUsedOnly ? found : !found;
+}
+
+QString TRelationsDM::ConstraintKindText(int kind)
+{
+    switch (kind) {
+    case 1: return QStringLiteral("PRIMARY KEY");
+    case 2: return QStringLiteral("FOREIGN KEY");
+    case 3: return QStringLiteral("UNIQUE");
+    case 4: return QStringLiteral("CHECK");
+    case 5: return QStringLiteral("NOT NULL");
+    default: return QString();
+    }
+}
+
+void TRelationsDM::SetConstraintKindParam(quint8 kind)
+{
+    RelationConstraints->setParam(QStringLiteral("CNTYPE"), ConstraintKindText(kind));
+}
+
+void TRelationsDM::AddConstraintKindCondition(quint8 kind)
+{
+    const bool wasOpen = RelationConstraints->Active();
+    RelationConstraints->Close();
+    RelationConstraints->setSQL(ConstraintsWithKind);
+    SetConstraintKindParam(kind);
+    if (wasOpen)
+        RelationConstraints->Open();
+    FKindConditionActive = true;
+}
+
+void TRelationsDM::DropConstraintKindCondition()
+{
+    const bool wasOpen = RelationConstraints->Active();
+    RelationConstraints->Close();
+    RelationConstraints->setSQL(ConstraintsAllKinds);
+    if (wasOpen)
+        RelationConstraints->Open();
+    FKindConditionActive = false;
+}
+
+void TRelationsDM::SelectConstraintKind(quint8 kind)
+{
+    if (kind == FConstraintKind)
+        return;
+    if (kind != 0) {
+        if (FKindConditionActive) {
+            SetConstraintKindParam(kind);
+            if (RelationConstraints->Active())
+                RelationConstraints->Refresh();
+        } else {
+            AddConstraintKindCondition(kind);
+            FKindConditionActive = true;
+        }
+        FConstraintKind = kind;
+    } else {
+        if (FKindConditionActive)
+            DropConstraintKindCondition();
+        else if (RelationConstraints->Active())
+            RelationConstraints->Refresh();
+        FConstraintKind = 0;
+        FKindConditionActive = false;
+    }
+}
+
+void TRelationsDM::SavePositions() { savePositions(kPositionOrder); }
+
+void TRelationsDM::RestorePositions() { restorePositions(kPositionOrder); }

@@ -1,0 +1,49 @@
+#include "Startup.h"
+
+#include "catalogue/DMConstraints.h"
+#include "catalogue/DMDependencies.h"
+#include "catalogue/DMFunctions.h"
+#include "catalogue/DMIndexes.h"
+#include "catalogue/DMMixed.h"
+#include "catalogue/DMProcedures.h"
+#include "catalogue/DMRelations.h"
+#include "catalogue/DMTriggers.h"
+#include "catalogue/DMUserData.h"
+#include "catalogue/DMViews.h"
+#include "repository/DMIbMaster.h"
+
+void CreateDataModules()
+{
+    IbMasterDM = new TIbMasterDM();
+    fb::Connection* target = IbMasterDM->DefaultDatabase;
+    fb::Transaction* tr = target->defaultTransaction();
+    RelationsDM = new TRelationsDM(target, tr);
+    IndexesDM = new TIndexesDM(target, tr);
+    FunctionsDM = new TFunctionsDM(target, tr);
+    ViewsDM = new TViewsDM(target, tr);
+    ConstraintsDM = new TConstraintsDM(target, tr, IbMasterDM->ScriptConnection, IbMasterDM->ScriptTransaction);
+    DependenciesDM = new TDependenciesDM(target, tr);
+    MixedDM = new TMixedDM(target, tr);
+    ProceduresDM = new TProceduresDM(target, tr);
+    TriggerDM = new TTriggerDM(target, tr);
+    UserDataDM = new TUserDataDM(target, tr);
+}
+
+void DestroyDataModules()
+{
+    auto drop = [](auto*& module) {
+        delete module;
+        module = nullptr;
+    };
+    drop(UserDataDM);
+    drop(TriggerDM);
+    drop(ProceduresDM);
+    drop(MixedDM);
+    drop(DependenciesDM);
+    drop(ConstraintsDM);
+    drop(ViewsDM);
+    drop(FunctionsDM);
+    drop(IndexesDM);
+    drop(RelationsDM);
+    drop(IbMasterDM);
+}

@@ -1,0 +1,455 @@
+#include "DMIbMaster.h"
+
+#include "AppSettings.h"
+#include "catalogue/DMConstraints.h"
+#include "catalogue/DMDependencies.h"
+#include "catalogue/DMFunctions.h"
+#include "catalogue/DMIndexes.h"
+#include "catalogue/DMMixed.h"
+#include "catalogue/DMProcedures.h"
+#include "catalogue/DMRelations.h"
+#include "catalogue/DMTriggers.h"
+#include "catalogue/DMUserData.h"
+#include "catalogue/DMViews.h"
+#include "platform/fb/FbEnvironment.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+QString CurrentUser;
+int CurrentRights = 0;
+bool SubmodelInserting = false;
+bool GbakAvailable = true;
+bool ScriptErrorToEditor = false;
+QString SavedDirectory;
+ScriptErrorSink ScriptErrorToEditorSink;
+BackupDialogHook ShowBackupDialog;
+RestoreDialogHook ShowRestoreDialog;
+
+TIbMasterDM* IbMasterDM = nullptr;
+
+namespace {
+
+TCatalogueModule* moduleOfKind(int kind)
+{
+    switch (kind) {
+    case 0: return RelationsDM;
+    case 1: return ViewsDM;
+    case 2: return FunctionsDM;
+    case 3: return IndexesDM;
+    case 4: return ProceduresDM;
+    case 5: return TriggerDM;
+    case 6: return ConstraintsDM;
+    case 7: return UserDataDM;
+    case 8: return MixedDM;
+    default: return nullptr;
+    }
+}
+
+QStringList lines(std::initializer_list<const char*> l)
+{
+    QStringList out;
+    for (const char* s : l)
+        out << QString::fromUtf8(s);
+    return out;
+}
+
+} // namespace
+
+TIbMasterDM::TIbMasterDM()
+{
+    setObjectName(QStringLiteral("IbMasterDM"));
+    IBModellConnection = new fb::Connection(this);
+    IBModellConnection->setObjectName(QStringLiteral("IBModellConnection"));
+    IBModellConnection->setParam(fb::Connection::PathParam, settings::RepositoryPath());
+    IBModellConnection->setParam(fb::Connection::UserNameParam, settings::DefaultUser());
+    IBModellConnection->setParam(fb::Connection::PasswordParam, settings::DefaultPassword());
+    connect(IBModellConnection, &fb::Connection::AfterConnect, this, &TIbMasterDM::IBModellConnectionAfterConnect);
+    IbModellTransaction = new fb::Transaction(IBModellConnection, this);
+    IbModellTransaction->setObjectName(QStringLiteral("IbModellTransaction"));
+    IbModellTransaction->setAutoCommit(true);
+
+    DefaultDatabase = new fb::Connection(this);
+    DefaultDatabase->setObjectName(QStringLiteral("DefaultDatabase"));
+    DefaultDatabase->setParam(fb::Connection::UserNameParam, settings::DefaultUser());
+    DefaultDatabase->setParam(fb::Connection::PasswordParam, settings::DefaultPassword());
+    connect(DefaultDatabase, &fb::Connection::BeforeConnect, this, &TIbMasterDM::DefaultDatabaseBeforeConnect);
+    connect(DefaultDatabase, &fb::Connection::AfterConnect, this, &TIbMasterDM::DefaultDatabaseAfterConnect);
+    connect(DefaultDatabase, &fb::Connection::BeforeDisconnect, this, &TIbMasterDM::DefaultDatabaseBeforeDisconnect);
+
+    ScriptConnection = new fb::Connection(this);
+    ScriptConnection->setObjectName(QStringLiteral("ScriptConnection"));
+    ScriptConnection->onError = [this](const fb::Error& e, bool& raise) { ScriptConnectionError(e, raise); };
+    ScriptTransaction = new fb::Transaction(ScriptConnection, this);
+    ScriptTransaction->setObjectName(QStringLiteral("ScriptTransaction"));
+    ScriptTransaction->setLockTimeout(settings::ScriptLockTimeout());
+    SqlScript = new fb::ScriptExecutor(ScriptConnection, ScriptTransaction);
+
+    auto* c = IBModellConnection;
+    auto* t = IbModellTransaction;
+    tibModell = makeQuery(QStringLiteral("tibModell"), c, t,
+                          lines({"select * from tibmodell", "where modellid in",
+                                 "      ( select modellId from modelluser",
+                                 "        where modelluser.usrname =:user )",
+                                 "order by modellname"}),
+                          {QStringLiteral("MODELLID")}, nullptr, &tibModellSrc);
+    tibModell->setGeneratorLink(QStringLiteral("MODELLID=MODELLIDGEN"));
+    ModellVersion = makeQuery(QStringLiteral("ModellVersion"), c, t,
+                              lines({"select * from modelversion", "where modelversion.modellid =:modellid",
+                                     "order by version desc, revision desc"}),
+                              {QStringLiteral("MODELLID"), QStringLiteral("VERSION"), QStringLiteral("REVISION")},
+                              tibModellSrc, &ModellVersionSrc);
+    ModellUser = makeQuery(QStringLiteral("ModellUser"), c, t,
+                           lines({"select * from modelluser", "where modellid =:modellid"}),
+                           {QStringLiteral("MODELLID"), QStringLiteral("USRNAME")}, tibModellSrc, &ModellUserSrc);
+    ModellChangen = makeQuery(QStringLiteral("ModellChangen"), c, t,
+                              lines({"select * from modellchange", "where ( modellchange.modellid =:modellid and",
+                                     "        modellchange.version  =:version  and",
+                                     "        modellchange.revision =:revision )",
+                                     "order by modellid, version, revision, aenderung"}),
+                              {}, tibModellSrc, &ModellChangenSrc);
+    MaxRevision = makeQuery(QStringLiteral("MaxRevision"), c, t,
+                            lines({"select max ( Revision ) as mxRev", "from   modelversion",
+                                   "where  ( modellId =:modellId ) and", "       ( version  =:version  )"}),
+                            {}, tibModellSrc, &MaxRevisionSrc);
+    MaxRevision->setReadOnly(true);
+    Submodell = makeQuery(QStringLiteral("Submodell"), c, t,
+                          lines({"SELECT * FROM SUBMODELL", "WHERE ( MODELLID=:MODELLID )"}),
+                          {QStringLiteral("MODELLID"), QStringLiteral("SUBMODELLNAME")}, tibModellSrc, &SubmodellSrc);
+    ModellEdges = makeQuery(QStringLiteral("ModellEdges"), c, t,
+                            lines({"SELECT * FROM MODELLEDGES", "WHERE ( MODELLID=:MODELLID           ) AND",
+                                   "      ( SUBMODELLNAME=:SUBMODELLNAME )"}),
+                            {QStringLiteral("MODELLID"), QStringLiteral("SUBMODELLNAME"), QStringLiteral("EDGENAME")},
+                            SubmodellSrc, &ModellEdgesSrc);
+    ModellVertices = makeQuery(QStringLiteral("ModellVertices"), c, t,
+                               lines({"SELECT *", "FROM  MODELLVERTICES", "WHERE ( MODELLID=:MODELLID           ) AND",
+                                      "      ( SUBMODELLNAME=:SUBMODELLNAME )    "}),
+                               {QStringLiteral("MODELLID"), QStringLiteral("SUBMODELLNAME"),
+                                QStringLiteral("RELATION_NAME")},
+                               SubmodellSrc, &ModellVerticesSrc);
+
+    // The submodel's persistent fields: both key columns must be given.
+    Submodell->AfterOpen = [](data::TDataSet& ds) {
+        ds.FieldByName(QStringLiteral("MODELLID"))->setRequired(true);
+        ds.FieldByName(QStringLiteral("SUBMODELLNAME"))->setRequired(true);
+    };
+
+    tibModell->OnNewRecord = [this](data::TDataSet& ds) { tibModellNewRecord(ds); };
+    ModellVersion->OnNewRecord = [this](data::TDataSet& ds) { ModellVersionNewRecord(ds); };
+    ModellVersion->AfterPost = [this](data::TDataSet& ds) { ModellVersionAfterPost(ds); };
+    Submodell->OnNewRecord = [this](data::TDataSet& ds) { SubmodellNewRecord(ds); };
+    Submodell->BeforeInsert = [this](data::TDataSet& ds) { SubmodellBeforeInsert(ds); };
+    Submodell->AfterPost = [this](data::TDataSet& ds) { SubmodellAfterPost(ds); };
+    ModellVertices->OnNewRecord = [this](data::TDataSet& ds) { ModellVerticesNewRecord(ds); };
+}
+
+TIbMasterDM::~TIbMasterDM()
+{
+    // Queries let go of their statements before the connections detach.
+    for (data::TDataSource* s : {tibModellSrc, ModellVersionSrc, ModellUserSrc, ModellChangenSrc, MaxRevisionSrc,
+                                 SubmodellSrc, ModellEdgesSrc, ModellVerticesSrc})
+        delete s;
+    m_queries.clear();
+    delete SqlScript;
+    try {
+        ScriptConnection->disconnect();
+        DefaultDatabase->disconnect();
+        IBModellConnection->disconnect();
+    } catch (const fb::Error&) {
+        // Going away anyway.
+    }
+}
+
+data::TSqlQuery* TIbMasterDM::makeQuery(const QString& name, fb::Connection* c, fb::Transaction* t,
+                                        const QStringList& sql, const QStringList& keys, data::TDataSource* master,
+                                        data::TDataSource** source)
+{
+    auto q = std::make_unique<data::TSqlQuery>(c, t, name);
+    q->setSQL(sql);
+    q->setKeyLinks(keys);
+    if (master)
+        q->setMasterSource(master);
+    *source = new data::TDataSource(q.get());
+    (*source)->setObjectName(name + QStringLiteral("Src"));
+    m_queries.push_back(std::move(q));
+    return m_queries.back().get();
+}
+
+// ---------------------------------------------------------------- positions
+
+void TIbMasterDM::SaveCataloguePositions(int kind)
+{
+    try {
+        if (kind == 9) {
+            SaveRepositoryPositions();
+        } else if (kind == 10) {
+            for (int k = 0; k <= 8; ++k)
+                if (TCatalogueModule* m = moduleOfKind(k))
+                    m->SavePositions();
+            SaveRepositoryPositions();
+        } else if (TCatalogueModule* m = moduleOfKind(kind)) {
+            m->SavePositions();
+        }
+    } catch (...) {
+        // Positions are a convenience: losing one must not stop the change.
+    }
+}
+
+void TIbMasterDM::RestoreCataloguePositions(int kind)
+{
+    try {
+        if (kind == 9) {
+            RestoreRepositoryPositions();
+        } else if (kind == 10) {
+            for (int k = 0; k <= 8; ++k)
+                if (TCatalogueModule* m = moduleOfKind(k))
+                    m->RestorePositions();
+        } else if (TCatalogueModule* m = moduleOfKind(kind)) {
+            m->RestorePositions();
+        }
+    } catch (...) {
+    }
+}
+
+void TIbMasterDM::SaveRepositoryPositions()
+{
+    m_repositoryPositions.clear();
+    for (data::TSqlQuery* q : {tibModell, ModellVersion, ModellUser, ModellChangen, Submodell, ModellEdges, ModellVertices})
+        m_repositoryPositions << q->GetPosition();
+}
+
+void TIbMasterDM::RestoreRepositoryPositions()
+{
+    int i = 0;
+    for (data::TSqlQuery* q : {tibModell, ModellVersion, ModellUser, ModellChangen, Submodell, ModellEdges, ModellVertices})
+        q->SetPosition(m_repositoryPositions.value(i++));
+}
+
+// ---------------------------------------------------------------- opening and closing
+
+void TIbMasterDM::OpenAllCatalogues()
+{
+    for (TCatalogueModule* m : std::initializer_list<TCatalogueModule*>{
+             RelationsDM, ViewsDM, ProceduresDM, FunctionsDM, TriggerDM, IndexesDM, DependenciesDM, ConstraintsDM,
+             UserDataDM, MixedDM})
+        if (m)
+            m->OpenCatalogue();
+    OpenSubmodelQueries();
+}
+
+void TIbMasterDM::CloseAllCatalogues()
+{
+    CloseSubmodelQueries();
+    for (TCatalogueModule* m : std::initializer_list<TCatalogueModule*>{
+             MixedDM, UserDataDM, ConstraintsDM, DependenciesDM, IndexesDM, TriggerDM, FunctionsDM, ProceduresDM,
+             ViewsDM, RelationsDM})
+        if (m)
+            m->CloseCatalogue();
+}
+
+void TIbMasterDM::OpenSubmodelQueries()
+{
+    Submodell->Open();
+    ModellEdges->Open();
+    ModellVertices->Open();
+}
+
+void TIbMasterDM::CloseSubmodelQueries()
+{
+    Submodell->Close();
+    ModellEdges->Close();
+    ModellVertices->Close();
+}
+
+void TIbMasterDM::OpenRepositoryQueries()
+{
+    tibModell->Open();
+    ModellVersion->Open();
+    ModellUser->Open();
+    ModellChangen->Open();
+    OpenSubmodelQueries();
+}
+
+void TIbMasterDM::CloseRepositoryQueries()
+{
+    CloseSubmodelQueries();
+    ModellChangen->Close();
+    ModellUser->Close();
+    ModellVersion->Close();
+    tibModell->Close();
+}
+
+void TIbMasterDM::AfterModelConnect(int flag) { Q_UNUSED(flag); }
+
+int TIbMasterDM::GetMaxRevision()
+{
+    MaxRevision->Open();
+    const int value = MaxRevision->IsEmpty() ? 0 : MaxRevision->FieldByName(QStringLiteral("mxRev"))->AsInteger();
+    MaxRevision->Close();
+    return value;
+}
+
+// ---------------------------------------------------------------- scripts
+
+int TIbMasterDM::RunScript(const QStringList* script, bool checkOnly, bool closeTarget, bool reopenCatalogue)
+{
+    int result = -1;
+    m_lastScriptError.reset();
+    try {
+        ScriptConnection->connect();
+        if (closeTarget)
+            DefaultDatabase->disconnect();
+        if (SqlScript->prepared())
+            SqlScript->unprepare();
+        if (script)
+            SqlScript->setSql(*script);
+        if (ScriptTransaction->start()) {
+            // An error the editor took over ends the run as well; it still failed.
+            const bool ran = SqlScript->execute();
+            if (ran) {
+                const bool ended = checkOnly ? ScriptTransaction->rollback() : ScriptTransaction->commit();
+                result = ended ? 0 : -1;
+            }
+            if (!ran)
+                m_lastScriptError = SqlScript->lastError();
+        }
+    } catch (const fb::Error& error) {
+        m_lastScriptError = SqlScript->lastError() ? SqlScript->lastError() : std::optional<fb::Error>(error);
+        result = -1;
+    }
+    if (ScriptTransaction->inTransaction()) {
+        try {
+            ScriptTransaction->rollback();
+        } catch (const fb::Error&) {
+        }
+    }
+    try {
+        ScriptConnection->disconnect();
+    } catch (const fb::Error&) {
+    }
+    if (reopenCatalogue) {
+        if (DefaultDatabase->connected())
+            DefaultDatabase->refresh(true);
+        else
+            OpenAllCatalogues();
+    } else if (DefaultDatabase->connected()) {
+        DefaultDatabase->refresh(true);
+    }
+    return result;
+}
+
+void TIbMasterDM::ScriptConnectionError(const fb::Error& error, bool& raise)
+{
+    if (!ScriptErrorToEditor)
+        return;
+    raise = false;
+    if (ScriptErrorToEditorSink)
+        ScriptErrorToEditorSink(error.messages(), error.errorCodeLines(), error.sqlMessages(), error.sqlText());
+}
+
+void TIbMasterDM::RecordChange(int action, const QString& table, const QString& field, const QString& oldSql,
+                               const QString& newSql, const QString& undoStatement)
+{
+    ModellChangen->Insert();
+    ModellChangen->FieldByName(QStringLiteral("AKTION"))->setAsInteger(action);
+    ModellChangen->FieldByName(QStringLiteral("AENDERUNG"))->setAsVariant(QDateTime::currentDateTime());
+    ModellChangen->FieldByName(QStringLiteral("TABELLE_REL"))->setAsString(table);
+    ModellChangen->FieldByName(QStringLiteral("FIELDREL"))->setAsString(field);
+    ModellChangen->FieldByName(QStringLiteral("OLDSQL"))->setAsString(oldSql);
+    ModellChangen->FieldByName(QStringLiteral("NEWSQL"))->setAsString(newSql);
+    ModellChangen->FieldByName(QStringLiteral("UNDOSTATEMENT"))->setAsString(undoStatement);
+    ModellChangen->FieldByName(QStringLiteral("USRNAME"))->setAsString(CurrentUser);
+    ModellChangen->Post();
+}
+
+// ---------------------------------------------------------------- connection events
+
+void TIbMasterDM::IBModellConnectionAfterConnect()
+{
+    const bool local = IBModellConnection->protocol() == fb::Protocol::Local
+        && IBModellConnection->param(fb::Connection::ServerParam).isEmpty();
+    const bool name = IBModellConnection->param(fb::Connection::PathParam) == QLatin1String("Modell.gdb");
+    GbakAvailable = local && name && !fb::FindUtility(QStringLiteral("gbak")).isEmpty();
+}
+
+void TIbMasterDM::DefaultDatabaseBeforeConnect()
+{
+    if (!SavedDirectory.isEmpty())
+        QDir::setCurrent(SavedDirectory);
+}
+
+void TIbMasterDM::DefaultDatabaseAfterConnect()
+{
+    if (ScriptConnection->connected())
+        return;
+    ScriptConnection->setProtocol(DefaultDatabase->protocol());
+    ScriptConnection->setParam(fb::Connection::ServerParam, DefaultDatabase->param(fb::Connection::ServerParam));
+    ScriptConnection->setParam(fb::Connection::PathParam, DefaultDatabase->param(fb::Connection::PathParam));
+    ScriptConnection->setParam(fb::Connection::UserNameParam, DefaultDatabase->param(fb::Connection::UserNameParam));
+    ScriptConnection->setParam(fb::Connection::PasswordParam, DefaultDatabase->param(fb::Connection::PasswordParam));
+    const QString role = DefaultDatabase->param(fb::Connection::RoleParam);
+    if (!role.isEmpty())
+        ScriptConnection->setParam(fb::Connection::RoleParam, role);
+    // A read-only login may not change the schema through scripts either.
+    ScriptConnection->setReadOnly(DefaultDatabase->readOnly());
+}
+
+void TIbMasterDM::DefaultDatabaseBeforeDisconnect() { SavedDirectory = QDir::currentPath(); }
+
+// ---------------------------------------------------------------- new rows
+
+void TIbMasterDM::tibModellNewRecord(data::TDataSet& ds)
+{
+    ds.FieldByName(QStringLiteral("IBVERSION"))->setAsInteger(0);
+    ds.FieldByName(QStringLiteral("IBPROTOCOL"))->setAsInteger(0);
+}
+
+void TIbMasterDM::ModellVersionNewRecord(data::TDataSet& ds)
+{
+    ds.FieldByName(QStringLiteral("MODELLID"))->setAsVariant(tibModell->FieldByName(QStringLiteral("MODELLID"))->AsVariant());
+}
+
+void TIbMasterDM::ModellVersionAfterPost(data::TDataSet& ds)
+{
+    const QVariant version = ds.FieldByName(QStringLiteral("Version"))->AsVariant();
+    const QVariant revision = ds.FieldByName(QStringLiteral("Revision"))->AsVariant();
+    const bool editing = tibModell->State() == data::DataSetState::Edit
+        || tibModell->State() == data::DataSetState::Insert;
+    if (!editing)
+        tibModell->Edit();
+    tibModell->FieldByName(QStringLiteral("VERSION"))->setAsVariant(version);
+    tibModell->FieldByName(QStringLiteral("REVISION"))->setAsVariant(revision);
+    if (!editing)
+        tibModell->Post();
+}
+
+void TIbMasterDM::SubmodellNewRecord(data::TDataSet& ds)
+{
+    ds.FieldByName(QStringLiteral("MODELLID"))->setAsVariant(tibModell->FieldByName(QStringLiteral("MODELLID"))->AsVariant());
+}
+
+void TIbMasterDM::SubmodellBeforeInsert(data::TDataSet&) { SubmodelInserting = true; }
+
+void TIbMasterDM::SubmodellAfterPost(data::TDataSet&) { SubmodelInserting = false; }
+
+void TIbMasterDM::ModellVerticesNewRecord(data::TDataSet& ds)
+{
+    ds.FieldByName(QStringLiteral("MODELLID"))->setAsVariant(Submodell->FieldByName(QStringLiteral("MODELLID"))->AsVariant());
+    ds.FieldByName(QStringLiteral("SUBMODELLNAME"))
+        ->setAsVariant(Submodell->FieldByName(QStringLiteral("SUBMODELLNAME"))->AsVariant());
+}
+
+// ---------------------------------------------------------------- backup and restore
+
+void StartBackup(const QString& databaseFile, const QString& backupFile, bool wait)
+{
+    if (GbakAvailable && ShowBackupDialog)
+        ShowBackupDialog(databaseFile, backupFile, wait);
+}
+
+void StartRestore(const QString& databaseFile, const QString& backupFile)
+{
+    if (GbakAvailable && ShowRestoreDialog)
+        ShowRestoreDialog(databaseFile, backupFile);
+}

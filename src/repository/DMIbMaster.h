@@ -1,0 +1,112 @@
+#pragma once
+// The master data module: the repository connection and its queries, the target
+// connection the catalogue runs on, the script connection every schema change runs
+// through, and the session state of the logged-in model user.
+
+#include "platform/data/SqlQuery.h"
+#include "platform/fb/FbConnection.h"
+#include "platform/fb/FbTransaction.h"
+#include "platform/fb/ScriptExecutor.h"
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// ---- session state
+extern QString CurrentUser;
+extern int CurrentRights;
+extern bool SubmodelInserting;
+extern bool GbakAvailable;
+extern bool ScriptErrorToEditor;
+extern QString SavedDirectory;
+
+// Where script errors go while ScriptErrorToEditor is set: the SQL editor installs
+// itself here (error message lines, error code lines, SQL message lines, SQL text).
+using ScriptErrorSink = std::function<void(const QStringList&, const QStringList&, const QStringList&, const QString&)>;
+extern ScriptErrorSink ScriptErrorToEditorSink;
+
+// The backup and restore dialogs install themselves here.
+using BackupDialogHook = std::function<void(const QString& database, const QString& backup, bool wait)>;
+using RestoreDialogHook = std::function<void(const QString& database, const QString& backup)>;
+extern BackupDialogHook ShowBackupDialog;
+extern RestoreDialogHook ShowRestoreDialog;
+
+class TIbMasterDM : public QObject {
+    Q_OBJECT
+public:
+    TIbMasterDM();
+    ~TIbMasterDM() override;
+
+    fb::Connection* IBModellConnection;
+    fb::Transaction* IbModellTransaction;
+    fb::Connection* DefaultDatabase;
+    fb::Connection* ScriptConnection;
+    fb::Transaction* ScriptTransaction;
+    fb::ScriptExecutor* SqlScript;
+
+    data::TSqlQuery* tibModell;
+    data::TSqlQuery* ModellVersion;
+    data::TSqlQuery* ModellUser;
+    data::TSqlQuery* ModellChangen;
+    data::TSqlQuery* MaxRevision;
+    data::TSqlQuery* Submodell;
+    data::TSqlQuery* ModellEdges;
+    data::TSqlQuery* ModellVertices;
+    data::TDataSource* tibModellSrc;
+    data::TDataSource* ModellVersionSrc;
+    data::TDataSource* ModellUserSrc;
+    data::TDataSource* ModellChangenSrc;
+    data::TDataSource* MaxRevisionSrc;
+    data::TDataSource* SubmodellSrc;
+    data::TDataSource* ModellEdgesSrc;
+    data::TDataSource* ModellVerticesSrc;
+
+    virtual void SaveCataloguePositions(int kind);
+    virtual void RestoreCataloguePositions(int kind);
+    virtual void SaveRepositoryPositions();
+    virtual void RestoreRepositoryPositions();
+    virtual void OpenAllCatalogues();
+    virtual void CloseAllCatalogues();
+    virtual void OpenSubmodelQueries();
+    virtual void CloseSubmodelQueries();
+    virtual void OpenRepositoryQueries();
+    virtual void CloseRepositoryQueries();
+    virtual void AfterModelConnect(int flag);
+    virtual int GetMaxRevision();
+    // script == nullptr runs the script executor's current text again.
+    virtual int RunScript(const QStringList* script, bool checkOnly, bool closeTarget, bool reopenCatalogue);
+    virtual void RecordChange(int action, const QString& table, const QString& field, const QString& oldSql,
+                              const QString& newSql, const QString& undoStatement);
+
+    // Event handlers of the connections and queries.
+    void IBModellConnectionAfterConnect();
+    void DefaultDatabaseBeforeConnect();
+    void DefaultDatabaseAfterConnect();
+    void DefaultDatabaseBeforeDisconnect();
+    void ScriptConnectionError(const fb::Error& error, bool& raise);
+    void tibModellNewRecord(data::TDataSet& ds);
+    void ModellVersionNewRecord(data::TDataSet& ds);
+    void ModellVersionAfterPost(data::TDataSet& ds);
+    void SubmodellNewRecord(data::TDataSet& ds);
+    void SubmodellBeforeInsert(data::TDataSet& ds);
+    void SubmodellAfterPost(data::TDataSet& ds);
+    void ModellVerticesNewRecord(data::TDataSet& ds);
+
+    // The last error a script raised (what RunScript's -1 was about).
+    const std::optional<fb::Error>& LastScriptError() const { return m_lastScriptError; }
+
+private:
+    data::TSqlQuery* makeQuery(const QString& name, fb::Connection* c, fb::Transaction* t, const QStringList& sql,
+                               const QStringList& keys, data::TDataSource* master, data::TDataSource** source);
+    std::vector<std::unique_ptr<data::TSqlQuery>> m_queries;
+    QStringList m_repositoryPositions;
+    std::optional<fb::Error> m_lastScriptError;
+};
+
+extern TIbMasterDM* IbMasterDM;
+
+// Backup and restore through gbak, offered only when GbakAvailable.
+void StartBackup(const QString& databaseFile, const QString& backupFile, bool wait);
+void StartRestore(const QString& databaseFile, const QString& backupFile);
