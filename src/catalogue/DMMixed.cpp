@@ -11,7 +11,7 @@ TMixedDM::TMixedDM(fb::Connection* target, fb::Transaction* transaction)
     : TCatalogueModule(QStringLiteral("MixedDM"), target, transaction)
 {
     Domains = addQuery({QStringLiteral("Domains"), QStringLiteral("DomainsSrc"), {}, {},
-                  {QStringLiteral("SELECT * FROM RDB$FIELDS"), QStringLiteral("WHERE (( RDB$FIELD_NAME ) NOT STARTING WITH ( 'RDB$' ))"), QStringLiteral("ORDER BY RDB$FIELD_NAME")}});
+                  {QStringLiteral("SELECT * FROM RDB$FIELDS"), QStringLiteral("WHERE (( RDB$FIELD_NAME ) NOT STARTING WITH ( 'RDB$' ))"), QStringLiteral("  AND ( RDB$SYSTEM_FLAG IS NULL OR RDB$SYSTEM_FLAG = 0 )"), QStringLiteral("ORDER BY RDB$FIELD_NAME")}});
     DomainsSrc = source(QStringLiteral("DomainsSrc"));
     Exceptions = addQuery({QStringLiteral("Exceptions"), QStringLiteral("ExceptionsSrc"), {}, {},
                   {QStringLiteral("SELECT * FROM RDB$EXCEPTIONS"), QStringLiteral("ORDER BY RDB$EXCEPTION_NAME")}});

@@ -42,6 +42,8 @@ TRelationsDM::TRelationsDM(fb::Connection* target, fb::Transaction* transaction)
     Relations = addQuery({QStringLiteral("Relations"), QStringLiteral("RelationsSrc"), {}, {rel},
                           {QStringLiteral("SELECT * FROM RDB$RELATIONS"),
                            QStringLiteral("WHERE NOT ( RDB$RELATION_NAME STARTING WITH 'RDB$' )"),
+                           // Firebird's MON$ and SEC$ tables are system tables too.
+                           QStringLiteral("  AND ( RDB$SYSTEM_FLAG IS NULL OR RDB$SYSTEM_FLAG = 0 )"),
                            QStringLiteral("ORDER BY RDB$RELATION_NAME")},
                           true});
     RelationFields = addQuery({QStringLiteral("RelationFields"), QStringLiteral("RelationFieldsSrc"),

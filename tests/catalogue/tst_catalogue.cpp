@@ -201,10 +201,7 @@ void TestCatalogue::positionsAfterRefreshAndDrop()
 
 void TestCatalogue::emptyDatabaseOpensEveryModule()
 {
-    Session s(QString());
-    for (TCatalogueModule* m : std::initializer_list<TCatalogueModule*>{ViewsDM, ProceduresDM, TriggerDM, MixedDM, UserDataDM}) {
-        Q_UNUSED(m);
-    }
+    Session s{QString()};
     QVERIFY(RelationsDM->Relations->IsEmpty());
     QVERIFY(RelationsDM->RelationFields->IsEmpty());
     QVERIFY(RelationsDM->RelationConstraints->IsEmpty());

@@ -354,6 +354,20 @@ void TDataSet::reload()
     rebuildVisible(true);
 }
 
+void TDataSet::clearRows()
+{
+    if (!Active())
+        return;
+    m_buffer.clear();
+    m_insertAt = -1;
+    m_modified = false;
+    if (m_state != DataSetState::Browse)
+        setState(DataSetState::Browse);
+    m_rows.clear();
+    ++m_generation;
+    rebuildVisible(true);
+}
+
 void TDataSet::Refresh()
 {
     checkActive();

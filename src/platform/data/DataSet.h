@@ -208,6 +208,8 @@ protected:
 
     // Lets implementations rebuild rows while open (a detail following its master).
     void reload();
+    // Drops every row without running anything (a detail whose master closed).
+    void clearRows();
     // Recomputes the visible rows and goes to the first one.
     void rebuildVisible(bool scrollEvents);
     const std::vector<std::shared_ptr<Record>>& allRecords() const { return m_rows; }

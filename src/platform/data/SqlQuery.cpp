@@ -159,8 +159,17 @@ void TSqlQuery::masterChanged()
     if (!Active())
         return;
     TDataSet* master = m_master ? m_master->DataSet() : nullptr;
-    const QVariantList values = masterValues();
     const quint64 generation = master ? master->Generation() : 0;
+    if (master && !master->Active()) {
+        // No master row: nothing belongs to it, and nothing needs to run.
+        if (!IsEmpty() || generation != m_lastMasterGeneration) {
+            m_lastMasterGeneration = generation;
+            m_lastMasterValues.clear();
+            clearRows();
+        }
+        return;
+    }
+    const QVariantList values = masterValues();
     if (generation == m_lastMasterGeneration && values.size() == m_lastMasterValues.size()) {
         bool same = true;
         for (qsizetype i = 0; same && i < values.size(); ++i)

@@ -144,10 +144,16 @@ void Connection::disconnect()
     emit BeforeDisconnect();
     // Clients drop their statements and end their transactions; copy first, as
     // they may unregister while we walk.
-    const auto clients = m_clients;
-    for (ConnectionClient* client : clients) {
-        if (std::find(m_clients.begin(), m_clients.end(), client) != m_clients.end())
-            client->connectionClosing();
+    // Datasets and statements first, transactions last: closing a dataset must
+    // not find its transaction already gone (or start it again).
+    for (const bool transactions : {false, true}) {
+        const auto clients = m_clients;
+        for (ConnectionClient* client : clients) {
+            if ((dynamic_cast<Transaction*>(client) != nullptr) != transactions)
+                continue;
+            if (std::find(m_clients.begin(), m_clients.end(), client) != m_clients.end())
+                client->connectionClosing();
+        }
     }
     ISC_STATUS_ARRAY status;
     if (isc_detach_database(status, &m_handle)) {
