@@ -1,0 +1,64 @@
+#pragma once
+// A combo box bound to one field that lists one column of another dataset (the
+// lookup source) and stores the value of that dataset's key column into the
+// field. The list follows the lookup dataset's rows without moving its cursor.
+
+#include "platform/data/DataSource.h"
+
+#include <QComboBox>
+#include <QPointer>
+#include <QVariant>
+
+namespace widgets {
+
+class DataLink;
+
+class DBLookupCombo : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DBLookupCombo(QWidget* parent = nullptr);
+    ~DBLookupCombo() override;
+
+    void setDataSource(data::TDataSource* source);
+    data::TDataSource* dataSource() const;
+    void setDataField(const QString& field);
+    QString dataField() const;
+    DataLink* dataLink() const { return m_link; }
+
+    void setLookupSource(data::TDataSource* source);
+    data::TDataSource* lookupSource() const { return m_lookup; }
+    // The key column whose value is stored; empty stores the shown value.
+    void setLookupField(const QString& field);
+    QString lookupField() const { return m_keyField; }
+    // The column listed and shown.
+    void setLookupDisplay(const QString& field);
+    QString lookupDisplay() const { return m_listField; }
+
+    // The stored value the shown item stands for (invalid when none is shown).
+    QVariant currentKey() const { return currentData(); }
+
+    void setReadOnly(bool on) { m_readOnly = on; }
+    bool isReadOnly() const { return m_readOnly; }
+    void setPostOnExit(bool on) { m_postOnExit = on; }
+    bool postOnExit() const { return m_postOnExit; }
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void reloadItems();
+    void showField();
+    void updateState();
+    void itemActivated(int index);
+
+    DataLink* m_link;
+    QPointer<data::TDataSource> m_lookup;
+    QList<QMetaObject::Connection> m_lookupLinks;
+    QString m_keyField;
+    QString m_listField;
+    bool m_readOnly = false;
+    bool m_postOnExit = false;
+    bool m_writing = false;
+};
+
+} // namespace widgets
