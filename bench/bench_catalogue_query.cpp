@@ -4,7 +4,7 @@
 // isql-fb running the same queries (with the table names as literals) on the same
 // database. Prints both wall times; nothing is asserted.
 //
-//   bench_catalogue_query [--tables N] [--db PATH] [--server] [--runs N] [--rebuild]
+//   bench_catalogue_query [--tables N] [--db PATH] [--server] [--runs N] [--rebuild] [--blob-ids]
 
 #include "SchemaGenerator.h"
 
@@ -88,7 +88,7 @@ struct OurRun {
     qint64 blobBytes = 0;
 };
 
-OurRun runOurs(const Target& target, const QStringList& tables)
+OurRun runOurs(const Target& target, const QStringList& tables, bool blobContents = true)
 {
     OurRun r;
     QElapsedTimer total;
@@ -107,9 +107,9 @@ OurRun runOurs(const Target& target, const QStringList& tables)
         while (st.fetch()) {
             ++r.rows;
             for (int i = 0; i < columns; ++i) {
-                const QVariant v = st.value(i);
+                const QVariant v = st.value(i, !blobContents);
                 ++r.values;
-                if (st.column(i).sqlType == SQL_BLOB && v.isValid())
+                if (blobContents && st.column(i).sqlType == SQL_BLOB && v.isValid())
                     r.blobBytes += v.typeId() == QMetaType::QString ? v.toString().size() : v.toByteArray().size();
             }
         }
@@ -233,7 +233,9 @@ int main(int argc, char** argv)
     const QCommandLineOption runsOpt(QStringLiteral("runs"), QStringLiteral("Timed runs of each side; the best counts."),
                                      QStringLiteral("n"), QStringLiteral("3"));
     const QCommandLineOption rebuildOpt(QStringLiteral("rebuild"), QStringLiteral("Generate the catalogue anew."));
-    parser.addOptions({tablesOpt, dbOpt, serverOpt, runsOpt, rebuildOpt});
+    const QCommandLineOption blobIdsOpt(QStringLiteral("blob-ids"),
+                                        QStringLiteral("Also time a run that leaves blob contents unread (ids only)."));
+    parser.addOptions({tablesOpt, dbOpt, serverOpt, runsOpt, rebuildOpt, blobIdsOpt});
     parser.process(app);
 
     const int tableCount = std::max(1, parser.value(tablesOpt).toInt());
@@ -320,6 +322,13 @@ int main(int argc, char** argv)
         out() << "  ours in detail: attach " << best.connectSeconds << " s, prepare + " << tables.size()
               << " executions " << best.querySeconds << " s, " << best.values << " values, " << best.blobBytes
               << " blob characters/bytes; warm-up run " << warm.totalSeconds << " s" << Qt::endl;
+        if (parser.isSet(blobIdsOpt)) {
+            // Shows what reading the blobs costs: over the network each one is extra round trips.
+            double idsOnly = 1e300;
+            for (int i = 0; i < runs; ++i)
+                idsOnly = std::min(idsOnly, runOurs(target, tables, false).totalSeconds);
+            out() << "  ours, blob contents left unread: " << idsOnly << " s" << Qt::endl;
+        }
         if (!isql.isEmpty())
             out() << "  isql-fb start-up + attach + one query alone: " << isqlStartup << " s" << Qt::endl;
         if (!isql.isEmpty() && isqlRows >= 0 && isqlRows != best.rows)
