@@ -11,6 +11,7 @@
 #include "catalogue/DMUserData.h"
 #include "catalogue/DMViews.h"
 #include "repository/DMIbMaster.h"
+#include "sqltools/DMMacros.h"
 
 void CreateDataModules()
 {
@@ -27,6 +28,7 @@ void CreateDataModules()
     ProceduresDM = new TProceduresDM(target, tr);
     TriggerDM = new TTriggerDM(target, tr);
     UserDataDM = new TUserDataDM(target, tr);
+    MacrosDM = new TMacrosDM(IbMasterDM->IBModellConnection, IbMasterDM->IbModellTransaction);
 }
 
 void DestroyDataModules()
@@ -35,6 +37,7 @@ void DestroyDataModules()
         delete module;
         module = nullptr;
     };
+    drop(MacrosDM);
     drop(UserDataDM);
     drop(TriggerDM);
     drop(ProceduresDM);

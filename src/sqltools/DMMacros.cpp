@@ -1,0 +1,82 @@
+#include "DMMacros.h"
+
+TMacrosDM* MacrosDM = nullptr;
+
+const QStringList TMacrosDM::LanguageNames = {QStringLiteral("Delphi"), QStringLiteral("C++"), QStringLiteral("Sql"),
+                                              QStringLiteral("Custom")};
+
+TMacrosDM::TMacrosDM(fb::Connection* repository, fb::Transaction* transaction)
+{
+    setObjectName(QStringLiteral("MacrosDM"));
+    Makros = new data::TSqlQuery(repository, transaction, QStringLiteral("Makros"));
+    Makros->setSQL({QStringLiteral("SELECT *"), QStringLiteral("FROM MAKROS"), QStringLiteral("WHERE ( MAKROTYPE=:TPY )")});
+    Makros->setKeyLinks({QStringLiteral("MAKROTYPE"), QStringLiteral("MAKRO")});
+    Makros->setUpdateTable(QStringLiteral("MAKROS"));
+    Makros->OnNewRecord = [this](data::TDataSet& ds) { MakrosNewRecord(ds); };
+    MakroSrc = new data::TDataSource(Makros, this);
+    MakroSrc->setObjectName(QStringLiteral("MakroSrc"));
+
+    Snippets = new data::TSqlQuery(repository, transaction, QStringLiteral("Snippets"));
+    Snippets->setSQL({QStringLiteral("SELECT *"), QStringLiteral("FROM SNIPPETS"),
+                      QStringLiteral("WHERE ( SNIPPETTYPE=:TPY )")});
+    Snippets->setKeyLinks({QStringLiteral("SNIPPETTYPE"), QStringLiteral("SNIPPET")});
+    Snippets->setUpdateTable(QStringLiteral("SNIPPETS"));
+    Snippets->OnNewRecord = [this](data::TDataSet& ds) { SnippetsNewRecord(ds); };
+    SnippetSrc = new data::TDataSource(Snippets, this);
+    SnippetSrc->setObjectName(QStringLiteral("SnippetSrc"));
+}
+
+TMacrosDM::~TMacrosDM()
+{
+    delete Snippets;
+    delete Makros;
+}
+
+void TMacrosDM::OpenStore()
+{
+    SetLanguage(0);
+    Makros->Open();
+    Snippets->Open();
+}
+
+void TMacrosDM::CloseStore()
+{
+    Snippets->Close();
+    Makros->Close();
+}
+
+void TMacrosDM::SetLanguage(int code)
+{
+    m_language = code;
+    Snippets->setParam(QStringLiteral("TPY"), code);
+    if (Snippets->Active())
+        Snippets->Refresh();
+    Makros->setParam(QStringLiteral("TPY"), code);
+    if (Makros->Active())
+        Makros->Refresh();
+}
+
+bool TMacrosDM::FindMacro(const QString& name, QString& text) const
+{
+    if (!Makros->Active())
+        return false;
+    const int nameField = Makros->FieldByName(QStringLiteral("MAKRO"))->Index();
+    const int textField = Makros->FieldByName(QStringLiteral("REPLACE"))->Index();
+    for (int row = 0; row < Makros->RecordCount(); ++row) {
+        if (Makros->rowValue(row, nameField).toString() == name) {
+            text = Makros->rowValue(row, textField).toString();
+            return true;
+        }
+    }
+    return false;
+}
+
+void TMacrosDM::MakrosNewRecord(data::TDataSet& ds)
+{
+    ds.FieldByName(QStringLiteral("MAKROTYPE"))->setAsInteger(m_language);
+}
+
+void TMacrosDM::SnippetsNewRecord(data::TDataSet& ds)
+{
+    ds.FieldByName(QStringLiteral("SNIPPETTYPE"))->setAsInteger(m_language);
+}
