@@ -12,6 +12,7 @@
 #include "catalogue/DMViews.h"
 #include "repository/DMIbMaster.h"
 #include "sqltools/DMMacros.h"
+#include "tabledesign/DMVirtualData.h"
 
 void CreateDataModules()
 {
@@ -22,6 +23,7 @@ void CreateDataModules()
     IndexesDM = new TIndexesDM(target, tr);
     FunctionsDM = new TFunctionsDM(target, tr);
     ViewsDM = new TViewsDM(target, tr);
+    VirtualDataDM = new TVirtualDataDM();
     ConstraintsDM = new TConstraintsDM(target, tr, IbMasterDM->ScriptConnection, IbMasterDM->ScriptTransaction);
     DependenciesDM = new TDependenciesDM(target, tr);
     MixedDM = new TMixedDM(target, tr);
@@ -44,6 +46,7 @@ void DestroyDataModules()
     drop(MixedDM);
     drop(DependenciesDM);
     drop(ConstraintsDM);
+    drop(VirtualDataDM);
     drop(ViewsDM);
     drop(FunctionsDM);
     drop(IndexesDM);

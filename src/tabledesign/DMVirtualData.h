@@ -1,0 +1,117 @@
+#pragma once
+// The working copy of one table definition: in-memory tables for the table, its
+// columns, column checks, indexes and foreign keys, the rules their events keep
+// (defaults, cascades, refused deletes, column validation, details following their
+// masters, notifications to the table dialog), and the generators that turn the
+// working copy into DDL.
+
+#include "platform/data/MemTable.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+// Implemented by the table dialog. The working copy calls these while the dialog's
+// open flag is raised.
+class ITableDialog {
+public:
+    virtual ~ITableDialog() = default;
+    // A table row was inserted: enable the column buttons "Add" and "Delete".
+    virtual void EnableFieldButtons() = 0;
+    // A column was inserted: enable "Indexes", the table "Check" and the column "Check".
+    virtual void EnableIndexAndCheckButtons() = 0;
+    // The last column was deleted: disable "Indexes" and the table "Check".
+    virtual void DisableIndexAndTableCheckButtons() = 0;
+};
+
+class TVirtualDataDM : public QObject {
+    Q_OBJECT
+public:
+    TVirtualDataDM();
+    ~TVirtualDataDM() override;
+
+    data::TMemTable* RelationProps;
+    data::TMemTable* RelationFields;
+    data::TMemTable* CheckPropsStandard;
+    data::TMemTable* CheckPropListValues;
+    data::TMemTable* IndexProps;
+    data::TMemTable* IndexFields;
+    data::TMemTable* FKeyProps;
+    data::TMemTable* FKeyFieldProps;
+    data::TMemTable* CheckPropValues;
+
+    data::TDataSource* RPropSrc;
+    data::TDataSource* RFieldsSrc;
+    data::TDataSource* CPStandardSrc;
+    data::TDataSource* CPListValuesSrc;
+    data::TDataSource* IndexPropsSrc;
+    data::TDataSource* IndexFieldsSrc;
+    data::TDataSource* FKeyPropsSrc;
+    data::TDataSource* FKeyFieldPropSrc;
+    data::TDataSource* CheckPropValuesSrc;
+
+    // The table dialog registers itself for its whole life (created .. freed): the
+    // column validation applies while one is registered. It raises the open flag in
+    // FormCreate and lowers it in FormClose: notifications go out only while raised.
+    void SetTableDialog(ITableDialog* dialog) { FTableDialog = dialog; }
+    ITableDialog* TableDialog() const { return FTableDialog; }
+    void SetTableDialogOpen(bool open) { FTableDialogOpen = open; }
+    bool TableDialogOpen() const { return FTableDialogOpen; }
+
+    // ---- generation
+    // A new script: CREATE TABLE with columns, checks and key, then the foreign keys
+    // and the indexes.
+    QStringList BuildCreateTableScript();
+    // The current column's definition line; a key column appends "," and its name to keyList.
+    void BuildColumnLine(QString& keyList, QString& line);
+    // Appends the current column's check lines (nothing when it has no check record).
+    void BuildColumnCheck(QStringList& script);
+    // Appends check lines for `subject` built from the current check record.
+    void BuildDomainCheck(const QString& subject, QStringList& script);
+    // Appends one clause line per foreign key; keyName is the last key processed.
+    void BuildForeignKeyClauses(QStringList& script, QString& keyName);
+    // Appends an empty line and a CREATE INDEX statement per index; a DROP INDEX
+    // statement per index goes to dropScript when one is given.
+    void BuildIndexStatements(QStringList& script, QStringList* dropScript = nullptr);
+
+    // ---- event handlers
+    void RelationPropsAfterInsert(data::TDataSet& dataSet);
+    void RelationFieldsAfterInsert(data::TDataSet& dataSet);
+    void RelationFieldsAfterDelete(data::TDataSet& dataSet);
+    void FKeyPropsBeforeDelete(data::TDataSet& dataSet);
+    void IndexPropsBeforeDelete(data::TDataSet& dataSet);
+    void RelationFieldsBeforeDelete(data::TDataSet& dataSet);
+    void RelationFieldsBeforePost(data::TDataSet& dataSet);
+    void RelationFieldsAfterScroll(data::TDataSet& dataSet);
+    void CheckPropsStandardAfterScroll(data::TDataSet& dataSet);
+    void CheckPropsStandardBeforeClose(data::TDataSet& dataSet);
+    void CheckPropsStandardBeforeDelete(data::TDataSet& dataSet);
+    void CheckPropsStandardBeforeOpen(data::TDataSet& dataSet);
+    void CheckPropsStandardFilterRecord(data::TDataSet& dataSet, bool& accept);
+    void CheckPropsStandardNewRecord(data::TDataSet& dataSet);
+    void CheckPropListValuesFilterRecord(data::TDataSet& dataSet, bool& accept);
+    void CheckPropListValuesNewRecord(data::TDataSet& dataSet);
+    void IndexFieldsNewRecord(data::TDataSet& dataSet);
+    void FKeyPropsAfterScroll(data::TDataSet& dataSet);
+    void FKeyFieldPropsFilterRecord(data::TDataSet& dataSet, bool& accept);
+    void FKeyFieldPropsNewRecord(data::TDataSet& dataSet);
+    void IndexFieldsBeforeOpen(data::TDataSet& dataSet);
+    void IndexFieldsAfterClose(data::TDataSet& dataSet);
+    void CheckPropValuesNewRecord(data::TDataSet& dataSet);
+    void CheckPropValuesFilterRecord(data::TDataSet& dataSet, bool& accept);
+
+private:
+    data::TMemTable* addTable(const QString& name);
+    void buildCheck(const QString& subject, bool ownRowsOnly, bool namedHeader, QStringList& script);
+
+    std::vector<std::unique_ptr<data::TMemTable>> m_tables;
+    ITableDialog* FTableDialog = nullptr;
+    bool FTableDialogOpen = false;
+};
+
+extern TVirtualDataDM* VirtualDataDM;
+
+// A script as one text: every line followed by CR LF.
+QString ScriptText(const QStringList& script);

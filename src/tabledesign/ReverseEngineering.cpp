@@ -1,0 +1,386 @@
+#include "ReverseEngineering.h"
+
+#include "DMVirtualData.h"
+#include "catalogue/DMRelations.h"
+#include "platform/ui/Prompts.h"
+#include "repository/DMIbMaster.h"
+
+#include <cstdlib>
+#include <exception>
+
+using data::TDataSet;
+
+namespace {
+
+QString Str(const TDataSet* ds, const char* field) { return ds->FieldByName(QLatin1String(field))->AsString(); }
+int Int(const TDataSet* ds, const char* field) { return ds->FieldByName(QLatin1String(field))->AsInteger(); }
+void Set(TDataSet* ds, const char* field, const QVariant& value)
+{
+    ds->FieldByName(QLatin1String(field))->setAsVariant(value);
+}
+
+int TargetDialect()
+{
+    return IbMasterDM && IbMasterDM->DefaultDatabase ? IbMasterDM->DefaultDatabase->dialect() : 3;
+}
+
+// RDB$FIELD_LENGTH counts bytes; with a multi-byte character set a CHAR or VARCHAR
+// holds fewer characters than that, and its definition names characters.
+int ColumnLength(const TDataSet* fields)
+{
+    const int type = Int(fields, "RDB$FIELD_TYPE");
+    if (type == 14 || type == 37) {
+        const data::TField* chars = fields->FindField(QStringLiteral("RDB$CHARACTER_LENGTH"));
+        if (chars && !chars->IsNull())
+            return chars->AsInteger();
+    }
+    return Int(fields, "RDB$FIELD_LENGTH");
+}
+
+QString RuleText(const TDataSet* refConstraints, const char* field)
+{
+    const QString rule = Str(refConstraints, field).trimmed();
+    return rule == QLatin1String("RESTRICT") ? QStringLiteral("NO ACTION") : rule;
+}
+
+int RuleCode(const QString& rule)
+{
+    if (rule == QLatin1String("CASCADE"))
+        return 1;
+    if (rule == QLatin1String("SET DEFAULT"))
+        return 2;
+    if (rule == QLatin1String("SET NULL"))
+        return 3;
+    return 0; // NO ACTION, RESTRICT and anything unknown
+}
+
+// The RDB$FIELD_NAME of every row of a segment query, in key order, joined by ",".
+QString SegmentList(TDataSet* segments)
+{
+    QStringList names;
+    for (segments->First(); !segments->Eof(); segments->Next())
+        names << Str(segments, "RDB$FIELD_NAME");
+    return names.join(QLatin1Char(','));
+}
+
+QString ConstraintType() { return Str(RelationsDM->RelationConstraints, "RDB$CONSTRAINT_TYPE").trimmed(); }
+
+} // namespace
+
+int MapCatalogueType(int typeNumber)
+{
+    switch (typeNumber) {
+    case 7: return 8;
+    case 8: return 7;
+    case 9: return 5;
+    case 10: return 6;
+    case 11: return 5;
+    case 12: return 3; // DATE of dialect 3
+    case 14: return 2;
+    case 27: return 5;
+    case 35: return 3;
+    case 37: return 9;
+    case 261: return 1;
+    default: return -1;
+    }
+}
+
+void LoadColumnDefinition(const QString& tableName, bool& openedHere)
+{
+    TVirtualDataDM* v = VirtualDataDM;
+    if (!v->RelationProps->Active()) {
+        v->RelationProps->Open();
+        v->RelationProps->Edit();
+        Set(v->RelationProps, "RELATION_NAME", tableName);
+        v->RelationProps->Post();
+        openedHere = true;
+    }
+    if (!v->RelationFields->Active()) {
+        v->RelationFields->Open();
+        openedHere = true;
+    }
+    const TDataSet* fields = RelationsDM->Fields;
+    v->RelationFields->Insert();
+    Set(v->RelationFields, "NAME", Str(RelationsDM->RelationFields, "RDB$FIELD_NAME"));
+    int length = ColumnLength(fields);
+    int scale = Int(fields, "RDB$FIELD_SCALE");
+    const int typeNumber = Int(fields, "RDB$FIELD_TYPE");
+    int code = MapCatalogueType(typeNumber);
+    // A scaled number is a decimal, whatever it is stored as (16: the 64-bit integer of dialect 3).
+    if (scale != 0 && ((code >= 5 && code <= 8) || typeNumber == 16))
+        code = 4;
+    Set(v->RelationFields, "TYPE", code);
+    if (length != 0 && scale != 0) {
+        scale = std::abs(scale);
+        length -= scale;
+    }
+    if (length != 0)
+        Set(v->RelationFields, "LENGTH", length);
+    if (scale != 0)
+        Set(v->RelationFields, "PRECISION", scale);
+    v->RelationFields->Post();
+}
+
+void LoadTableDefinition(bool& openedHere)
+{
+    TVirtualDataDM* v = VirtualDataDM;
+    openedHere = false;
+    if (!v->RelationFields->Active() || !v->RelationProps->Active()) {
+        v->RelationProps->Open();
+        v->RelationFields->Open();
+        openedHere = true;
+    }
+    const QString table = Str(RelationsDM->Relations, "RDB$RELATION_NAME");
+    v->RelationProps->Edit();
+    Set(v->RelationProps, "RELATION_NAME", table);
+    v->RelationProps->Post();
+    TDataSet* columns = RelationsDM->RelationFields;
+    for (columns->First(); !columns->Eof(); columns->Next()) {
+        bool unused = false;
+        LoadColumnDefinition(table, unused);
+    }
+}
+
+int LoadConstraintKey(bool& openedHere, int mode)
+{
+    TVirtualDataDM* v = VirtualDataDM;
+    TRelationsDM* r = RelationsDM;
+    openedHere = false;
+    if (!v->FKeyProps->Active()) {
+        v->FKeyFieldProps->Open();
+        v->FKeyProps->Open();
+        openedHere = true;
+    }
+    const QString name = Str(r->RefConstraints, "RDB$CONSTRAINT_NAME");
+    const QString updateRule = mode == ForeignKeyMode ? RuleText(r->RefConstraints, "RDB$UPDATE_RULE") : QString();
+    const QString deleteRule = mode == ForeignKeyMode ? RuleText(r->RefConstraints, "RDB$DELETE_RULE") : QString();
+
+    TDataSet* own = r->RelConstIndexSegInformation;
+    if (mode == ForeignKeyMode) {
+        v->FKeyProps->Insert();
+        Set(v->FKeyProps, "KEYNAME", name);
+        Set(v->FKeyProps, "UPDATERULE", RuleCode(updateRule));
+        Set(v->FKeyProps, "DELETERULE", RuleCode(deleteRule));
+        Set(v->FKeyProps, "PARENTTABLE", Str(r->RefConstInd, "RDB$RELATION_NAME"));
+        v->FKeyProps->Post();
+        for (own->First(); !own->Eof(); own->Next()) {
+            v->FKeyFieldProps->Insert();
+            Set(v->FKeyFieldProps, "CFIELDNAME", Str(own, "RDB$FIELD_NAME"));
+            v->FKeyFieldProps->Post();
+        }
+    } else {
+        TDataSet* columns = v->RelationFields;
+        for (own->First(); !own->Eof(); own->Next()) {
+            if (!columns->Active() || !columns->Locate(QStringLiteral("NAME"), Str(own, "RDB$FIELD_NAME")))
+                continue;
+            columns->Edit();
+            Set(columns, "PRIMARY", 1);
+            Set(columns, "MANDANTORY", 1);
+            columns->Post();
+        }
+        return 0;
+    }
+
+    TDataSet* pairs = v->FKeyFieldProps;
+    TDataSet* referenced = r->RefConstIndexSegment;
+    pairs->First();
+    referenced->First();
+    bool mismatch = false;
+    while (!referenced->Eof()) {
+        if (pairs->Eof()) {
+            mismatch = true;
+            break;
+        }
+        pairs->Edit();
+        Set(pairs, "PFIELDNAME", Str(referenced, "RDB$FIELD_NAME"));
+        pairs->Post();
+        pairs->Next();
+        referenced->Next();
+    }
+    if (mismatch || !pairs->Eof()) {
+        ui::ShowMessage(QStringLiteral("Error reverse engeneering an Foreign Key"));
+        if (openedHere) {
+            v->FKeyFieldProps->Close();
+            v->FKeyProps->Close();
+        }
+        return -1;
+    }
+    return 0;
+}
+
+QString CatalogueTypeText(int typeNumber, int length, int scale, int subType)
+{
+    return CatalogueTypeText(typeNumber, length, scale, subType, TargetDialect());
+}
+
+QString CatalogueTypeText(int typeNumber, int length, int scale, int subType, int dialect)
+{
+    auto decimal = [&] {
+        QString text = QStringLiteral(" DECIMAL (");
+        if (length != 0)
+            text += QString::number(length);
+        text += scale != 0 ? QStringLiteral(",%1) ").arg(scale) : QStringLiteral(") ");
+        return text;
+    };
+    auto sized = [&](const char* word) {
+        QString text = QLatin1String(word);
+        if (length != 0)
+            text += QStringLiteral(" (%1) ").arg(length);
+        return text;
+    };
+    switch (typeNumber) {
+    case 7: return length == 2 && scale == 0 ? QStringLiteral(" SMALLINT ") : decimal();
+    case 8: return length == 4 && scale == 0 ? QStringLiteral(" INTEGER ") : decimal();
+    case 10: return QStringLiteral(" FLOAT ");
+    case 12: return QStringLiteral(" DATE ");
+    case 13: return QStringLiteral(" TIME ");
+    case 14: return sized(" CHAR ");
+    case 16: return scale == 0 ? QStringLiteral(" BIGINT ") : decimal();
+    case 23: return QStringLiteral(" BOOLEAN ");
+    case 27: return length == 8 && scale == 0 ? QStringLiteral(" DOUBLE PRECISION ") : decimal();
+    // Type 35 is the dialect 1 DATE, which keeps a time; in dialect 3 that is TIMESTAMP.
+    case 35: return dialect >= 3 ? QStringLiteral(" TIMESTAMP ") : QStringLiteral(" DATE ");
+    case 37: return sized(" VARCHAR ");
+    case 261: {
+        QString text = QStringLiteral(" BLOB ");
+        if (subType != 0)
+            text += QStringLiteral(" SUB_TYPE ") + QString::number(subType);
+        return text;
+    }
+    default: return QString();
+    }
+}
+
+void CatalogueColumnText(QString& text)
+{
+    const TDataSet* fields = RelationsDM->Fields;
+    text = Str(RelationsDM->RelationFields, "RDB$FIELD_NAME").leftJustified(31, QLatin1Char(' '));
+    text += CatalogueTypeText(Int(fields, "RDB$FIELD_TYPE"), ColumnLength(fields), std::abs(Int(fields, "RDB$FIELD_SCALE")),
+                              Int(fields, "RDB$FIELD_SUB_TYPE"));
+    const QString computed = Str(fields, "RDB$COMPUTED_SOURCE");
+    if (!computed.isEmpty()) {
+        text += QStringLiteral(" COMPUTED BY ") + computed;
+        return;
+    }
+    const QString defaultSource = Str(fields, "RDB$DEFAULT_SOURCE");
+    if (!defaultSource.isEmpty())
+        text += QLatin1Char(' ') + defaultSource + QLatin1Char(' ');
+    if (Int(fields, "RDB$NULL_FLAG") == 1)
+        text += QStringLiteral(" NOT NULL ");
+    const QString validation = Str(fields, "RDB$VALIDATION_SOURCE");
+    if (!validation.isEmpty())
+        text += QLatin1Char(' ') + validation + QLatin1Char(' ');
+}
+
+int KeyConstraintScript(QStringList& script, int mode)
+{
+    TRelationsDM* r = RelationsDM;
+    try {
+        const QString table = Str(r->RelationConstraints, "RDB$RELATION_NAME");
+        const QString name = Str(r->RelationConstraints, "RDB$CONSTRAINT_NAME");
+        const QString columns = SegmentList(r->RelConstIndexSegInformation);
+        if (mode == ForeignKeyMode) {
+            const QString parent = Str(r->RefConstInd, "RDB$RELATION_NAME");
+            const QString parentColumns = SegmentList(r->RefConstIndexSegment);
+            const QString updateRule = RuleText(r->RefConstraints, "RDB$UPDATE_RULE");
+            const QString deleteRule = RuleText(r->RefConstraints, "RDB$DELETE_RULE");
+            script << QStringLiteral("ALTER TABLE ") + table << QStringLiteral("   ADD CONSTRAINT ") + name
+                   << QStringLiteral("     foreign key  (") + columns + QLatin1Char(')')
+                   << QStringLiteral("references ") + parent + QLatin1Char('(') + parentColumns + QStringLiteral(") ")
+                          + QStringLiteral(" on update ") + updateRule + QStringLiteral(" on delete ") + deleteRule
+                          + QLatin1Char(';');
+        } else if (mode == KeyMode) {
+            script << QStringLiteral("ALTER TABLE ") + table << QStringLiteral("   ADD CONSTRAINT ") + name
+                   << QStringLiteral("     primary key  (") + columns + QLatin1Char(')') << QStringLiteral(";");
+        }
+    } catch (const std::exception&) {
+        script.clear();
+        return -1;
+    }
+    return 0;
+}
+
+int CheckConstraintScript(QStringList& script)
+{
+    TRelationsDM* r = RelationsDM;
+    try {
+        const QString table = Str(r->RelationConstraints, "RDB$RELATION_NAME");
+        const QString name = Str(r->RelationConstraints, "RDB$CONSTRAINT_NAME");
+        const QString source = Str(r->RelConstraintTrigger, "RDB$TRIGGER_SOURCE");
+        script << QStringLiteral("ALTER TABLE ") + table << QStringLiteral("ADD constraint ") + name
+               << source + QLatin1Char(';');
+    } catch (const std::exception&) {
+        script.clear();
+        return -1;
+    }
+    return 0;
+}
+
+int ConstraintScript(QStringList& script, bool keyAllowed)
+{
+    const QString type = ConstraintType();
+    if (type == QLatin1String("FOREIGN KEY"))
+        return KeyConstraintScript(script, ForeignKeyMode);
+    if (type == QLatin1String("CHECK"))
+        return CheckConstraintScript(script);
+    if (type == QLatin1String("PRIMARY KEY") && keyAllowed)
+        return KeyConstraintScript(script, KeyMode);
+    return -1;
+}
+
+void CatalogueTableScript(QStringList& script)
+{
+    TRelationsDM* r = RelationsDM;
+    TVirtualDataDM* v = VirtualDataDM;
+    r->SelectConstraintKind(0);
+    script << QStringLiteral("SET TERM #;") << QString()
+           << QStringLiteral("CREATE TABLE ") + Str(r->Relations, "RDB$RELATION_NAME") + QStringLiteral(" ( ");
+
+    bool tablesOpened = false;
+    LoadTableDefinition(tablesOpened);
+    bool keysOpened = false;
+    TDataSet* constraints = r->RelationConstraints;
+    for (constraints->First(); !constraints->Eof(); constraints->Next()) {
+        if (ConstraintType() != QLatin1String("PRIMARY KEY"))
+            continue;
+        bool opened = false;
+        LoadConstraintKey(opened, KeyMode);
+        keysOpened = keysOpened || opened;
+    }
+
+    QString keyList;
+    const qsizetype firstColumn = script.size();
+    for (v->RelationFields->First(); !v->RelationFields->Eof(); v->RelationFields->Next()) {
+        QString line;
+        v->BuildColumnLine(keyList, line);
+        script << line + QLatin1Char(',');
+    }
+    if (!keyList.isEmpty())
+        script << QStringLiteral("primary key (") + keyList.mid(1) + QLatin1Char(')');
+    else if (script.size() > firstColumn)
+        script.last().chop(1);
+    script << QStringLiteral(");") << QString() << QStringLiteral("#") << QStringLiteral("SET TERM ;#") << QString();
+
+    QStringList constraintLines;
+    for (constraints->First(); !constraints->Eof(); constraints->Next())
+        ConstraintScript(constraintLines, false);
+    script << constraintLines;
+
+    if (tablesOpened) {
+        v->RelationProps->Close();
+        v->RelationFields->Close();
+    }
+    if (keysOpened) {
+        v->FKeyFieldProps->Close();
+        v->FKeyProps->Close();
+    }
+}
+
+void CatalogueIndexStatement(QString& text)
+{
+    TRelationsDM* r = RelationsDM;
+    const TDataSet* index = r->RelationIndexes;
+    text = Int(index, "RDB$UNIQUE_FLAG") == 1 ? QStringLiteral("CREATE UNIQUE INDEX ") : QStringLiteral("CREATE INDEX ");
+    text += Str(index, "RDB$INDEX_NAME") + QStringLiteral(" ON ") + Str(index, "RDB$RELATION_NAME") + QStringLiteral(" (")
+          + SegmentList(r->RelationIndexFields) + QStringLiteral(");");
+}

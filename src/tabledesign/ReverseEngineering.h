@@ -1,0 +1,45 @@
+#pragma once
+// Reverse engineering: reads the table catalogue (RelationsDM) at its current rows
+// and either loads the definition into the working copy (VirtualDataDM) or writes
+// the statement text that would re-create it.
+//
+// An opened-here flag tells the caller which working tables an operation had to
+// open; the caller closes exactly those again (RelationProps and RelationFields for
+// the table loaders, FKeyFieldProps and FKeyProps for LoadConstraintKey).
+
+#include <QString>
+#include <QStringList>
+
+// Working-copy type code for a catalogue type number, -1 when there is none.
+int MapCatalogueType(int typeNumber);
+
+// Loads the catalogue's current column as a new working-copy column.
+void LoadColumnDefinition(const QString& tableName, bool& openedHere);
+// Loads the current table and all its columns.
+void LoadTableDefinition(bool& openedHere);
+
+enum ConstraintKeyMode { ForeignKeyMode = 1, KeyMode = 2 };
+// Loads the current constraint: mode 1 as a foreign key with its column pairs,
+// mode 2 marks its columns as key columns. -1 when the foreign key's own and
+// referenced columns differ in number.
+int LoadConstraintKey(bool& openedHere, int mode);
+
+// Type text of a column from its catalogue numbers (scale as an absolute value). The
+// text depends on the database's dialect: the first form uses the target database's.
+QString CatalogueTypeText(int typeNumber, int length, int scale, int subType);
+QString CatalogueTypeText(int typeNumber, int length, int scale, int subType, int dialect);
+// The current catalogue column's definition text.
+void CatalogueColumnText(QString& text);
+
+// Statement lines for the current constraint; 0, or -1 after a read error (the
+// script is then cleared).
+int KeyConstraintScript(QStringList& script, int mode);
+int CheckConstraintScript(QStringList& script);
+// Foreign keys, checks and (when allowed) primary keys; -1 for anything else.
+int ConstraintScript(QStringList& script, bool keyAllowed);
+
+// CREATE TABLE for the current table with its key, followed by its foreign-key and
+// check constraints.
+void CatalogueTableScript(QStringList& script);
+// CREATE INDEX for the current index of the current table.
+void CatalogueIndexStatement(QString& text);

@@ -1,0 +1,658 @@
+// Reverse engineering on real databases: loading catalogue tables, columns and keys
+// into the working copy, and the statement texts that re-create them; the worked
+// orders example end to end, and a round trip of a realistic schema.
+#include "Session.h"
+#include "ShopSchema.h"
+#include "WorkingCopy.h"
+
+#include "catalogue/DMRelations.h"
+#include "platform/fb/FbStatement.h"
+#include "platform/fb/FbTransaction.h"
+#include "platform/fb/ScriptExecutor.h"
+#include "platform/ui/Prompts.h"
+#include "repository/DMIbMaster.h"
+#include "tabledesign/DMVirtualData.h"
+#include "tabledesign/ReverseEngineering.h"
+
+#include <QtTest>
+
+using namespace testsupport;
+using namespace workingcopy;
+
+namespace {
+
+const char* kChildren = R"(
+CREATE DOMAIN D_QTY AS INTEGER DEFAULT 1 NOT NULL CHECK (VALUE > 0);
+CREATE TABLE PARENT (A INTEGER NOT NULL, B VARCHAR(20) NOT NULL, CONSTRAINT PK_PARENT PRIMARY KEY (A, B));
+CREATE TABLE CHILD (
+  ID INTEGER NOT NULL, PA INTEGER, PB VARCHAR(20), QTY D_QTY, NAME VARCHAR(20) DEFAULT 'x' NOT NULL, CODE CHAR(3),
+  PRICE NUMERIC(9,2), TOTAL NUMERIC(15,2), SMALL NUMERIC(4,1), DUE DATE, AT_TIME TIME, STAMP TIMESTAMP, BIG BIGINT,
+  FLAG BOOLEAN, MEMO BLOB SUB_TYPE 1, RAW BLOB, RATE DOUBLE PRECISION, RATIO FLOAT, DOUBLE_QTY COMPUTED BY (QTY * 2),
+  CONSTRAINT PK_CHILD PRIMARY KEY (ID),
+  CONSTRAINT FK_CHILD_PARENT FOREIGN KEY (PA, PB) REFERENCES PARENT (A, B) ON UPDATE CASCADE ON DELETE SET NULL,
+  CONSTRAINT UQ_CHILD_NAME UNIQUE (NAME),
+  CONSTRAINT CK_CHILD_QTY CHECK (QTY < 100));
+CREATE TABLE GRANDCHILD (ID INTEGER NOT NULL PRIMARY KEY, CHILD_ID INTEGER DEFAULT 0,
+  CONSTRAINT FK_GRANDCHILD_CHILD FOREIGN KEY (CHILD_ID) REFERENCES CHILD (ID) ON DELETE SET DEFAULT);
+CREATE UNIQUE INDEX IX_CHILD_CODE ON CHILD (CODE, DUE);
+CREATE DESCENDING INDEX IX_CHILD_DUE ON CHILD (DUE);
+)";
+
+QString Str(data::TDataSet* ds, const char* field) { return ds->FieldByName(QLatin1String(field))->AsString(); }
+
+QStringList Column(data::TDataSet* table, const QString& field)
+{
+    QStringList values;
+    const int f = table->FieldByName(field)->Index();
+    for (int row = 0; row < table->RecordCount(); ++row)
+        values << table->rowValue(row, f).toString();
+    return values;
+}
+
+void GoToTable(const QString& table)
+{
+    QVERIFY2(RelationsDM->Relations->Locate(QStringLiteral("RDB$RELATION_NAME"), table), qPrintable(table));
+}
+
+void GoToColumn(const QString& column)
+{
+    QVERIFY2(RelationsDM->RelationFields->Locate(QStringLiteral("RDB$FIELD_NAME"), column), qPrintable(column));
+}
+
+void GoToConstraint(const QString& field, const QString& value)
+{
+    RelationsDM->SelectConstraintKind(0);
+    QVERIFY2(RelationsDM->RelationConstraints->Locate(field, value), qPrintable(value));
+}
+
+// Rows of a query on a connection of its own, each row's values joined by blanks.
+QStringList Rows(fb::Connection* c, const QString& sql, const QString& table)
+{
+    fb::Statement st(c, c->defaultTransaction());
+    st.prepare(sql);
+    st.setParam(QStringLiteral("T"), table);
+    st.execute();
+    QStringList rows;
+    while (st.fetch()) {
+        QStringList values;
+        for (int i = 0; i < st.columnCount(); ++i)
+            values << st.value(i).toString().trimmed();
+        rows << values.join(QLatin1Char(' '));
+    }
+    return rows;
+}
+
+// What must survive a round trip: the columns with their types, the key, the
+// foreign keys with their rules and the checks. Exact numerics are compared by
+// scale: the loader derives their digits from the storage size, which may change
+// how many bytes they take; blobs come back without their sub type.
+QStringList Shape(fb::Connection* c, const QString& table)
+{
+    QStringList shape;
+    const QStringList columns = Rows(
+        c,
+        QStringLiteral("SELECT RF.RDB$FIELD_NAME, F.RDB$FIELD_TYPE, F.RDB$FIELD_SCALE, F.RDB$CHARACTER_LENGTH "
+                       "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                       "WHERE RF.RDB$RELATION_NAME = :T ORDER BY RF.RDB$FIELD_POSITION"),
+        table);
+    for (const QString& row : columns) {
+        const QStringList v = row.split(QLatin1Char(' '));
+        const int type = v.value(1).toInt();
+        const int scale = v.value(2).toInt();
+        if (scale != 0)
+            shape << QStringLiteral("%1 exact numeric, scale %2").arg(v[0]).arg(scale);
+        else if (type == 261)
+            shape << QStringLiteral("%1 blob").arg(v[0]);
+        else if (type == 14 || type == 37)
+            shape << QStringLiteral("%1 type %2 (%3)").arg(v[0]).arg(type).arg(v.value(3));
+        else
+            shape << QStringLiteral("%1 type %2").arg(v[0]).arg(type);
+    }
+    shape << QStringLiteral("key: ")
+                 + Rows(c,
+                        QStringLiteral("SELECT S.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS C "
+                                       "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+                                       "WHERE C.RDB$RELATION_NAME = :T AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+                                       "ORDER BY S.RDB$FIELD_POSITION"),
+                        table)
+                       .join(QLatin1Char(','));
+    // RESTRICT is what Firebird stores for a rule left out; the same as NO ACTION.
+    shape << Rows(c,
+                  QStringLiteral("SELECT C.RDB$CONSTRAINT_NAME, "
+                                 "IIF(R.RDB$UPDATE_RULE = 'RESTRICT', 'NO ACTION', R.RDB$UPDATE_RULE), "
+                                 "IIF(R.RDB$DELETE_RULE = 'RESTRICT', 'NO ACTION', R.RDB$DELETE_RULE) "
+                                 "FROM RDB$RELATION_CONSTRAINTS C "
+                                 "JOIN RDB$REF_CONSTRAINTS R ON R.RDB$CONSTRAINT_NAME = C.RDB$CONSTRAINT_NAME "
+                                 "WHERE C.RDB$RELATION_NAME = :T ORDER BY 1"),
+                  table);
+    shape << Rows(c,
+                  QStringLiteral("SELECT RDB$CONSTRAINT_NAME FROM RDB$RELATION_CONSTRAINTS "
+                                 "WHERE RDB$RELATION_NAME = :T AND RDB$CONSTRAINT_TYPE = 'CHECK' ORDER BY 1"),
+                  table);
+    return shape;
+}
+
+void RunIn(const QString& path, const QStringList& script)
+{
+    auto c = EmbeddedConnection(path);
+    c->connect();
+    {
+        fb::Transaction tr(c.get());
+        fb::ScriptExecutor executor(c.get(), &tr);
+        executor.setSql(script);
+        executor.execute();
+        tr.commit();
+    }
+    c->disconnect();
+}
+
+} // namespace
+
+class TestReverseEngineering : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void cleanupTestCase() { m_children.reset(); }
+
+    void mapCatalogueType_data();
+    void mapCatalogueType();
+    void catalogueTypeText_data();
+    void catalogueTypeText();
+
+    void workedExampleOnARealDatabase();
+    void catalogueColumnText_data();
+    void catalogueColumnText();
+    void loadColumnDefinition_data();
+    void loadColumnDefinition();
+    void loadTableDefinition();
+    void loadForeignKey_data();
+    void loadForeignKey();
+    void loadKeyMarksColumns();
+    void foreignKeyColumnMismatch_data();
+    void foreignKeyColumnMismatch();
+    void constraintScript_data();
+    void constraintScript();
+    void catalogueTableScriptOpenedHere();
+    void catalogueIndexStatement_data();
+    void catalogueIndexStatement();
+    void roundTripOfARealisticSchema();
+
+private:
+    // One database with the parent, child and grandchild tables serves the tests that
+    // only read it; each test gets a fresh working copy.
+    void children()
+    {
+        if (!m_children)
+            m_children = std::make_unique<Session>(QString::fromLatin1(kChildren));
+    }
+    std::unique_ptr<Session> m_children;
+};
+
+void TestReverseEngineering::cleanup()
+{
+    if (!m_children)
+        return;
+    delete VirtualDataDM;
+    VirtualDataDM = new TVirtualDataDM();
+}
+
+void TestReverseEngineering::mapCatalogueType_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("code");
+    const QList<QPair<int, int>> cases = {{7, 8},   {8, 7},   {9, 5},   {10, 6},  {11, 5},  {12, 3},  {14, 2}, {27, 5},
+                                          {35, 3},  {37, 9},  {261, 1}, {13, -1}, {16, -1}, {23, -1}, {40, -1}, {0, -1}};
+    for (const auto& c : cases)
+        QTest::addRow("%d", c.first) << c.first << c.second;
+}
+
+void TestReverseEngineering::mapCatalogueType()
+{
+    QFETCH(int, type);
+    QFETCH(int, code);
+    QCOMPARE(MapCatalogueType(type), code);
+}
+
+void TestReverseEngineering::catalogueTypeText_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<int>("subType");
+    QTest::addColumn<int>("dialect");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("smallint") << 7 << 2 << 0 << 0 << 3 << " SMALLINT ";
+    QTest::newRow("scaled smallint") << 7 << 2 << 1 << 0 << 3 << " DECIMAL (2,1) ";
+    QTest::newRow("integer") << 8 << 4 << 0 << 0 << 3 << " INTEGER ";
+    QTest::newRow("scaled integer: bytes as digits") << 8 << 4 << 2 << 0 << 3 << " DECIMAL (4,2) ";
+    QTest::newRow("float") << 10 << 4 << 0 << 0 << 3 << " FLOAT ";
+    QTest::newRow("date, dialect 3") << 12 << 4 << 0 << 0 << 3 << " DATE ";
+    QTest::newRow("time") << 13 << 4 << 0 << 0 << 3 << " TIME ";
+    QTest::newRow("char") << 14 << 10 << 0 << 0 << 3 << " CHAR  (10) ";
+    QTest::newRow("char without length") << 14 << 0 << 0 << 0 << 3 << " CHAR ";
+    QTest::newRow("bigint") << 16 << 8 << 0 << 0 << 3 << " BIGINT ";
+    QTest::newRow("scaled bigint") << 16 << 8 << 2 << 0 << 3 << " DECIMAL (8,2) ";
+    QTest::newRow("boolean") << 23 << 1 << 0 << 0 << 3 << " BOOLEAN ";
+    QTest::newRow("double") << 27 << 8 << 0 << 0 << 3 << " DOUBLE PRECISION ";
+    QTest::newRow("scaled double") << 27 << 8 << 2 << 0 << 1 << " DECIMAL (8,2) ";
+    QTest::newRow("timestamp, dialect 3") << 35 << 8 << 0 << 0 << 3 << " TIMESTAMP ";
+    QTest::newRow("date, dialect 1") << 35 << 8 << 0 << 0 << 1 << " DATE ";
+    QTest::newRow("varchar") << 37 << 20 << 0 << 0 << 3 << " VARCHAR  (20) ";
+    QTest::newRow("varchar without length") << 37 << 0 << 0 << 0 << 3 << " VARCHAR ";
+    QTest::newRow("binary blob") << 261 << 8 << 0 << 0 << 3 << " BLOB ";
+    QTest::newRow("text blob") << 261 << 8 << 0 << 1 << 3 << " BLOB  SUB_TYPE 1";
+    QTest::newRow("unknown") << 9 << 8 << 0 << 0 << 3 << "";
+}
+
+void TestReverseEngineering::catalogueTypeText()
+{
+    QFETCH(int, type);
+    QFETCH(int, length);
+    QFETCH(int, scale);
+    QFETCH(int, subType);
+    QFETCH(int, dialect);
+    QFETCH(QString, text);
+    QCOMPARE(CatalogueTypeText(type, length, scale, subType, dialect), text);
+}
+
+void TestReverseEngineering::workedExampleOnARealDatabase()
+{
+    m_children.reset();
+    // NO is a reserved word in Firebird 3: it names a column only when quoted.
+    Session s(QStringLiteral("CREATE TABLE CUSTOMER (\"NO\" INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40));"));
+    ui::ScriptedPrompts prompts;
+    TVirtualDataDM* v = VirtualDataDM;
+    FillWorkedExample(v);
+    QStringList script = v->BuildCreateTableScript();
+    QCOMPARE(ScriptText(script), TextOf(WorkedExampleLines()));
+    for (data::TMemTable* t : {v->FKeyProps, v->FKeyFieldProps, v->RelationProps, v->RelationFields, v->IndexProps,
+                               v->IndexFields, v->CheckPropsStandard})
+        t->Close();
+
+    // As the table dialog runs it: target closed during the run, catalogue reopened.
+    // Generation never quotes a name, so the copy that runs quotes the reserved word.
+    QStringList runnable = script;
+    QCOMPARE(runnable.filter(QStringLiteral("CUSTOMER (NO)")).size(), 1);
+    runnable.replaceInStrings(QStringLiteral("CUSTOMER (NO)"), QStringLiteral("CUSTOMER (\"NO\")"));
+    QCOMPARE(IbMasterDM->RunScript(&runnable, false, true, true), 0);
+    GoToTable(QStringLiteral("ORDERS"));
+    QVERIFY(Column(RelationsDM->RelationIndexes, QStringLiteral("RDB$INDEX_NAME")).contains(QStringLiteral("ORD_NOTE")));
+
+    RelationsDM->SelectConstraintKind(2);
+    QStringList foreignKey;
+    QCOMPARE(ConstraintScript(foreignKey, false), 0);
+    const QStringList foreignKeyLines{"ALTER TABLE ORDERS", "   ADD CONSTRAINT FK_ORDERS_REF_CUSTOMER",
+                                      "     foreign key  (CUSTNO)",
+                                      "references CUSTOMER(NO)  on update NO ACTION on delete CASCADE;"};
+    QCOMPARE(foreignKey, foreignKeyLines);
+
+    QStringList table;
+    CatalogueTableScript(table);
+    const QStringList head{"SET TERM #;",
+                           "",
+                           "CREATE TABLE ORDERS ( ",
+                           "       ID INTEGER not null,",
+                           "       CUSTNO INTEGER ,",
+                           "       QTY SMALLINT ,",
+                           "       NOTE VARCHAR (40) ,",
+                           "primary key (ID)",
+                           ");",
+                           "",
+                           "#",
+                           "SET TERM ;#",
+                           ""};
+    const QStringList checkLines{"ALTER TABLE ORDERS", "ADD constraint CK_ORDERS_QTY",
+                                 "CHECK (\r\n (QTY>= 1) AND (QTY<= 99) \r\n);"};
+    // The two constraint scripts follow in the order the catalogue returns them.
+    QStringList order;
+    for (RelationsDM->RelationConstraints->First(); !RelationsDM->RelationConstraints->Eof();
+         RelationsDM->RelationConstraints->Next())
+        order << Str(RelationsDM->RelationConstraints, "RDB$CONSTRAINT_NAME");
+    const bool foreignKeyFirst =
+        order.indexOf(QStringLiteral("FK_ORDERS_REF_CUSTOMER")) < order.indexOf(QStringLiteral("CK_ORDERS_QTY"));
+    const QStringList expected =
+        head + (foreignKeyFirst ? foreignKeyLines + checkLines : checkLines + foreignKeyLines);
+    QCOMPARE(table, expected);
+    QCOMPARE(ScriptText(table).toUtf8(), ScriptText(expected).toUtf8());
+    QCOMPARE(RelationsDM->FConstraintKind, quint8(0));
+    QVERIFY(prompts.messages.isEmpty());
+}
+
+void TestReverseEngineering::catalogueColumnText_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("text");
+    auto padded = [](const char* name, const char* rest) {
+        return QString::fromLatin1(name).leftJustified(31, QLatin1Char(' ')) + QString::fromLatin1(rest);
+    };
+    // Characters, not bytes, in a UTF8 database; two blanks before the parenthesis.
+    QTest::newRow("varchar") << "NAME" << "NAME                            VARCHAR  (20) ";
+    QTest::newRow("char") << "CODE" << padded("CODE", " CHAR  (3) ");
+    // Default, not-null flag and check come from the domain row only.
+    QTest::newRow("domain") << "QTY" << padded("QTY", " INTEGER  DEFAULT 1  NOT NULL  CHECK (VALUE > 0) ");
+    QTest::newRow("not null of the column is not read") << "ID" << padded("ID", " INTEGER ");
+    QTest::newRow("numeric in an integer") << "PRICE" << padded("PRICE", " DECIMAL (4,2) ");
+    QTest::newRow("numeric in a bigint") << "TOTAL" << padded("TOTAL", " DECIMAL (8,2) ");
+    QTest::newRow("numeric in a smallint") << "SMALL" << padded("SMALL", " DECIMAL (2,1) ");
+    QTest::newRow("date") << "DUE" << padded("DUE", " DATE ");
+    QTest::newRow("time") << "AT_TIME" << padded("AT_TIME", " TIME ");
+    QTest::newRow("timestamp") << "STAMP" << padded("STAMP", " TIMESTAMP ");
+    QTest::newRow("bigint") << "BIG" << padded("BIG", " BIGINT ");
+    QTest::newRow("boolean") << "FLAG" << padded("FLAG", " BOOLEAN ");
+    QTest::newRow("text blob") << "MEMO" << padded("MEMO", " BLOB  SUB_TYPE 1");
+    QTest::newRow("blob") << "RAW" << padded("RAW", " BLOB ");
+    QTest::newRow("double") << "RATE" << padded("RATE", " DOUBLE PRECISION ");
+    QTest::newRow("float") << "RATIO" << padded("RATIO", " FLOAT ");
+    QTest::newRow("computed") << "DOUBLE_QTY" << padded("DOUBLE_QTY", " BIGINT  COMPUTED BY (QTY * 2)");
+}
+
+void TestReverseEngineering::catalogueColumnText()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, text);
+    children();
+    GoToTable(QStringLiteral("CHILD"));
+    GoToColumn(column);
+    QString actual = QStringLiteral("old");
+    CatalogueColumnText(actual);
+    QCOMPARE(actual, text);
+    // The definition is one the database takes for a new column (a domain's check, for a new domain).
+    const QString definition = actual.mid(31) + QLatin1Char(';');
+    const QStringList add{definition.contains(QStringLiteral("VALUE")) ? QStringLiteral("CREATE DOMAIN D_NEW AS ") + definition
+                                                                      : QStringLiteral("ALTER TABLE CHILD ADD NEW_COLUMN ") + definition};
+    QCOMPARE(IbMasterDM->RunScript(&add, true, false, false), 0);
+}
+
+void TestReverseEngineering::loadColumnDefinition_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariant>("length");
+    QTest::addColumn<QVariant>("precision");
+    const QVariant none;
+    QTest::newRow("integer") << "ID" << 7 << QVariant(4) << none;
+    QTest::newRow("varchar in characters") << "NAME" << 9 << QVariant(20) << none;
+    QTest::newRow("char in characters") << "CODE" << 2 << QVariant(3) << none;
+    QTest::newRow("domain") << "QTY" << 7 << QVariant(4) << none;
+    QTest::newRow("numeric in an integer: bytes less scale") << "PRICE" << 4 << QVariant(2) << QVariant(2);
+    QTest::newRow("numeric in a bigint") << "TOTAL" << 4 << QVariant(6) << QVariant(2);
+    QTest::newRow("numeric in a smallint") << "SMALL" << 4 << QVariant(1) << QVariant(1);
+    QTest::newRow("date") << "DUE" << 3 << QVariant(4) << none;
+    QTest::newRow("timestamp") << "STAMP" << 3 << QVariant(8) << none;
+    QTest::newRow("double") << "RATE" << 5 << QVariant(8) << none;
+    QTest::newRow("float") << "RATIO" << 6 << QVariant(4) << none;
+    QTest::newRow("blob") << "MEMO" << 1 << QVariant(8) << none;
+    QTest::newRow("bigint has no code") << "BIG" << -1 << QVariant(8) << none;
+    QTest::newRow("boolean has no code") << "FLAG" << -1 << QVariant(1) << none;
+}
+
+void TestReverseEngineering::loadColumnDefinition()
+{
+    QFETCH(QString, column);
+    QFETCH(int, type);
+    QFETCH(QVariant, length);
+    QFETCH(QVariant, precision);
+    children();
+    TVirtualDataDM* v = VirtualDataDM;
+    GoToTable(QStringLiteral("CHILD"));
+    GoToColumn(column);
+    bool opened = false;
+    LoadColumnDefinition(QStringLiteral("THE_TABLE"), opened);
+    QVERIFY(opened); // RelationProps was closed
+    QCOMPARE(Str(v->RelationProps, "RELATION_NAME"), QStringLiteral("THE_TABLE"));
+    QCOMPARE(v->RelationFields->RecordCount(), 1);
+    QCOMPARE(Str(v->RelationFields, "NAME"), column);
+    QCOMPARE(v->RelationFields->FieldByName(QStringLiteral("TYPE"))->AsInteger(), type);
+    QCOMPARE(v->RelationFields->FieldByName(QStringLiteral("LENGTH"))->AsVariant(), length);
+    QCOMPARE(v->RelationFields->FieldByName(QStringLiteral("PRECISION"))->AsVariant(), precision);
+    for (const char* f : {"SUBTYPE", "DOMAIN", "DEFAULT", "MANDANTORY", "PRIMARY"})
+        QVERIFY2(v->RelationFields->FieldByName(QLatin1String(f))->IsNull(), f);
+    // A second column joins the same working copy and flags nothing.
+    bool again = false;
+    LoadColumnDefinition(QStringLiteral("OTHER"), again);
+    QVERIFY(!again);
+    QCOMPARE(v->RelationFields->RecordCount(), 2);
+    QCOMPARE(Str(v->RelationProps, "RELATION_NAME"), QStringLiteral("THE_TABLE"));
+}
+
+void TestReverseEngineering::loadTableDefinition()
+{
+    children();
+    TVirtualDataDM* v = VirtualDataDM;
+    GoToTable(QStringLiteral("PARENT"));
+    bool opened = false;
+    LoadTableDefinition(opened);
+    QVERIFY(opened);
+    QCOMPARE(Str(v->RelationProps, "RELATION_NAME"), QStringLiteral("PARENT"));
+    QCOMPARE(Column(v->RelationFields, QStringLiteral("NAME")), (QStringList{"A", "B"}));
+    // With both tables open the flag stays down and the columns are added.
+    GoToTable(QStringLiteral("GRANDCHILD"));
+    LoadTableDefinition(opened);
+    QVERIFY(!opened);
+    QCOMPARE(v->RelationProps->RecordCount(), 1);
+    QCOMPARE(Str(v->RelationProps, "RELATION_NAME"), QStringLiteral("GRANDCHILD"));
+    QCOMPARE(Column(v->RelationFields, QStringLiteral("NAME")), (QStringList{"A", "B", "ID", "CHILD_ID"}));
+}
+
+void TestReverseEngineering::loadForeignKey_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<int>("updateRule");
+    QTest::addColumn<int>("deleteRule");
+    QTest::addColumn<QStringList>("pairs");
+    QTest::newRow("two columns, cascade and set null")
+        << "CHILD" << "FK_CHILD_PARENT" << "PARENT" << 1 << 3 << QStringList{"PA>A", "PB>B"};
+    QTest::newRow("restrict and set default") << "GRANDCHILD" << "FK_GRANDCHILD_CHILD" << "CHILD" << 0 << 2
+                                              << QStringList{"CHILD_ID>ID"};
+}
+
+void TestReverseEngineering::loadForeignKey()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    QFETCH(QString, parent);
+    QFETCH(int, updateRule);
+    QFETCH(int, deleteRule);
+    QFETCH(QStringList, pairs);
+    children();
+    TVirtualDataDM* v = VirtualDataDM;
+    GoToTable(table);
+    RelationsDM->SelectConstraintKind(2);
+    bool opened = false;
+    QCOMPARE(LoadConstraintKey(opened, ForeignKeyMode), 0);
+    QVERIFY(opened);
+    QCOMPARE(v->FKeyProps->RecordCount(), 1);
+    QCOMPARE(Str(v->FKeyProps, "KEYNAME"), key);
+    QCOMPARE(Str(v->FKeyProps, "PARENTTABLE"), parent);
+    QCOMPARE(v->FKeyProps->FieldByName(QStringLiteral("UPDATERULE"))->AsInteger(), updateRule);
+    QCOMPARE(v->FKeyProps->FieldByName(QStringLiteral("DELETERULE"))->AsInteger(), deleteRule);
+    QStringList loaded;
+    for (v->FKeyFieldProps->First(); !v->FKeyFieldProps->Eof(); v->FKeyFieldProps->Next()) {
+        QCOMPARE(Str(v->FKeyFieldProps, "KEYNAME"), key);
+        loaded << Str(v->FKeyFieldProps, "CFIELDNAME") + QLatin1Char('>') + Str(v->FKeyFieldProps, "PFIELDNAME");
+    }
+    QCOMPARE(loaded, pairs);
+}
+
+void TestReverseEngineering::loadKeyMarksColumns()
+{
+    children();
+    TVirtualDataDM* v = VirtualDataDM;
+    GoToTable(QStringLiteral("PARENT"));
+    bool tableOpened = false;
+    LoadTableDefinition(tableOpened);
+    AddRow(v->RelationFields, {{"NAME", "EXTRA"}, {"TYPE", 7}});
+    RelationsDM->SelectConstraintKind(1);
+    bool opened = false;
+    QCOMPARE(LoadConstraintKey(opened, KeyMode), 0);
+    QVERIFY(opened); // FKeyProps was closed, even in key mode
+    QVERIFY(v->FKeyProps->IsEmpty());
+    QStringList marks;
+    for (v->RelationFields->First(); !v->RelationFields->Eof(); v->RelationFields->Next())
+        marks << Str(v->RelationFields, "NAME") + QLatin1Char(' ') + Str(v->RelationFields, "PRIMARY")
+                     + Str(v->RelationFields, "MANDANTORY");
+    QCOMPARE(marks, (QStringList{"A 11", "B 11", "EXTRA "}));
+}
+
+void TestReverseEngineering::foreignKeyColumnMismatch_data()
+{
+    QTest::addColumn<bool>("tablesOpen");
+    QTest::newRow("tables opened for it") << false;
+    QTest::newRow("tables already open") << true;
+}
+
+void TestReverseEngineering::foreignKeyColumnMismatch()
+{
+    QFETCH(bool, tablesOpen);
+    children();
+    ui::ScriptedPrompts prompts;
+    TVirtualDataDM* v = VirtualDataDM;
+    if (tablesOpen) {
+        v->FKeyFieldProps->Open();
+        v->FKeyProps->Open();
+    }
+    GoToTable(QStringLiteral("CHILD"));
+    RelationsDM->SelectConstraintKind(2);
+    // Firebird keeps both indexes the same size; hiding one of the key's own columns
+    // makes the referenced key the longer one.
+    data::TSqlQuery* own = RelationsDM->RelConstIndexSegInformation;
+    own->OnFilterRecord = [](data::TDataSet& ds, bool& accept) {
+        accept = ds.FieldByName(QStringLiteral("RDB$FIELD_NAME"))->AsString() != QLatin1String("PB");
+    };
+    own->setFiltered(true);
+    QCOMPARE(own->RecordCount(), 1);
+    QCOMPARE(RelationsDM->RefConstIndexSegment->RecordCount(), 2);
+    bool opened = true;
+    QCOMPARE(LoadConstraintKey(opened, ForeignKeyMode), -1);
+    QCOMPARE(prompts.messages, QStringList{QStringLiteral("Error reverse engeneering an Foreign Key")});
+    QCOMPARE(opened, !tablesOpen);
+    QCOMPARE(v->FKeyProps->Active(), tablesOpen);
+    QCOMPARE(v->FKeyFieldProps->Active(), tablesOpen);
+    own->setFiltered(false);
+    own->OnFilterRecord = nullptr;
+}
+
+void TestReverseEngineering::constraintScript_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("keyAllowed");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QStringList>("lines");
+    const QString name = QStringLiteral("RDB$CONSTRAINT_NAME");
+    QTest::newRow("foreign key") << name << "FK_CHILD_PARENT" << false << 0
+                                 << QStringList{"ALTER TABLE CHILD", "   ADD CONSTRAINT FK_CHILD_PARENT",
+                                                "     foreign key  (PA,PB)",
+                                                "references PARENT(A,B)  on update CASCADE on delete SET NULL;"};
+    QTest::newRow("restrict reads no action")
+        << name << "FK_GRANDCHILD_CHILD" << true << 0
+        << QStringList{"ALTER TABLE GRANDCHILD", "   ADD CONSTRAINT FK_GRANDCHILD_CHILD", "     foreign key  (CHILD_ID)",
+                       "references CHILD(ID)  on update NO ACTION on delete SET DEFAULT;"};
+    QTest::newRow("primary key allowed") << name << "PK_CHILD" << true << 0
+                                         << QStringList{"ALTER TABLE CHILD", "   ADD CONSTRAINT PK_CHILD",
+                                                        "     primary key  (ID)", ";"};
+    QTest::newRow("primary key not allowed") << name << "PK_CHILD" << false << -1 << QStringList{};
+    QTest::newRow("check") << name << "CK_CHILD_QTY" << false << 0
+                           << QStringList{"ALTER TABLE CHILD", "ADD constraint CK_CHILD_QTY", "CHECK (QTY < 100);"};
+    QTest::newRow("unique") << name << "UQ_CHILD_NAME" << true << -1 << QStringList{};
+    QTest::newRow("not null") << "RDB$CONSTRAINT_TYPE" << "NOT NULL" << true << -1 << QStringList{};
+}
+
+void TestReverseEngineering::constraintScript()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(bool, keyAllowed);
+    QFETCH(int, result);
+    QFETCH(QStringList, lines);
+    children();
+    GoToTable(value.contains(QStringLiteral("GRANDCHILD")) ? QStringLiteral("GRANDCHILD") : QStringLiteral("CHILD"));
+    GoToConstraint(field, value);
+    QStringList script{QStringLiteral("kept")};
+    QCOMPARE(ConstraintScript(script, keyAllowed), result);
+    QCOMPARE(script, QStringList{"kept"} + lines);
+}
+
+void TestReverseEngineering::catalogueTableScriptOpenedHere()
+{
+    children();
+    TVirtualDataDM* v = VirtualDataDM;
+    GoToTable(QStringLiteral("PARENT"));
+    RelationsDM->SelectConstraintKind(1);
+    QStringList script;
+    CatalogueTableScript(script);
+    QVERIFY(script.contains(QStringLiteral("primary key (A,B)")));
+    QCOMPARE(RelationsDM->FConstraintKind, quint8(0));
+    // It opened these tables itself and closed them again.
+    for (data::TMemTable* t : {v->RelationProps, v->RelationFields, v->FKeyProps, v->FKeyFieldProps})
+        QVERIFY2(!t->Active(), qPrintable(t->Name));
+
+    // Tables the caller opened stay open, with what was loaded.
+    for (data::TMemTable* t : {v->RelationProps, v->RelationFields, v->FKeyFieldProps, v->FKeyProps})
+        t->Open();
+    script.clear();
+    CatalogueTableScript(script);
+    QCOMPARE(Column(v->RelationFields, QStringLiteral("PRIMARY")), (QStringList{"1", "1"}));
+    QVERIFY(v->FKeyProps->Active());
+}
+
+void TestReverseEngineering::catalogueIndexStatement_data()
+{
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("unique, two columns") << "IX_CHILD_CODE" << "CREATE UNIQUE INDEX IX_CHILD_CODE ON CHILD (CODE,DUE);";
+    QTest::newRow("descending: order not kept") << "IX_CHILD_DUE" << "CREATE INDEX IX_CHILD_DUE ON CHILD (DUE);";
+}
+
+void TestReverseEngineering::catalogueIndexStatement()
+{
+    QFETCH(QString, index);
+    QFETCH(QString, statement);
+    children();
+    GoToTable(QStringLiteral("CHILD"));
+    QVERIFY(RelationsDM->RelationIndexes->Locate(QStringLiteral("RDB$INDEX_NAME"), index));
+    QString text;
+    CatalogueIndexStatement(text);
+    QCOMPARE(text, statement);
+}
+
+void TestReverseEngineering::roundTripOfARealisticSchema()
+{
+    m_children.reset();
+    Session s(QString::fromLatin1(shopschema::Script()));
+    ui::ScriptedPrompts prompts;
+    const QStringList tables = shopschema::CreationOrder();
+    QCOMPARE(Column(RelationsDM->Relations, QStringLiteral("RDB$RELATION_NAME")).size(), tables.size());
+
+    QMap<QString, QStringList> scripts;
+    for (const QString& table : tables) {
+        GoToTable(table);
+        CatalogueTableScript(scripts[table]);
+    }
+    const QString copy = s.folder.file(QStringLiteral("copy.fdb"));
+    CreateDatabase(copy);
+    for (const QString& table : tables) {
+        try {
+            RunIn(copy, scripts[table]);
+        } catch (const std::exception& e) {
+            QFAIL(qPrintable(table + QStringLiteral(": ") + QString::fromUtf8(e.what()) + QStringLiteral("\n")
+                             + ScriptText(scripts[table])));
+        }
+    }
+
+    auto original = EmbeddedConnection(s.targetPath);
+    auto recreated = EmbeddedConnection(copy);
+    original->connect();
+    recreated->connect();
+    for (const QString& table : tables) {
+        const QStringList before = Shape(original.get(), table);
+        QVERIFY2(before.size() > 2, qPrintable(table));
+        QCOMPARE(Shape(recreated.get(), table), before);
+    }
+    QVERIFY(prompts.messages.isEmpty());
+}
+
+QTEST_MAIN(TestReverseEngineering)
+#include "tst_reverseengineering.moc"
