@@ -778,8 +778,9 @@ void TestDbControls::screenshot()
     const QImage image = window.grab().toImage();
     QVERIFY(!image.isNull());
     QCOMPARE(image.size(), window.size() * window.devicePixelRatio());
-    const QString folder = QStringLiteral(RELVANE_SOURCE_DIR "/docs/screenshots");
-    if (QDir(folder).exists())
+    // Saved only when asked for: a test run does not write into the source tree.
+    const QString folder = qEnvironmentVariable("RELVANE_SCREENSHOTS");
+    if (!folder.isEmpty())
         QVERIFY(image.save(folder + QStringLiteral("/dbcontrols.png")));
 }
 

@@ -80,7 +80,9 @@ QVariant normalize(const FieldDef& def, const QVariant& value)
     return value;
 }
 
-QString variantText(const QVariant& v)
+} // namespace
+
+QString VariantText(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
         return QString();
@@ -98,8 +100,6 @@ QString variantText(const QVariant& v)
         return QString::fromUtf8(v.toByteArray());
     return v.toString();
 }
-
-} // namespace
 
 QString FieldTypeName(FieldType type)
 {
@@ -134,7 +134,7 @@ bool TField::IsNull() const
 
 QVariant TField::AsVariant() const { return m_dataSet->fieldValue(m_index); }
 
-QString TField::AsString() const { return variantText(AsVariant()); }
+QString TField::AsString() const { return VariantText(AsVariant()); }
 
 int TField::AsInteger() const { return static_cast<int>(AsLargeInt()); }
 
@@ -659,6 +659,9 @@ void TDataSet::Post()
 {
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
+    // Controls holding a change they have not written yet write it now.
+    for (TDataSource* s : std::vector<TDataSource*>(m_sources))
+        s->updateData();
     fire(BeforePost);
     for (const auto& f : m_fields) {
         const QVariant& v = m_buffer[static_cast<size_t>(f->Index())];
@@ -759,8 +762,8 @@ bool TDataSet::Locate(const QString& fields, const QVariantList& values, LocateO
                 match = haveNull && wantNull;
                 continue;
             }
-            const QString a = variantText(have);
-            const QString b = variantText(want);
+            const QString a = VariantText(have);
+            const QString b = VariantText(want);
             match = options.partialKey ? a.startsWith(b, cs) : a.compare(b, cs) == 0;
         }
         if (match) {
@@ -797,7 +800,7 @@ QString TDataSet::GetPosition() const
         if (!v.isValid() || v.isNull())
             parts << QString::fromLatin1(name);
         else
-            parts << QString::fromLatin1(name + '=' + QUrl::toPercentEncoding(variantText(v)));
+            parts << QString::fromLatin1(name + '=' + QUrl::toPercentEncoding(VariantText(v)));
     }
     return parts.join(QLatin1Char('&'));
 }

@@ -253,5 +253,7 @@ private:
 };
 
 QString FieldTypeName(FieldType type);
+// The text of a stored value, as TField::AsString gives it.
+QString VariantText(const QVariant& value);
 
 } // namespace data

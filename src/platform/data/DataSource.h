@@ -22,6 +22,7 @@ public:
     void scrolled() { emit Scrolled(); }
     void stateChanged() { emit StateChanged(); }
     void fieldChanged(int field) { emit FieldChanged(field); }
+    void updateData() { emit UpdateData(); }
     void dataSetDestroyed() { m_dataSet = nullptr; emit DataSetChanged(); }
 
 signals:
@@ -29,6 +30,7 @@ signals:
     void Scrolled();         // another row became current
     void StateChanged();     // inactive / browse / edit / insert
     void FieldChanged(int field); // a value of the current row changed
+    void UpdateData();            // about to post: controls write what they hold
 
 private:
     TDataSet* m_dataSet = nullptr;

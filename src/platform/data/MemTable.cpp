@@ -25,7 +25,11 @@ void TMemTable::addField(const QString& name, FieldType type, int size)
 void TMemTable::doOpen(std::vector<FieldDef>& defs, std::vector<std::shared_ptr<Record>>& rows)
 {
     defs = m_defs;
-    rows.clear();
+    // Opening starts empty; running an open table again (Refresh) keeps its rows.
+    if (Active())
+        rows = allRecords();
+    else
+        rows.clear();
     m_lastMasterValues = masterValues();
     m_lastMasterGeneration = m_master && m_master->DataSet() ? m_master->DataSet()->Generation() : 0;
 }

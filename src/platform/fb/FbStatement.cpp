@@ -284,7 +284,10 @@ bool Statement::prepare(const QString& sql, bool namedParams)
         }
     }
 
-    describeOutput();
+    if (!describeOutput()) {
+        freeHandle();
+        return false;
+    }
 
     // Input parameters.
     allocSqlda(m_inSqlda, std::max<int>(1, static_cast<int>(names.size())));
@@ -297,7 +300,11 @@ bool Statement::prepare(const QString& sql, bool namedParams)
     if (in->sqld > in->sqln) {
         const int count = in->sqld;
         allocSqlda(m_inSqlda, count);
-        isc_dsql_describe_bind(status, &m_handle, 1, sqlda(m_inSqlda));
+        if (isc_dsql_describe_bind(status, &m_handle, 1, sqlda(m_inSqlda))) {
+            const bool r = fail(status);
+            freeHandle();
+            return r;
+        }
         in = sqlda(m_inSqlda);
     }
     m_params.assign(static_cast<size_t>(in->sqld), Param{});
@@ -317,14 +324,15 @@ bool Statement::prepare(const QString& sql, bool namedParams)
     return true;
 }
 
-void Statement::describeOutput()
+bool Statement::describeOutput()
 {
     ISC_STATUS_ARRAY status;
     XSQLDA* out = sqlda(m_outSqlda);
     if (out->sqld > out->sqln) {
         const int count = out->sqld;
         allocSqlda(m_outSqlda, count);
-        isc_dsql_describe(status, &m_handle, 1, sqlda(m_outSqlda));
+        if (isc_dsql_describe(status, &m_handle, 1, sqlda(m_outSqlda)))
+            return fail(status);
         out = sqlda(m_outSqlda);
     }
     const int count = out->sqld;
@@ -353,6 +361,7 @@ void Statement::describeOutput()
         v.sqlind = &m_outNulls[static_cast<size_t>(i)];
         v.sqltype = static_cast<short>(v.sqltype | 1); // always report nulls to us
     }
+    return true;
 }
 
 bool Statement::hasParam(const QString& name) const

@@ -112,7 +112,7 @@ private:
         short scale = 0;
         short length = 0;
     };
-    void describeOutput();
+    bool describeOutput();
     void bindInput();
     void freeHandle();
     bool fail(const ISC_STATUS* status);

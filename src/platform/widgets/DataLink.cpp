@@ -35,6 +35,8 @@ void DataLink::setDataSource(data::TDataSource* source)
         m_connections << connect(source, &data::TDataSource::Scrolled, this, &DataLink::dataChanged);
         m_connections << connect(source, &data::TDataSource::StateChanged, this, &DataLink::sourceStateChanged);
         m_connections << connect(source, &data::TDataSource::FieldChanged, this, &DataLink::sourceFieldChanged);
+        // A post from anywhere first collects what this control still holds.
+        m_connections << connect(source, &data::TDataSource::UpdateData, this, &DataLink::updateRecord);
         m_connections << connect(source, &QObject::destroyed, this, [this] { sourceDataSetChanged(); });
     }
     sourceDataSetChanged();

@@ -39,22 +39,7 @@ double numberOf(const QVariant& v)
 
 QString ValueText(const QVariant& v)
 {
-    // Mirrors TField::AsString, which only reads the current row; grids need any row.
-    if (isEmpty(v))
-        return QString();
-    if (v.typeId() == qMetaTypeId<fb::Numeric>())
-        return v.value<fb::Numeric>().toString();
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate().toString(Qt::ISODate);
-    if (v.typeId() == QMetaType::QTime)
-        return v.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    if (v.typeId() == QMetaType::QByteArray)
-        return QString::fromUtf8(v.toByteArray());
-    return v.toString();
+    return data::VariantText(v);
 }
 
 bool SameValue(const QVariant& a, const QVariant& b)
