@@ -1,6 +1,9 @@
 // The Firebird client layer against a real server and the embedded engine.
 #include "TestSupport.h"
+#include "platform/fb/FbEnvironment.h"
 #include "platform/fb/FbStatement.h"
+
+#include <QProcess>
 
 #include <QtTest>
 
@@ -22,6 +25,7 @@ private slots:
     void statementSurvivesReconnect();
     void autoCommitMakesWritesVisible();
     void eventsAroundConnect();
+    void gbakBacksUpAnOpenDatabase();
 };
 
 void TestFbClient::createAndConnectEmbedded()
@@ -340,6 +344,32 @@ void TestFbClient::eventsAroundConnect()
     c->disconnect();
     QCOMPARE(order, (QStringList{QStringLiteral("before connect"), QStringLiteral("after connect"),
                                  QStringLiteral("before disconnect")}));
+}
+
+void TestFbClient::gbakBacksUpAnOpenDatabase()
+{
+    // The program keeps its databases open; gbak, a second process, must still reach them.
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("open.fdb"));
+    CreateDatabase(path, QStringLiteral("create table t (id integer);"));
+    auto c = EmbeddedConnection(path);
+    c->connect();
+    fb::Statement st(c.get(), c->defaultTransaction());
+    st.prepare(QStringLiteral("select count(*) from t"));
+    st.execute();
+    const QString gbak = fb::FindUtility(QStringLiteral("gbak"));
+    QVERIFY(!gbak.isEmpty());
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
+    env.insert(QStringLiteral("ISC_PASSWORD"), QStringLiteral("masterkey"));
+    p.setProcessEnvironment(env);
+    const QString backup = dir.file(QStringLiteral("open.fbk"));
+    p.start(gbak, {QStringLiteral("-b"), path, backup});
+    QVERIFY(p.waitForFinished(60000));
+    QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+    QVERIFY(QFileInfo(backup).size() > 0);
+    QVERIFY(c->connected());
 }
 
 QTEST_GUILESS_MAIN(TestFbClient)

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -29,12 +30,30 @@ QString firstExisting(const char* const* folders, size_t count, const QString& f
     return {};
 }
 
+// Other processes (a second program, gbak, tests running side by side) may be
+// reading these files right now: write only what differs, and by renaming a
+// complete file into place, never by truncating the one they read.
+bool writeIfChanged(const QString& to, const QByteArray& content)
+{
+    QFile current(to);
+    if (current.open(QIODevice::ReadOnly) && current.readAll() == content)
+        return true;
+    current.close();
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write(content);
+    return out.commit();
+}
+
 bool copyFresh(const QString& from, const QString& to)
 {
     if (from.isEmpty())
         return false;
-    QFile::remove(to);
-    return QFile::copy(from, to);
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    return writeIfChanged(to, source.readAll());
 }
 
 // A folder only this user can write: the private configuration must not be planted.
@@ -80,10 +99,8 @@ void EnsureEmbeddedEnvironment()
         return;
     QByteArray text = source.readAll();
     text += "\n# Share database files with gbak and other embedded processes.\nServerMode = SuperClassic\n";
-    QFile target(folder + QStringLiteral("/firebird.conf"));
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate) || target.write(text) != text.size())
+    if (!writeIfChanged(folder + QStringLiteral("/firebird.conf"), text))
         return;
-    target.close();
     for (const char* name : {"databases.conf", "plugins.conf", "fbtrace.conf"})
         copyFresh(firstExisting(kConfFolders, nConf, QString::fromLatin1(name)),
                   folder + QLatin1Char('/') + QString::fromLatin1(name));
