@@ -216,35 +216,22 @@ void TDataSet::fire(const Event& event)
         event(*this);
 }
 
-void TDataSet::notifyDataSetChanged()
+void TDataSet::notifySources(void (TDataSource::*signal)())
 {
+    // While controls are disabled nothing is passed on; EnableControls reports the lot.
     if (m_disableCount > 0) {
         m_changedWhileDisabled = true;
         return;
     }
     for (TDataSource* s : std::vector<TDataSource*>(m_sources))
-        s->dataSetChanged();
+        (s->*signal)();
 }
 
-void TDataSet::notifyScrolled()
-{
-    if (m_disableCount > 0) {
-        m_changedWhileDisabled = true;
-        return;
-    }
-    for (TDataSource* s : std::vector<TDataSource*>(m_sources))
-        s->scrolled();
-}
+void TDataSet::notifyDataSetChanged() { notifySources(&TDataSource::dataSetChanged); }
 
-void TDataSet::notifyStateChanged()
-{
-    if (m_disableCount > 0) {
-        m_changedWhileDisabled = true;
-        return;
-    }
-    for (TDataSource* s : std::vector<TDataSource*>(m_sources))
-        s->stateChanged();
-}
+void TDataSet::notifyScrolled() { notifySources(&TDataSource::scrolled); }
+
+void TDataSet::notifyStateChanged() { notifySources(&TDataSource::stateChanged); }
 
 void TDataSet::notifyFieldChanged(int field)
 {

@@ -225,6 +225,7 @@ protected:
 private:
     friend class TField;
     void setState(DataSetState state);
+    void notifySources(void (TDataSource::*signal)());
     bool passesFilter(const std::shared_ptr<Record>& record);
     void moveTo(int index, bool events);
     void checkActive() const;
