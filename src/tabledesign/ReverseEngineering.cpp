@@ -338,15 +338,44 @@ void CatalogueTableScript(QStringList& script)
 
     bool tablesOpened = false;
     LoadTableDefinition(tablesOpened);
+
+    // One walk over the constraints marks the key columns and collects the constraint
+    // scripts, which go after the CREATE TABLE. Only keys, foreign keys and checks read
+    // the constraint's details; the walk holds the details still on the other rows,
+    // since running them costs a scan of RDB$INDICES each time.
     bool keysOpened = false;
+    QStringList constraintLines;
     TDataSet* constraints = r->RelationConstraints;
-    for (constraints->First(); !constraints->Eof(); constraints->Next()) {
-        if (ConstraintType() != QLatin1String("PRIMARY KEY"))
-            continue;
-        bool opened = false;
-        LoadConstraintKey(opened, KeyMode);
-        keysOpened = keysOpened || opened;
+    // A caller that holds the details itself gets the plain walk.
+    const bool mayHold = !constraints->ControlsDisabled();
+    bool held = false;
+    auto hold = [&](bool on) {
+        if (!mayHold || held == on)
+            return;
+        held = on;
+        on ? constraints->DisableControls() : constraints->EnableControls();
+    };
+    try {
+        hold(true);
+        for (constraints->First(); !constraints->Eof(); constraints->Next()) {
+            const QString type = ConstraintType();
+            const bool key = type == QLatin1String("PRIMARY KEY");
+            if (!key && type != QLatin1String("FOREIGN KEY") && type != QLatin1String("CHECK"))
+                continue;
+            hold(false); // the details follow this row
+            if (key) {
+                bool opened = false;
+                LoadConstraintKey(opened, KeyMode);
+                keysOpened = keysOpened || opened;
+            }
+            ConstraintScript(constraintLines, false);
+            hold(true);
+        }
+    } catch (...) {
+        hold(false);
+        throw;
     }
+    hold(false);
 
     QString keyList;
     const qsizetype firstColumn = script.size();
@@ -360,10 +389,6 @@ void CatalogueTableScript(QStringList& script)
     else if (script.size() > firstColumn)
         script.last().chop(1);
     script << QStringLiteral(");") << QString() << QStringLiteral("#") << QStringLiteral("SET TERM ;#") << QString();
-
-    QStringList constraintLines;
-    for (constraints->First(); !constraints->Eof(); constraints->Next())
-        ConstraintScript(constraintLines, false);
     script << constraintLines;
 
     if (tablesOpened) {

@@ -596,6 +596,15 @@ void TestReverseEngineering::catalogueTableScriptOpenedHere()
     CatalogueTableScript(script);
     QCOMPARE(Column(v->RelationFields, QStringLiteral("PRIMARY")), (QStringList{"1", "1"}));
     QVERIFY(v->FKeyProps->Active());
+
+    // The constraint's details describe the constraint the walk ended on.
+    GoToTable(QStringLiteral("CHILD"));
+    script.clear();
+    CatalogueTableScript(script);
+    QCOMPARE(script.filter(QStringLiteral("ALTER TABLE CHILD")).size(), 2);
+    QCOMPARE(Str(RelationsDM->RelConstIndexSegInformation, "RDB$INDEX_NAME"),
+             Str(RelationsDM->RelationConstraints, "RDB$INDEX_NAME"));
+    QVERIFY(!RelationsDM->RelationConstraints->ControlsDisabled());
 }
 
 void TestReverseEngineering::catalogueIndexStatement_data()
