@@ -45,7 +45,7 @@ inline void SetTable(TVirtualDataDM* v, const QString& name, const QString& keyN
 }
 
 // The orders table: four columns, a column check, a foreign key to CUSTOMER and an index.
-inline void FillWorkedExample(TVirtualDataDM* v)
+inline void FillOrdersExample(TVirtualDataDM* v)
 {
     OpenAll(v);
     SetTable(v, QStringLiteral("ORDERS"), QStringLiteral("PK_ORDERS"));
@@ -62,8 +62,8 @@ inline void FillWorkedExample(TVirtualDataDM* v)
     AddRow(v->IndexFields, {{"FIELDNAME", "NOTE"}});
 }
 
-// What the new-table script of the worked example reads as text, line by line.
-inline QStringList WorkedExampleLines()
+// What the new-table script of the orders example reads as text, line by line.
+inline QStringList OrdersExampleLines()
 {
     return {
         "SET TERM #;",

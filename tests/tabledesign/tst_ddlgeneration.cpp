@@ -16,7 +16,7 @@ private slots:
     void init();
     void cleanup();
 
-    void workedExample();
+    void ordersTable();
     void columnLine_data();
     void columnLine();
     void tableLayout_data();
@@ -47,11 +47,11 @@ void TestDdlGeneration::cleanup()
     m_prompts.reset();
 }
 
-void TestDdlGeneration::workedExample()
+void TestDdlGeneration::ordersTable()
 {
-    FillWorkedExample(v());
+    FillOrdersExample(v());
     const QStringList script = v()->BuildCreateTableScript();
-    const QStringList expected = WorkedExampleLines();
+    const QStringList expected = OrdersExampleLines();
     // Line by line as the text reads, and the whole text byte by byte.
     QCOMPARE(ScriptText(script).split(QStringLiteral("\r\n")), expected + QStringList{QString()});
     QCOMPARE(ScriptText(script).toUtf8(), TextOf(expected).toUtf8());

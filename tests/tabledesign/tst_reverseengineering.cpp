@@ -1,5 +1,5 @@
 // Reverse engineering on real databases: loading catalogue tables, columns and keys
-// into the working copy, and the statement texts that re-create them; the worked
+// into the working copy, and the statement texts that re-create them; the
 // orders example end to end, and a round trip of a realistic schema.
 #include "Session.h"
 #include "ShopSchema.h"
@@ -159,7 +159,7 @@ private slots:
     void catalogueTypeText_data();
     void catalogueTypeText();
 
-    void workedExampleOnARealDatabase();
+    void ordersTableOnARealDatabase();
     void catalogueColumnText_data();
     void catalogueColumnText();
     void loadColumnDefinition_data();
@@ -255,16 +255,16 @@ void TestReverseEngineering::catalogueTypeText()
     QCOMPARE(CatalogueTypeText(type, length, scale, subType, dialect), text);
 }
 
-void TestReverseEngineering::workedExampleOnARealDatabase()
+void TestReverseEngineering::ordersTableOnARealDatabase()
 {
     m_children.reset();
     // NO is a reserved word in Firebird 3: it names a column only when quoted.
     Session s(QStringLiteral("CREATE TABLE CUSTOMER (\"NO\" INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40));"));
     ui::ScriptedPrompts prompts;
     TVirtualDataDM* v = VirtualDataDM;
-    FillWorkedExample(v);
+    FillOrdersExample(v);
     QStringList script = v->BuildCreateTableScript();
-    QCOMPARE(ScriptText(script), TextOf(WorkedExampleLines()));
+    QCOMPARE(ScriptText(script), TextOf(OrdersExampleLines()));
     for (data::TMemTable* t : {v->FKeyProps, v->FKeyFieldProps, v->RelationProps, v->RelationFields, v->IndexProps,
                                v->IndexFields, v->CheckPropsStandard})
         t->Close();
