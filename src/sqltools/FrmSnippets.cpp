@@ -239,8 +239,18 @@ void TSnippetFrm::FormCreate()
 
 void TSnippetFrm::FormDestroy()
 {
-    if (MacrosDM)
-        MacrosDM->CloseStore();
+    if (!MacrosDM)
+        return;
+    // A snippet or macro typed but not posted yet is kept like every other edit here.
+    for (data::TDataSet* ds : {static_cast<data::TDataSet*>(MacrosDM->Snippets), static_cast<data::TDataSet*>(MacrosDM->Makros)}) {
+        try {
+            if (ds->Active())
+                ds->CheckBrowseMode();
+        } catch (const std::exception& error) {
+            ui::ShowException(error);
+        }
+    }
+    MacrosDM->CloseStore();
 }
 
 void TSnippetFrm::SnippetSelectorClick()

@@ -126,6 +126,7 @@ private slots:
     void cancellingTheSnippetsWindowInsertsNothing();
     void expansionErrorInsertsNothing();
     void languagesAndEditsInTheSnippetsWindow();
+    void unpostedEditSurvivesClosingTheWindow();
     void searchLoadSaveAndPrint();
     void screenshots();
 };
@@ -379,6 +380,22 @@ void TestSqlEditor::languagesAndEditsInTheSnippetsWindow()
     QCOMPARE(macroShown, QStringLiteral("custom macro"));
     QCOMPARE(RepositoryRow(QStringLiteral("select snippettype, inhalt, description from snippets where snippet = 'typed'")),
              (QStringList{QStringLiteral("3"), QStringLiteral("select 2"), QStringLiteral("what it does")}));
+    QCOMPARE(prompts.messages, QStringList());
+}
+
+void TestSqlEditor::unpostedEditSurvivesClosingTheWindow()
+{
+    Session s(QString::fromLatin1(kTarget));
+    ui::ScriptedPrompts prompts;
+    OnModal<TSnippetFrm>([&](TSnippetFrm* window) {
+        window->SnippetNavigator->doAction(widgets::DBNavigator::Button::Insert);
+        QTest::keyClicks(window->SnippetName, QStringLiteral("unposted"));
+        window->SnippetMemo->setText(QStringLiteral("select 3"));
+        Click(window->CancelBtn); // closing is not losing what was typed
+    });
+    QCOMPARE(ShowSnippets(), QString());
+    QCOMPARE(RepositoryRow(QStringLiteral("select snippettype, inhalt from snippets where snippet = 'unposted'")),
+             (QStringList{QStringLiteral("2"), QStringLiteral("select 3")}));
     QCOMPARE(prompts.messages, QStringList());
 }
 
