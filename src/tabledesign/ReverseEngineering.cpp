@@ -337,13 +337,23 @@ void CatalogueTableScript(QStringList& script)
            << QStringLiteral("CREATE TABLE ") + Str(r->Relations, "RDB$RELATION_NAME") + QStringLiteral(" ( ");
 
     bool tablesOpened = false;
-    LoadTableDefinition(tablesOpened);
+    bool keysOpened = false;
+    const bool keysClosed = !v->FKeyProps->Active();
+    auto closeOpened = [&](bool keys) {
+        if (tablesOpened) {
+            v->RelationProps->Close();
+            v->RelationFields->Close();
+        }
+        if (keys) {
+            v->FKeyFieldProps->Close();
+            v->FKeyProps->Close();
+        }
+    };
 
     // One walk over the constraints marks the key columns and collects the constraint
     // scripts, which go after the CREATE TABLE. Only keys, foreign keys and checks read
     // the constraint's details; the walk holds the details still on the other rows,
     // since running them costs a scan of RDB$INDICES each time.
-    bool keysOpened = false;
     QStringList constraintLines;
     TDataSet* constraints = r->RelationConstraints;
     // A caller that holds the details itself gets the plain walk.
@@ -356,6 +366,7 @@ void CatalogueTableScript(QStringList& script)
         on ? constraints->DisableControls() : constraints->EnableControls();
     };
     try {
+        LoadTableDefinition(tablesOpened);
         hold(true);
         for (constraints->First(); !constraints->Eof(); constraints->Next()) {
             const QString type = ConstraintType();
@@ -371,11 +382,13 @@ void CatalogueTableScript(QStringList& script)
             ConstraintScript(constraintLines, false);
             hold(true);
         }
+        hold(false);
     } catch (...) {
         hold(false);
+        // A half-loaded working copy must not outlive the failure.
+        closeOpened(keysOpened || (keysClosed && v->FKeyProps->Active()));
         throw;
     }
-    hold(false);
 
     QString keyList;
     const qsizetype firstColumn = script.size();
@@ -390,15 +403,7 @@ void CatalogueTableScript(QStringList& script)
         script.last().chop(1);
     script << QStringLiteral(");") << QString() << QStringLiteral("#") << QStringLiteral("SET TERM ;#") << QString();
     script << constraintLines;
-
-    if (tablesOpened) {
-        v->RelationProps->Close();
-        v->RelationFields->Close();
-    }
-    if (keysOpened) {
-        v->FKeyFieldProps->Close();
-        v->FKeyProps->Close();
-    }
+    closeOpened(keysOpened);
 }
 
 void CatalogueIndexStatement(QString& text)
