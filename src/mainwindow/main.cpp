@@ -1,8 +1,13 @@
+#include "Main.h"
 #include "Startup.h"
+#include "diagrams/DGOverviewFrm.h"
 #include "platform/fb/FbEnvironment.h"
 #include "platform/fb/FbError.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/Process.h"
 #include "repository/AppSettings.h"
+#include "repository/DemoDatabase.h"
+#include "repository/MDLoginFrm.h"
 #include "repository/RepositoryCreator.h"
 
 #include <QCommandLineParser>
@@ -24,11 +29,38 @@ int createRepository(const QString& path, const QString& user, const QString& pa
     return 1;
 }
 
+int createDemo(const QString& folder, const QString& user, const QString& password)
+{
+    try {
+        repository::CreateDemo(folder, user, password);
+        std::printf("Demo repository and database created in %s\n", qPrintable(folder));
+        return 0;
+    } catch (const fb::Error& e) {
+        std::fprintf(stderr, "Could not create the demo in %s:\n%s\n", qPrintable(folder), qPrintable(e.text()));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Could not create the demo: %s\n", e.what());
+    }
+    return 1;
+}
+
+// Creating databases shows no window; it must work where there is no display.
+bool createsOnly(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg.startsWith("--create-") || arg.startsWith("-create-"))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     fb::EnsureEmbeddedEnvironment();
+    if (createsOnly(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     ui::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Relvane"));
 
@@ -44,7 +76,11 @@ int main(int argc, char** argv)
     const QCommandLineOption passwordOption(QStringLiteral("password"),
         QStringLiteral("Password of that user (default ISC_PASSWORD). Prefer the environment: a command line is visible to others."),
         QStringLiteral("password"));
-    parser.addOptions({createRepositoryOption, repositoryOption, userOption, passwordOption});
+    const QCommandLineOption createDemoOption(QStringLiteral("create-demo"),
+        QStringLiteral("Create the repository Modell.gdb and the demo database Demo.gdb with the model \"Demo\" in "
+                       "<folder> and exit. Existing files are not overwritten."),
+        QStringLiteral("folder"));
+    parser.addOptions({createRepositoryOption, createDemoOption, repositoryOption, userOption, passwordOption});
     parser.process(app);
 
     const QString user = parser.isSet(userOption) ? parser.value(userOption)
@@ -55,9 +91,20 @@ int main(int argc, char** argv)
         settings::SetRepositoryPath(parser.value(repositoryOption));
     if (parser.isSet(createRepositoryOption))
         return createRepository(parser.value(createRepositoryOption), user, password);
+    if (parser.isSet(createDemoOption))
+        return createDemo(parser.value(createDemoOption), user, password);
 
     CreateDataModules();
-    const int rc = 0;
+    frmMain = new TfrmMain;
+    FrmDGoverview = new TFrmDGoverview(frmMain);
+    int rc = 0;
+    if (ShowModelLogin()) {
+        frmMain->show();
+        rc = app.exec();
+    }
+    delete frmMain;
+    // A backup started without waiting finishes before the program goes.
+    TProcess::WaitForUnwatched();
     DestroyDataModules();
     return rc;
 }

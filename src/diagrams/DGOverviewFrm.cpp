@@ -1,0 +1,17 @@
+#include "DGOverviewFrm.h"
+
+TFrmDGoverview* FrmDGoverview = nullptr;
+
+TFrmDGoverview::TFrmDGoverview(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("FrmDGoverview"));
+    setWindowTitle(QStringLiteral("Overview"));
+    resize(133, 159);
+}
+
+TFrmDGoverview::~TFrmDGoverview()
+{
+    if (FrmDGoverview == this)
+        FrmDGoverview = nullptr;
+}

@@ -1,0 +1,101 @@
+#include "DemoDatabase.h"
+
+#include "RepositoryCreator.h"
+#include "platform/fb/FbStatement.h"
+#include "platform/fb/FbTransaction.h"
+#include "platform/fb/ScriptExecutor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <stdexcept>
+
+namespace repository {
+
+QString DemoDefinition()
+{
+    QFile file(QStringLiteral(":/sql/demo.sql"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("The demo schema is missing from the program");
+    return QString::fromUtf8(file.readAll());
+}
+
+namespace {
+
+void execute(fb::Connection& connection, fb::Transaction& transaction, const QString& sql, const QVariantList& values)
+{
+    fb::Statement statement(&connection, &transaction);
+    statement.prepare(sql, false);
+    for (int i = 0; i < values.size(); ++i)
+        statement.setParam(i, values.at(i));
+    statement.execute();
+}
+
+} // namespace
+
+void CreateDemo(const QString& folder, const QString& user, const QString& password)
+{
+    const QDir dir(folder);
+    if (!dir.exists())
+        throw std::runtime_error(QStringLiteral("The folder %1 does not exist.").arg(folder).toStdString());
+    const QString repositoryFile = dir.absoluteFilePath(QStringLiteral("Modell.gdb"));
+    const QString targetFile = dir.absoluteFilePath(DemoDatabaseName());
+    for (const QString& file : {repositoryFile, targetFile})
+        if (QFileInfo::exists(file))
+            throw std::runtime_error(QStringLiteral("%1 already exists; it is not overwritten.").arg(file).toStdString());
+
+    // The target first: a failure then leaves no repository behind that would stop
+    // the next attempt.
+    {
+        fb::Connection target;
+        target.setDatabaseName(targetFile);
+        target.setParam(fb::Connection::UserNameParam, user);
+        target.setParam(fb::Connection::PasswordParam, password);
+        target.createDatabase();
+        try {
+            target.connect();
+            fb::Transaction transaction(&target);
+            fb::ScriptExecutor script(&target, &transaction);
+            script.setSql(DemoDefinition().split(QLatin1Char('\n')));
+            script.execute();
+            transaction.commit();
+            target.disconnect();
+        } catch (...) {
+            target.disconnect();
+            QFile::remove(targetFile);
+            throw;
+        }
+    }
+
+    CreateRepository(repositoryFile, user, password);
+    fb::Connection repository;
+    repository.setDatabaseName(repositoryFile);
+    repository.setParam(fb::Connection::UserNameParam, user);
+    repository.setParam(fb::Connection::PasswordParam, password);
+    repository.connect();
+    fb::Transaction transaction(&repository);
+    fb::Statement next(&repository, &transaction);
+    next.prepare(QStringLiteral("select gen_id(MODELLIDGEN, 1) from rdb$database"));
+    next.execute();
+    next.fetch();
+    const int id = next.value(0).toInt();
+    next.closeCursor();
+
+    const QString backupFolder = dir.absoluteFilePath(QStringLiteral("Backup")) + QLatin1Char('/');
+    QDir().mkpath(backupFolder);
+    execute(repository, transaction,
+            QStringLiteral("insert into TIBMODELL (MODELLID, MODELLNAME, VERSION, REVISION, DESCRIPTION, DBPATH, "
+                           "SAVEPATH, SERVER, IBPROTOCOL, IBVERSION) values (?, ?, 0, 0, ?, ?, ?, '', 0, 1)"),
+            {id, QStringLiteral("Demo"),
+             QStringLiteral("Order processing: customers, products, stock, orders and payments."), targetFile,
+             backupFolder});
+    execute(repository, transaction,
+            QStringLiteral("insert into MODELLUSER (MODELLID, USRNAME, ROLESTRING, ADMINR) values (?, ?, '', 10)"),
+            {id, user});
+    execute(repository, transaction, QStringLiteral("insert into MODELVERSION (MODELLID, VERSION, REVISION) values (?, 0, 0)"),
+            {id});
+    transaction.commit();
+    repository.disconnect();
+}
+
+} // namespace repository

@@ -1,0 +1,22 @@
+#pragma once
+// The embedded default: a repository Modell.gdb and a demo target database in one
+// folder, with a model "Demo" on that target, so that a first start has something
+// to log in to.
+
+#include <QString>
+
+namespace repository {
+
+// The demo schema as shipped (sql/demo.sql).
+QString DemoDefinition();
+
+// The file name of the demo target inside the folder.
+inline QString DemoDatabaseName() { return QStringLiteral("Demo.gdb"); }
+
+// Creates `folder`/Modell.gdb and `folder`/Demo.gdb, runs the demo schema in the
+// target and registers the model "Demo" on it with `user` as its administrator and
+// the version 0/0; its backups go to `folder`/Backup/. Refuses to overwrite either
+// file. Throws fb::Error or std::runtime_error with a clear message on failure.
+void CreateDemo(const QString& folder, const QString& user, const QString& password);
+
+} // namespace repository
