@@ -10,13 +10,18 @@
 #include "catalogue/DMTriggers.h"
 #include "catalogue/DMUserData.h"
 #include "catalogue/DMViews.h"
+#include "repository/BackupInterbaseFrm.h"
 #include "repository/DMIbMaster.h"
+#include "repository/RestoreInterbaseFrm.h"
 #include "sqltools/DMMacros.h"
 #include "tabledesign/DMVirtualData.h"
 
 void CreateDataModules()
 {
     IbMasterDM = new TIbMasterDM();
+    // StartBackup and StartRestore open these dialogs.
+    ShowBackupDialog = LaunchBackupDialog;
+    ShowRestoreDialog = LaunchRestoreDialog;
     fb::Connection* target = IbMasterDM->DefaultDatabase;
     fb::Transaction* tr = target->defaultTransaction();
     RelationsDM = new TRelationsDM(target, tr);

@@ -448,8 +448,9 @@ void StartBackup(const QString& databaseFile, const QString& backupFile, bool wa
         ShowBackupDialog(databaseFile, backupFile, wait);
 }
 
-void StartRestore(const QString& databaseFile, const QString& backupFile)
+bool StartRestore(const QString& databaseFile, const QString& backupFile)
 {
     if (GbakAvailable && ShowRestoreDialog)
-        ShowRestoreDialog(databaseFile, backupFile);
+        return ShowRestoreDialog(databaseFile, backupFile);
+    return true;
 }

@@ -27,9 +27,10 @@ extern QString SavedDirectory;
 using ScriptErrorSink = std::function<void(const QStringList&, const QStringList&, const QStringList&, const QString&)>;
 extern ScriptErrorSink ScriptErrorToEditorSink;
 
-// The backup and restore dialogs install themselves here.
+// The backup and restore dialogs install themselves here. The restore answers
+// false when it ran and failed.
 using BackupDialogHook = std::function<void(const QString& database, const QString& backup, bool wait)>;
-using RestoreDialogHook = std::function<void(const QString& database, const QString& backup)>;
+using RestoreDialogHook = std::function<bool(const QString& database, const QString& backup)>;
 extern BackupDialogHook ShowBackupDialog;
 extern RestoreDialogHook ShowRestoreDialog;
 
@@ -109,4 +110,5 @@ extern TIbMasterDM* IbMasterDM;
 
 // Backup and restore through gbak, offered only when GbakAvailable.
 void StartBackup(const QString& databaseFile, const QString& backupFile, bool wait);
-void StartRestore(const QString& databaseFile, const QString& backupFile);
+// False exactly when a restore ran and failed (nothing run counts as no failure).
+bool StartRestore(const QString& databaseFile, const QString& backupFile);

@@ -1,0 +1,393 @@
+#include "MDLoginFrm.h"
+
+#include "DMIbMaster.h"
+#include "FrmModSrvOptions.h"
+#include "MDPropFrm.h"
+#include "platform/ui/Prompts.h"
+#include "platform/widgets/DBGrid.h"
+
+#include <QFormLayout>
+#include <algorithm>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QString LoginPassword;
+QString CurrentRole;
+
+namespace {
+
+const char* const kHelpContext = "helpContext";
+
+QString field(data::TDataSet* ds, const char* name) { return ds->FieldByName(QString::fromLatin1(name))->AsString(); }
+int intField(data::TDataSet* ds, const char* name) { return ds->FieldByName(QString::fromLatin1(name))->AsInteger(); }
+
+QPushButton* button(QWidget* parent, const char* name, const char* caption, int helpContext = 0)
+{
+    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    if (helpContext)
+        b->setProperty(kHelpContext, helpContext);
+    return b;
+}
+
+} // namespace
+
+QString BackupFileName(const QString& savePath, const QString& dbPath, int version, int revision)
+{
+    int cut = -1;
+    for (const QChar separator : {QLatin1Char('/'), QLatin1Char('\\'), QLatin1Char(':')})
+        cut = std::max(cut, static_cast<int>(dbPath.lastIndexOf(separator)));
+    QString base = dbPath.mid(cut + 1);
+    const int dot = base.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        const QString extension = base.mid(dot);
+        base.remove(base.indexOf(extension), extension.size());
+    }
+    return savePath + base + QStringLiteral("_%1_%2.gbk").arg(version).arg(revision);
+}
+
+TFrmLoginMD::TFrmLoginMD(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmLoginMD"));
+    setWindowTitle(QStringLiteral("Model login"));
+    setProperty("helpFile", QStringLiteral("LoginDlg"));
+
+    LoginPanel = new QGroupBox(QStringLiteral("User"), this);
+    LoginPanel->setObjectName(QStringLiteral("LoginPanel"));
+    UserNameEdit = new QLineEdit(LoginPanel);
+    UserNameEdit->setObjectName(QStringLiteral("UserNameEdit"));
+    UserNameEdit->setProperty(kHelpContext, 20);
+    PasswordEdit = new QLineEdit(LoginPanel);
+    PasswordEdit->setObjectName(QStringLiteral("PasswordEdit"));
+    PasswordEdit->setEchoMode(QLineEdit::Password);
+    PasswordEdit->setProperty(kHelpContext, 30);
+    RoleEdit = new QLineEdit(LoginPanel);
+    RoleEdit->setObjectName(QStringLiteral("RoleEdit"));
+    RoleEdit->setProperty(kHelpContext, 40);
+    ConnectModellBtn = button(LoginPanel, "ConnectModellBtn", "Connect", 50);
+    ConnectModellBtn->setDefault(true);
+    SrvOptBtn = button(LoginPanel, "SrvOptBtn", "Server options ( model )", 60);
+
+    auto* fields = new QFormLayout;
+    fields->addRow(QStringLiteral("User "), UserNameEdit);
+    fields->addRow(QStringLiteral("Password"), PasswordEdit);
+    fields->addRow(QStringLiteral("Role"), RoleEdit);
+    auto* loginButtons = new QVBoxLayout;
+    loginButtons->addWidget(ConnectModellBtn);
+    loginButtons->addWidget(SrvOptBtn);
+    loginButtons->addStretch();
+    auto* loginLayout = new QHBoxLayout(LoginPanel);
+    loginLayout->addLayout(fields, 1);
+    loginLayout->addSpacing(12);
+    loginLayout->addLayout(loginButtons);
+
+    wwDBGrid1 = new widgets::DBGrid(this);
+    wwDBGrid1->setObjectName(QStringLiteral("wwDBGrid1"));
+    wwDBGrid1->setProperty(kHelpContext, 70);
+    wwDBGrid1->setReadOnly(true);
+    wwDBGrid1->setRowSelect(true);
+    wwDBGrid1->setDataSource(IbMasterDM->tibModellSrc);
+    wwDBGrid1->setColumns({widgets::GridColumn::Text(QStringLiteral("MODELLNAME"), QStringLiteral("Name"), 60)});
+    auto* modelLabel = new QLabel(QStringLiteral("Modell"), this);
+    modelLabel->setBuddy(wwDBGrid1);
+
+    ModellVersionGrid = new widgets::DBGrid(this);
+    ModellVersionGrid->setObjectName(QStringLiteral("ModellVersionGrid"));
+    ModellVersionGrid->setProperty(kHelpContext, 80);
+    ModellVersionGrid->setReadOnly(true);
+    ModellVersionGrid->setRowSelect(true);
+    ModellVersionGrid->setDataSource(IbMasterDM->ModellVersionSrc);
+    ModellVersionGrid->setColumns({widgets::GridColumn::Text(QStringLiteral("VERSION"), QStringLiteral("Version"), 10),
+                                   widgets::GridColumn::Text(QStringLiteral("REVISION"), QStringLiteral("Revision"), 10)});
+    auto* versionLabel = new QLabel(QStringLiteral("Versions / Revisions"), this);
+    versionLabel->setBuddy(ModellVersionGrid);
+    for (widgets::DBGrid* grid : {wwDBGrid1, ModellVersionGrid}) {
+        grid->verticalHeader()->hide();
+        grid->horizontalHeader()->setStretchLastSection(true);
+        grid->applyColumnWidths();
+    }
+    wwDBGrid1->setMinimumWidth(wwDBGrid1->columnWidthFor(40, QStringLiteral("Name")) + 4);
+    ModellVersionGrid->setMinimumWidth(ModellVersionGrid->columnWidthFor(10, QStringLiteral("Version"))
+                                       + ModellVersionGrid->columnWidthFor(10, QStringLiteral("Revision")) + 4);
+
+    OpenButton = button(this, "OpenButton", "Open", 90);
+    NewButton = button(this, "NewButton", "New", 100);
+    NewVersionButton = button(this, "NewVersionButton", "New Version", 120);
+    NewRevButton = button(this, "NewRevButton", "New Revision", 110);
+    DeleteButton = button(this, "DeleteButton", "Delete", 130);
+    EditModellButton = button(this, "EditModellButton", "Edit Model Properties", 140);
+    okBtn = button(this, "okBtn", "OK");
+    AbortBtn = button(this, "AbortBtn", "Cancel");
+    helpBtn = button(this, "helpBtn", "Help", 10);
+
+    auto* modelButtons = new QVBoxLayout;
+    for (QPushButton* b : {OpenButton, NewButton, NewVersionButton, NewRevButton, DeleteButton, EditModellButton})
+        modelButtons->addWidget(b);
+    modelButtons->addStretch();
+
+    auto* lists = new QGridLayout;
+    lists->addWidget(modelLabel, 0, 0);
+    lists->addWidget(versionLabel, 0, 1);
+    lists->addWidget(wwDBGrid1, 1, 0);
+    lists->addWidget(ModellVersionGrid, 1, 1);
+    lists->addLayout(modelButtons, 1, 2);
+    lists->setColumnStretch(0, 3);
+    lists->setColumnStretch(1, 1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(helpBtn);
+    bottom->addStretch();
+    bottom->addWidget(okBtn);
+    bottom->addWidget(AbortBtn);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(LoginPanel);
+    layout->addLayout(lists, 1);
+    layout->addLayout(bottom);
+    resize(720, 460);
+
+    connect(ConnectModellBtn, &QPushButton::clicked, this, &TFrmLoginMD::ConnectModellBtnClick);
+    connect(SrvOptBtn, &QPushButton::clicked, this, &TFrmLoginMD::SrvOptBtnClick);
+    connect(OpenButton, &QPushButton::clicked, this, &TFrmLoginMD::OpenButtonClick);
+    connect(NewButton, &QPushButton::clicked, this, &TFrmLoginMD::NewButtonClick);
+    connect(NewVersionButton, &QPushButton::clicked, this, &TFrmLoginMD::NewVersionButtonClick);
+    connect(NewRevButton, &QPushButton::clicked, this, &TFrmLoginMD::NewRevButtonClick);
+    connect(DeleteButton, &QPushButton::clicked, this, &TFrmLoginMD::DeleteButtonClick);
+    connect(EditModellButton, &QPushButton::clicked, this, &TFrmLoginMD::EditModellButtonClick);
+    connect(okBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(AbortBtn, &QPushButton::clicked, this, &TFrmLoginMD::AbortBtnClick);
+
+    SetModelButtons(false);
+    okBtn->setEnabled(false);
+    FormCreate();
+}
+
+TFrmLoginMD::~TFrmLoginMD() = default;
+
+void TFrmLoginMD::SetModelButtons(bool enabled)
+{
+    for (QPushButton* b : {OpenButton, NewButton, NewVersionButton, NewRevButton, DeleteButton, EditModellButton})
+        b->setEnabled(enabled);
+}
+
+void TFrmLoginMD::FormCreate()
+{
+    for (fb::Connection* c : {IbMasterDM->DefaultDatabase, IbMasterDM->ScriptConnection, IbMasterDM->IBModellConnection})
+        if (c->connected())
+            c->disconnect();
+}
+
+void TFrmLoginMD::DisconnectTarget()
+{
+    if (IbMasterDM->DefaultDatabase->connected())
+        IbMasterDM->DefaultDatabase->disconnect();
+}
+
+QString TFrmLoginMD::CurrentBackupFile() const
+{
+    data::TDataSet* model = IbMasterDM->tibModell;
+    return BackupFileName(field(model, "SAVEPATH"), field(model, "DBPATH"), intField(model, "VERSION"),
+                          intField(model, "REVISION"));
+}
+
+void TFrmLoginMD::ConnectModellBtnClick()
+{
+    CurrentRole.clear();
+    fb::Connection* repository = IbMasterDM->IBModellConnection;
+    if (repository->connected())
+        repository->disconnect();
+    repository->setParam(fb::Connection::UserNameParam, UserNameEdit->text());
+    repository->setParam(fb::Connection::PasswordParam, PasswordEdit->text());
+    if (!RoleEdit->text().isEmpty())
+        repository->setParam(fb::Connection::RoleParam, RoleEdit->text());
+    LoginPassword = PasswordEdit->text();
+    repository->connect();
+
+    IbMasterDM->tibModell->setParam(QStringLiteral("user"), repository->param(fb::Connection::UserNameParam));
+    IbMasterDM->tibModell->Open();
+    IbMasterDM->ModellVersion->Open();
+    IbMasterDM->ModellUser->Open();
+    IbMasterDM->ModellChangen->Open();
+    CurrentRole = field(IbMasterDM->ModellUser, "ROLESTRING");
+
+    LoginPanel->setEnabled(false);
+    SetModelButtons(true);
+}
+
+bool TFrmLoginMD::IdentifyModelUser()
+{
+    data::TSqlQuery* users = IbMasterDM->ModellUser;
+    if (!users->Locate(QStringLiteral("USRNAME"), UserNameEdit->text())) {
+        ui::ShowMessage(QStringLiteral(" User unknown "));
+        return false;
+    }
+    IbMasterDM->ModellChangen->Open();
+    CurrentUser = field(users, "USRNAME");
+    CurrentRights = intField(users, "ADMINR");
+    return true;
+}
+
+void TFrmLoginMD::OpenTargetDatabase()
+{
+    fb::Connection* target = IbMasterDM->DefaultDatabase;
+    data::TSqlQuery* users = IbMasterDM->ModellUser;
+    target->setParam(fb::Connection::UserNameParam, CurrentUser);
+    target->setParam(fb::Connection::PasswordParam, LoginPassword);
+    CurrentRole = field(users, "ROLESTRING");
+    if (!CurrentRole.isEmpty())
+        target->setParam(fb::Connection::RoleParam, CurrentRole);
+    target->setReadOnly(intField(users, "ADMINR") < 5);
+    AssignModelDatabase(target, IbMasterDM->tibModell);
+    target->connect();
+    IbMasterDM->OpenAllCatalogues();
+    IbMasterDM->AfterModelConnect(0);
+    okBtn->setEnabled(true);
+    EditModellButton->setEnabled(true);
+}
+
+void TFrmLoginMD::OpenButtonClick()
+{
+    DisconnectTarget();
+    // Only a user on the model's list may open it.
+    if (!IdentifyModelUser())
+        return;
+    data::TSqlQuery* model = IbMasterDM->tibModell;
+    data::TSqlQuery* versions = IbMasterDM->ModellVersion;
+    const int version = intField(versions, "VERSION");
+    const int revision = intField(versions, "REVISION");
+    if (version != intField(model, "VERSION") || revision != intField(model, "REVISION")) {
+        if (!ui::Confirm(QStringLiteral("! Warning ! Restoring an other then the current Version may be conflict \r"
+                                        " with undo / upgrade protocol. Better you use the undo \r capability to grade "
+                                        "down. Process restoring ??")))
+            return;
+        const QString database = field(model, "DBPATH");
+        StartBackup(database, CurrentBackupFile(), true);
+        if (!ui::Confirm(QStringLiteral("After restoring the Modell will be changed in such a manner \rthat the current "
+                                        "version and revision will be equaly to the \rrestored Version. Information "
+                                        "will be lost and it is possible \rthat the undo / upgrade functions did not "
+                                        "work properly. \rRealy change current modell ? ")))
+            return;
+        // A failed restore leaves the model on its version; the wait window said why.
+        if (!StartRestore(database, BackupFileName(field(model, "SAVEPATH"), database, version, revision)))
+            return;
+        model->Edit();
+        model->FieldByName(QStringLiteral("VERSION"))->setAsInteger(version);
+        model->FieldByName(QStringLiteral("REVISION"))->setAsInteger(revision);
+        model->Post();
+    }
+    OpenTargetDatabase();
+}
+
+void TFrmLoginMD::NewButtonClick()
+{
+    DisconnectTarget();
+    data::TSqlQuery* model = IbMasterDM->tibModell;
+    data::TSqlQuery* users = IbMasterDM->ModellUser;
+    data::TSqlQuery* versions = IbMasterDM->ModellVersion;
+    model->Insert();
+    model->FieldByName(QStringLiteral("MODELLNAME"))->setAsString(QStringLiteral("New Modell"));
+    model->FieldByName(QStringLiteral("DBPATH"))->setAsString(QStringLiteral("<unknown>"));
+    model->Post();
+    users->Insert();
+    users->FieldByName(QStringLiteral("USRNAME"))->setAsString(UserNameEdit->text());
+    users->FieldByName(QStringLiteral("ADMINR"))->setAsInteger(10);
+    users->Post();
+    versions->Insert();
+    versions->FieldByName(QStringLiteral("VERSION"))->setAsInteger(0);
+    versions->FieldByName(QStringLiteral("REVISION"))->setAsInteger(0);
+    versions->Post();
+    CurrentUser = field(users, "USRNAME");
+    CurrentRights = intField(users, "ADMINR");
+
+    model->Edit();
+    ui::ShowMessage(QStringLiteral("Dont forget to complete your User-data"));
+    TModellPropFrm properties(this, false);
+    if (properties.exec() == QDialog::Accepted) {
+        model->Post();
+        OpenTargetDatabase();
+        StartBackup(field(model, "DBPATH"), CurrentBackupFile(), false);
+    } else {
+        model->Cancel();
+        model->Delete();
+    }
+}
+
+void TFrmLoginMD::NewVersionButtonClick()
+{
+    DisconnectTarget();
+    if (!IdentifyModelUser())
+        return;
+    data::TSqlQuery* model = IbMasterDM->tibModell;
+    data::TSqlQuery* versions = IbMasterDM->ModellVersion;
+    StartBackup(field(model, "DBPATH"), CurrentBackupFile(), false);
+    const int next = intField(model, "VERSION") + 1;
+    versions->Insert();
+    versions->FieldByName(QStringLiteral("VERSION"))->setAsInteger(next);
+    versions->FieldByName(QStringLiteral("REVISION"))->setAsInteger(0);
+    versions->Post();
+    OpenTargetDatabase();
+}
+
+void TFrmLoginMD::NewRevButtonClick()
+{
+    DisconnectTarget();
+    // Only a user on the model's list may open it.
+    if (!IdentifyModelUser())
+        return;
+    data::TSqlQuery* versions = IbMasterDM->ModellVersion;
+    const int highest = IbMasterDM->GetMaxRevision();
+    const int version = intField(versions, "VERSION");
+    versions->Insert();
+    versions->FieldByName(QStringLiteral("VERSION"))->setAsInteger(version);
+    versions->FieldByName(QStringLiteral("REVISION"))->setAsInteger(highest + 1);
+    versions->Post();
+    OpenTargetDatabase();
+}
+
+void TFrmLoginMD::DeleteButtonClick()
+{
+    DisconnectTarget();
+    IbMasterDM->tibModell->Delete();
+    EditModellButton->setEnabled(false);
+    okBtn->setEnabled(false);
+}
+
+void TFrmLoginMD::EditModellButtonClick()
+{
+    // The rights are the logged-in user's own, not those of whichever user row
+    // happens to be current.
+    data::TSqlQuery* users = IbMasterDM->ModellUser;
+    if (!users->Locate(QStringLiteral("USRNAME"), UserNameEdit->text())) {
+        ui::ShowMessage(QStringLiteral(" User unknown "));
+        return;
+    }
+    CurrentUser = field(users, "USRNAME");
+    CurrentRights = intField(users, "ADMINR");
+    data::TSqlQuery* model = IbMasterDM->tibModell;
+    model->Edit();
+    TModellPropFrm properties(this, true);
+    if (properties.exec() == QDialog::Accepted)
+        model->Post();
+    else
+        model->Cancel();
+}
+
+void TFrmLoginMD::SrvOptBtnClick()
+{
+    TModSrvOptionsFrm options(this);
+    options.exec();
+}
+
+void TFrmLoginMD::AbortBtnClick() { reject(); }
+
+bool ShowModelLogin()
+{
+    TFrmLoginMD login(QApplication::activeWindow());
+    return login.exec() == QDialog::Accepted;
+}
