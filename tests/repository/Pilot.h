@@ -41,10 +41,27 @@ private:
             m_lastSeen = w;
         }
         const auto it = m_actions.constFind(w->objectName());
-        if (it == m_actions.constEnd())
+        if (it == m_actions.constEnd() || busy(w))
             return;
-        if ((*it)(w))
-            m_done << QPointer<QWidget>(w);
+        // Run from a timer of its own: an action that opens a modal window of its
+        // own must not hold up this timer (Qt does not re-enter a timer's event).
+        m_busy << QPointer<QWidget>(w);
+        const QPointer<QWidget> guard(w);
+        const Action action = *it;
+        QTimer::singleShot(0, &m_timer, [this, guard, action] {
+            const bool finished = guard && action(guard);
+            m_busy.removeIf([&](const QPointer<QWidget>& p) { return !p || p == guard; });
+            if (finished && guard)
+                m_done << guard;
+        });
+    }
+
+    bool busy(QWidget* w) const
+    {
+        for (const QPointer<QWidget>& p : m_busy)
+            if (p.data() == w)
+                return true;
+        return false;
     }
 
     // By guarded pointer: a later dialog may live where a freed one did.
@@ -59,6 +76,7 @@ private:
     QTimer m_timer;
     QHash<QString, Action> m_actions;
     QList<QPointer<QWidget>> m_done;
+    QList<QPointer<QWidget>> m_busy;
     QPointer<QWidget> m_lastSeen;
 };
 
