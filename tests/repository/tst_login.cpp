@@ -474,6 +474,10 @@ void TestLogin::newModel()
         QTest::keyClicks(location, database);
         QTest::keyClicks(child<widgets::ButtonEdit>(w, "AutoDBBtnEdit2"), ws.backups);
         QTest::keyClicks(child<widgets::DBEdit>(w, "DBEdit1"), QStringLiteral(" Two"));
+        // An initial version typed here becomes the model's; its first version row stays 0/0.
+        auto* version = child<widgets::DBEdit>(w, "VersionEdit");
+        version->selectAll();
+        QTest::keyClicks(version, QStringLiteral("3"));
         if (ok) {
             click(w, "NewDatabaseBtn");
             click(w, "OkBtn");
@@ -492,13 +496,13 @@ void TestLogin::newModel()
     if (ok) {
         QCOMPARE(pilot.seen, (QStringList{"ModellPropFrm", "IBBackupForm"}));
         QCOMPARE(ws.count(QStringLiteral("select count(*) from tibmodell where modellname = 'New Modell Two' "
-                                         "and version = 0 and revision = 0")),
+                                         "and version = 3 and revision = 0")),
                  1);
         QVERIFY(IbMasterDM->DefaultDatabase->connected());
         QCOMPARE(IbMasterDM->DefaultDatabase->param(fb::Connection::PathParam), database);
         QVERIFY(login->okBtn->isEnabled());
         TProcess::WaitForUnwatched();
-        QVERIFY(QFileInfo(ws.backups + QStringLiteral("new model_0_0.gbk")).size() > 0);
+        QVERIFY(QFileInfo(ws.backups + QStringLiteral("new model_3_0.gbk")).size() > 0);
     } else {
         QCOMPARE(pilot.seen, QStringList{"ModellPropFrm"});
         QCOMPARE(ws.count(QStringLiteral("select count(*) from tibmodell")), 0);
