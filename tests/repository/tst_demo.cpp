@@ -1,0 +1,128 @@
+// The embedded default: the demo repository and target database, and logging in
+// to them as the README tells.
+#include "Pilot.h"
+#include "Session.h"
+#include "catalogue/DMRelations.h"
+#include "mainwindow/Startup.h"
+#include "platform/ui/Process.h"
+#include "platform/ui/Prompts.h"
+#include "platform/widgets/DBGrid.h"
+#include "repository/AppSettings.h"
+#include "repository/DMIbMaster.h"
+#include "repository/DemoDatabase.h"
+#include "repository/MDLoginFrm.h"
+
+#include <QDateTime>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace testsupport;
+
+class TestDemo : public QObject {
+    Q_OBJECT
+private slots:
+    void createsRepositoryAndSchema();
+    void refusesToOverwrite_data();
+    void refusesToOverwrite();
+    void loginOpensTheDemoModel();
+};
+
+void TestDemo::createsRepositoryAndSchema()
+{
+    TempFolder folder;
+    repository::CreateDemo(folder.path(), QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+    const QString repo = folder.file(QStringLiteral("Modell.gdb"));
+    const QString target = folder.file(QStringLiteral("Demo.gdb"));
+    QCOMPARE(CountIn(repo, QStringLiteral("select count(*) from tibmodell where modellname = 'Demo' and version = 0 "
+                                          "and revision = 0 and dbpath = '%1' and savepath = '%2/Backup/'")
+                               .arg(target, folder.path())),
+             1);
+    QCOMPARE(CountIn(repo, QStringLiteral("select count(*) from modelluser where usrname = 'SYSDBA' and adminr = 10")), 1);
+    QCOMPARE(CountIn(repo, QStringLiteral("select count(*) from modelversion where version = 0 and revision = 0")), 1);
+    QVERIFY(QFileInfo(folder.file(QStringLiteral("Backup"))).isDir());
+
+    const auto count = [&](const char* sql) { return CountIn(target, QString::fromLatin1(sql)); };
+    QCOMPARE(count("select count(*) from rdb$relations where rdb$system_flag = 0 and rdb$view_blr is null"), 12);
+    QCOMPARE(count("select count(*) from rdb$relations where rdb$relation_name = 'V_ORDER_TOTALS'"), 1);
+    QCOMPARE(count("select count(*) from rdb$relation_constraints where rdb$constraint_type = 'PRIMARY KEY'"), 12);
+    QVERIFY(count("select count(*) from rdb$relation_constraints where rdb$constraint_type = 'UNIQUE'") >= 3);
+    QVERIFY(count("select count(*) from rdb$relation_constraints where rdb$constraint_type = 'CHECK'") >= 5);
+    for (const char* rule : {"CASCADE", "SET NULL", "SET DEFAULT", "RESTRICT"})
+        QVERIFY2(CountIn(target, QStringLiteral("select count(*) from rdb$ref_constraints where rdb$delete_rule = '%1'")
+                                     .arg(QString::fromLatin1(rule)))
+                     > 0,
+                 rule);
+    QVERIFY(count("select count(*) from rdb$ref_constraints where rdb$update_rule = 'CASCADE'") > 0);
+    QCOMPARE(count("select count(*) from rdb$indices where rdb$index_name in ('IX_CUSTOMER_NAME', 'IX_ORDERS_DATE', "
+                   "'IX_EMPLOYEE_NAME', 'UX_WAREHOUSE_NAME', 'IX_PRODUCT_NAME')"),
+             5);
+    QCOMPARE(count("select count(*) from rdb$fields where rdb$field_name starting with 'D_'"), 4);
+    QCOMPARE(count("select count(*) from rdb$procedures where rdb$procedure_name = 'ORDER_TOTAL'"), 1);
+    QCOMPARE(count("select count(*) from rdb$triggers where rdb$trigger_name = 'ORDERS_BI'"), 1);
+    QCOMPARE(count("select count(*) from rdb$generators where rdb$generator_name = 'GEN_ORDER_ID'"), 1);
+}
+
+void TestDemo::refusesToOverwrite_data()
+{
+    QTest::addColumn<QString>("existing");
+    QTest::newRow("repository exists") << "Modell.gdb";
+    QTest::newRow("demo database exists") << "Demo.gdb";
+}
+
+void TestDemo::refusesToOverwrite()
+{
+    QFETCH(QString, existing);
+    TempFolder folder;
+    QFile file(folder.file(existing));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a database");
+    file.close();
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             repository::CreateDemo(folder.path(), QStringLiteral("SYSDBA"), QStringLiteral("x")));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{existing});
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("not a database"));
+}
+
+void TestDemo::loginOpensTheDemoModel()
+{
+    ui::ScriptedPrompts prompts;
+    TempFolder folder;
+    repository::CreateDemo(folder.path(), QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    settings::SetRepositoryPath(QStringLiteral("Modell.gdb"));
+    CreateDataModules();
+    {
+        TFrmLoginMD login;
+        login.show();
+        QTest::keyClicks(login.UserNameEdit, QStringLiteral("SYSDBA"));
+        QTest::keyClicks(login.PasswordEdit, QStringLiteral("masterkey"));
+        QTest::mouseClick(login.ConnectModellBtn, Qt::LeftButton);
+        QVERIFY(GbakAvailable);
+        QCOMPARE(login.wwDBGrid1->model()->index(0, 0).data().toString(), QStringLiteral("Demo"));
+        // A new version backs the demo up beside it.
+        ModalPilot pilot;
+        pilot.on(QStringLiteral("IBBackupForm"), [](QWidget* w) {
+            QTest::mouseClick(child<QPushButton>(w, "BitBtn1"), Qt::LeftButton);
+            return true;
+        });
+        QTest::mouseClick(login.NewVersionButton, Qt::LeftButton);
+        QVERIFY(login.okBtn->isEnabled());
+        QVERIFY(RelationsDM->Relations->Locate(QStringLiteral("RDB$RELATION_NAME"), QStringLiteral("ORDER_LINE")));
+        TProcess::WaitForUnwatched();
+        QVERIFY(QFileInfo(folder.file(QStringLiteral("Backup/Demo_0_0.gbk"))).size() > 0);
+        QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join('\n')));
+    }
+    DestroyDataModules();
+    QDir::setCurrent(previous);
+}
+
+int main(int argc, char** argv)
+{
+    ui::Application app(argc, argv);
+    TestDemo test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_demo.moc"
