@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 
@@ -26,6 +27,7 @@ private slots:
     void refusesToOverwrite_data();
     void refusesToOverwrite();
     void loginOpensTheDemoModel();
+    void commandLineWorksWithoutADisplay();
 };
 
 void TestDemo::createsRepositoryAndSchema()
@@ -117,6 +119,29 @@ void TestDemo::loginOpensTheDemoModel()
     }
     DestroyDataModules();
     QDir::setCurrent(previous);
+}
+
+void TestDemo::commandLineWorksWithoutADisplay()
+{
+    TempFolder folder;
+    QProcess relvane;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
+    relvane.setProcessEnvironment(env);
+    relvane.start(QStringLiteral(RELVANE_EXECUTABLE), {QStringLiteral("--create-demo"), folder.path()});
+    QVERIFY(relvane.waitForFinished(120000));
+    QVERIFY2(relvane.exitCode() == 0, relvane.readAllStandardError().constData());
+    QCOMPARE(CountIn(folder.file(QStringLiteral("Modell.gdb")),
+                     QStringLiteral("select count(*) from modelluser where usrname = 'SYSDBA'")),
+             1);
+    // Once there, it stays: a second run fails and says why.
+    relvane.start(QStringLiteral(RELVANE_EXECUTABLE), {QStringLiteral("--create-demo"), folder.path()});
+    QVERIFY(relvane.waitForFinished(120000));
+    QVERIFY(relvane.exitCode() != 0);
+    QVERIFY(relvane.readAllStandardError().contains("already exists"));
 }
 
 int main(int argc, char** argv)
