@@ -77,6 +77,7 @@ private slots:
     void userAdministration();
     void serverOptions();
     void backup();
+    void backupWaiting();
     void restore();
     void waitWindow();
 
@@ -145,6 +146,24 @@ void TestDialogLayout::backup()
     dialog.AutoBtnEdit2->setText(m_folder.file(QStringLiteral("Backup/Demo_0_0.gbk")));
     dialog.CheckVerbose->setChecked(true);
     shoot(&dialog, QStringLiteral("backup"));
+}
+
+void TestDialogLayout::backupWaiting()
+{
+    // What a backup that is waited for shows while gbak works.
+    TIBBackupForm dialog;
+    dialog.AutoBtnEdit1->setText(m_folder.file(QStringLiteral("Demo.gdb")));
+    dialog.AutoBtnEdit2->setText(m_folder.file(QStringLiteral("Backup/Demo_0_0.gbk")));
+    dialog.CheckVerbose->setChecked(true);
+    dialog.BitBtn1->setEnabled(false);
+    dialog.BitBtn2->setEnabled(false);
+    dialog.WaitTiler->setText(QStringLiteral("Backup"));
+    dialog.WaitTiler->show();
+    dialog.Output->setPlainText(QStringLiteral("gbak:readied database Demo.gdb for backup\ngbak:creating file Demo_0_0.gbk\n"
+                                               "gbak:starting transaction\ngbak:database Demo.gdb has a page size of 8192 bytes.\n"
+                                               "gbak:writing domains\ngbak:    writing domain D_ID\n"));
+    dialog.Output->show();
+    shoot(&dialog, QStringLiteral("backup-waiting"));
 }
 
 void TestDialogLayout::restore()

@@ -73,6 +73,7 @@ private slots:
     void programThatCannotStartIsReported();
     void watchedProcessIgnoresChangesAndStopKillsIt();
     void unwatchedProcessRunsOn();
+    void unwatchedFailureIsShown();
 
     void backupRunsGbak_data();
     void backupRunsGbak();
@@ -80,6 +81,7 @@ private slots:
     void missingFileNames_data();
     void missingFileNames();
     void backupThatCannotStartDoesNotWait();
+    void waitingBackupThatFailsSaysSo();
     void restoreSwitches();
     void restoreReplacesTheDatabase();
     void restoreThatFailsShowsTheToolsOutput();
@@ -210,6 +212,22 @@ void TestProcess::unwatchedProcessRunsOn()
     QVERIFY(QFileInfo::exists(marker));
 }
 
+void TestProcess::unwatchedFailureIsShown()
+{
+    // Nobody waits for it, but a failure must not go unnoticed.
+    ui::ScriptedPrompts prompts;
+    {
+        TProcess process;
+        process.setAppName(QStringLiteral("/bin/sh"));
+        process.setArguments({QStringLiteral("-c"), QStringLiteral("echo cannot write the backup; exit 2")});
+        process.Start();
+    }
+    TProcess::WaitForUnwatched();
+    QCOMPARE(prompts.messages.size(), 1);
+    QVERIFY(prompts.messages.first().contains(QStringLiteral("exit code 2")));
+    QVERIFY(prompts.messages.first().contains(QStringLiteral("cannot write the backup")));
+}
+
 void TestProcess::backupRunsGbak_data()
 {
     QTest::addColumn<QStringList>("boxes");
@@ -336,6 +354,22 @@ void TestProcess::backupThatCannotStartDoesNotWait()
     QCOMPARE(form.ExitCode, -1);
     QCOMPARE(prompts.messages.size(), 1);
     QVERIFY(prompts.messages.first().contains(QStringLiteral("could not be started")));
+}
+
+void TestProcess::waitingBackupThatFailsSaysSo()
+{
+    ui::ScriptedPrompts prompts;
+    TIBBackupForm form;
+    form.AutoBtnEdit1->setText(m_folder->file(QStringLiteral("missing.gdb")));
+    form.AutoBtnEdit2->setText(m_folder->file(QStringLiteral("missing_0_0.gbk")));
+    form.Process->setWaitOptions(poNoteExit);
+    form.Waiting = true;
+    form.show();
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    QVERIFY(form.ExitCode > 0);
+    QCOMPARE(prompts.messages.size(), 1);
+    QVERIFY2(prompts.messages.first().startsWith(QStringLiteral("The backup failed")), qPrintable(prompts.messages.first()));
+    QVERIFY2(prompts.messages.first().contains(QStringLiteral("missing.gdb")), qPrintable(prompts.messages.first()));
 }
 
 void TestProcess::restoreSwitches()
