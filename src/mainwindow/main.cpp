@@ -73,20 +73,17 @@ int main(int argc, char** argv)
         QStringLiteral("Repository to log in to (default Modell.gdb)."), QStringLiteral("path"));
     const QCommandLineOption userOption(QStringLiteral("user"),
         QStringLiteral("Database user for the repository (default ISC_USER, else SYSDBA)."), QStringLiteral("name"));
-    const QCommandLineOption passwordOption(QStringLiteral("password"),
-        QStringLiteral("Password of that user (default ISC_PASSWORD). Prefer the environment: a command line is visible to others."),
-        QStringLiteral("password"));
     const QCommandLineOption createDemoOption(QStringLiteral("create-demo"),
         QStringLiteral("Create the repository Modell.gdb and the demo database Demo.gdb with the model \"Demo\" in "
                        "<folder> and exit. Existing files are not overwritten."),
         QStringLiteral("folder"));
-    parser.addOptions({createRepositoryOption, createDemoOption, repositoryOption, userOption, passwordOption});
+    parser.addOptions({createRepositoryOption, createDemoOption, repositoryOption, userOption});
     parser.process(app);
 
     const QString user = parser.isSet(userOption) ? parser.value(userOption)
                                                   : qEnvironmentVariable("ISC_USER", settings::DefaultUser());
-    const QString password = parser.isSet(passwordOption) ? parser.value(passwordOption)
-                                                          : qEnvironmentVariable("ISC_PASSWORD", settings::DefaultPassword());
+    // The password comes from the environment only: a command line is visible to every user.
+    const QString password = qEnvironmentVariable("ISC_PASSWORD", settings::DefaultPassword());
     if (parser.isSet(repositoryOption))
         settings::SetRepositoryPath(parser.value(repositoryOption));
     if (parser.isSet(createRepositoryOption))
