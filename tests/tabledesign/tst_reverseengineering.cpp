@@ -11,6 +11,7 @@
 #include "platform/fb/ScriptExecutor.h"
 #include "platform/ui/Prompts.h"
 #include "repository/DMIbMaster.h"
+#include "repository/DemoDatabase.h"
 #include "tabledesign/DMVirtualData.h"
 #include "tabledesign/ReverseEngineering.h"
 
@@ -146,6 +147,43 @@ void RunIn(const QString& path, const QStringList& script)
     c->disconnect();
 }
 
+// The tables of a database (no views), each after the tables its foreign keys refer to.
+QStringList CreationOrderOf(fb::Connection* c)
+{
+    QStringList pending;
+    QMultiMap<QString, QString> refersTo;
+    fb::Statement tables(c, c->defaultTransaction());
+    tables.prepare(QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                                  "AND RDB$VIEW_BLR IS NULL ORDER BY RDB$RELATION_NAME"));
+    tables.execute();
+    while (tables.fetch())
+        pending << tables.value(0).toString();
+    fb::Statement refs(c, c->defaultTransaction());
+    refs.prepare(QStringLiteral("SELECT CHILD.RDB$RELATION_NAME, PARENT.RDB$RELATION_NAME "
+                                "FROM RDB$RELATION_CONSTRAINTS CHILD "
+                                "JOIN RDB$REF_CONSTRAINTS REF ON REF.RDB$CONSTRAINT_NAME = CHILD.RDB$CONSTRAINT_NAME "
+                                "JOIN RDB$RELATION_CONSTRAINTS PARENT ON PARENT.RDB$CONSTRAINT_NAME = REF.RDB$CONST_NAME_UQ"));
+    refs.execute();
+    while (refs.fetch())
+        if (refs.value(0) != refs.value(1))
+            refersTo.insert(refs.value(0).toString(), refs.value(1).toString());
+    QStringList order;
+    while (!pending.isEmpty()) {
+        const qsizetype before = pending.size();
+        for (const QString& t : QStringList(pending)) {
+            bool ready = true;
+            for (const QString& parent : refersTo.values(t))
+                ready = ready && order.contains(parent);
+            if (ready) {
+                order << t;
+                pending.removeOne(t);
+            }
+        }
+        if (pending.size() == before) // a cycle: keep the rest as they are
+            return order + pending;
+    }
+    return order;
+}
 } // namespace
 
 class TestReverseEngineering : public QObject {
@@ -175,6 +213,7 @@ private slots:
     void catalogueTableScriptOpenedHere();
     void catalogueIndexStatement_data();
     void catalogueIndexStatement();
+    void roundTripOfARealisticSchema_data();
     void roundTripOfARealisticSchema();
 
 private:
@@ -627,13 +666,24 @@ void TestReverseEngineering::catalogueIndexStatement()
     QCOMPARE(text, statement);
 }
 
+void TestReverseEngineering::roundTripOfARealisticSchema_data()
+{
+    QTest::addColumn<QString>("schema");
+    QTest::newRow("shop") << QString::fromLatin1(shopschema::Script());
+    QTest::newRow("demo") << repository::DemoDefinition();
+}
+
 void TestReverseEngineering::roundTripOfARealisticSchema()
 {
+    QFETCH(QString, schema);
     m_children.reset();
-    Session s(QString::fromLatin1(shopschema::Script()));
+    Session s(schema);
     ui::ScriptedPrompts prompts;
-    const QStringList tables = shopschema::CreationOrder();
-    QCOMPARE(Column(RelationsDM->Relations, QStringLiteral("RDB$RELATION_NAME")).size(), tables.size());
+    const QStringList tables = CreationOrderOf(IbMasterDM->DefaultDatabase);
+    QVERIFY(tables.size() >= 12);
+    const QStringList listed = Column(RelationsDM->Relations, QStringLiteral("RDB$RELATION_NAME"));
+    for (const QString& table : tables)
+        QVERIFY2(listed.contains(table), qPrintable(table));
 
     QMap<QString, QStringList> scripts;
     for (const QString& table : tables) {
