@@ -323,36 +323,34 @@ void TDataSet::Close()
     fire(AfterClose);
 }
 
-void TDataSet::reload()
+void TDataSet::replaceRows(std::vector<std::shared_ptr<Record>> rows)
 {
-    if (!Active())
-        return;
+    // A pending edit belongs to rows that are going away.
     m_buffer.clear();
     m_insertAt = -1;
     m_modified = false;
     if (m_state != DataSetState::Browse)
         setState(DataSetState::Browse);
-    std::vector<FieldDef> defs;
-    std::vector<std::shared_ptr<Record>> rows;
-    doOpen(defs, rows);
-    buildFields(defs);
     m_rows = std::move(rows);
     ++m_generation;
     rebuildVisible(true);
 }
 
-void TDataSet::clearRows()
+void TDataSet::reload()
 {
     if (!Active())
         return;
-    m_buffer.clear();
-    m_insertAt = -1;
-    m_modified = false;
-    if (m_state != DataSetState::Browse)
-        setState(DataSetState::Browse);
-    m_rows.clear();
-    ++m_generation;
-    rebuildVisible(true);
+    std::vector<FieldDef> defs;
+    std::vector<std::shared_ptr<Record>> rows;
+    doOpen(defs, rows);
+    buildFields(defs);
+    replaceRows(std::move(rows));
+}
+
+void TDataSet::clearRows()
+{
+    if (Active())
+        replaceRows({});
 }
 
 void TDataSet::Refresh()

@@ -226,6 +226,7 @@ private:
     friend class TField;
     void setState(DataSetState state);
     void notifySources(void (TDataSource::*signal)());
+    void replaceRows(std::vector<std::shared_ptr<Record>> rows);
     bool passesFilter(const std::shared_ptr<Record>& record);
     void moveTo(int index, bool events);
     void checkActive() const;
