@@ -1,5 +1,5 @@
 // The dialogs of the login laid out on the demo data: every caption fits its
-// control. With RELVANE_SCREENSHOT_DIR set, each dialog is also saved there as a PNG.
+// control. With RELVANE_SCREENSHOTS set, each dialog is also saved there as a PNG.
 #include "Session.h"
 #include "mainwindow/Startup.h"
 #include "platform/ui/Prompts.h"
@@ -60,7 +60,7 @@ void shoot(QWidget* dialog, const QString& name)
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     QCoreApplication::processEvents();
     checkCaptionsFit(dialog);
-    const QString folder = qEnvironmentVariable("RELVANE_SCREENSHOT_DIR");
+    const QString folder = qEnvironmentVariable("RELVANE_SCREENSHOTS");
     if (!folder.isEmpty())
         QVERIFY(dialog->grab().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
 }
