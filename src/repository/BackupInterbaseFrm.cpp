@@ -3,6 +3,7 @@
 #include "DMIbMaster.h"
 #include "MDLoginFrm.h"
 #include "platform/fb/FbEnvironment.h"
+#include "platform/ui/FileChoice.h"
 #include "platform/ui/Prompts.h"
 #include "platform/widgets/ButtonEdit.h"
 
@@ -167,24 +168,12 @@ QString TIBBackupForm::Switches() const
 
 void TIBBackupForm::AutoBtnEdit1BtnClick()
 {
-    QFileDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("OpenDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilter(QStringLiteral("Interbase Databse (*.gdb)"));
-    dialog.setDefaultSuffix(QStringLiteral("gdb"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        AutoBtnEdit1->setText(dialog.selectedFiles().first());
+    ui::ChooseFileInto(this, QStringLiteral("OpenDialog"), QFileDialog::AcceptOpen, QStringLiteral("Interbase Databse (*.gdb)"), QStringLiteral("gdb"), AutoBtnEdit1);
 }
 
 void TIBBackupForm::AutoBtnEdit2BtnClick()
 {
-    QFileDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("SaveDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral("Interbase Backup File (*.gbk)"));
-    dialog.setDefaultSuffix(QStringLiteral("gbk"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        AutoBtnEdit2->setText(dialog.selectedFiles().first());
+    ui::ChooseFileInto(this, QStringLiteral("SaveDialog"), QFileDialog::AcceptSave, QStringLiteral("Interbase Backup File (*.gbk)"), QStringLiteral("gbk"), AutoBtnEdit2);
 }
 
 void TIBBackupForm::BitBtn1Click()

@@ -3,6 +3,7 @@
 #include "BackupInterbaseFrm.h"
 #include "DMIbMaster.h"
 #include "WaitRestore.h"
+#include "platform/ui/FileChoice.h"
 #include "platform/ui/Prompts.h"
 #include "platform/widgets/ButtonEdit.h"
 
@@ -135,24 +136,12 @@ QString TIBRestoreForm::Switches() const
 
 void TIBRestoreForm::BackupFileEditBtnClick()
 {
-    QFileDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("OpenDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilter(QStringLiteral("Interbase Backup File (*.gbk)"));
-    dialog.setDefaultSuffix(QStringLiteral("gbk"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        BackupFileEdit->setText(dialog.selectedFiles().first());
+    ui::ChooseFileInto(this, QStringLiteral("OpenDialog"), QFileDialog::AcceptOpen, QStringLiteral("Interbase Backup File (*.gbk)"), QStringLiteral("gbk"), BackupFileEdit);
 }
 
 void TIBRestoreForm::DataFileEditBtnClick()
 {
-    QFileDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("SaveDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral("Interbase Database (*.gdb)"));
-    dialog.setDefaultSuffix(QStringLiteral("gdb"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        DataFileEdit->setText(dialog.selectedFiles().first());
+    ui::ChooseFileInto(this, QStringLiteral("SaveDialog"), QFileDialog::AcceptSave, QStringLiteral("Interbase Database (*.gdb)"), QStringLiteral("gdb"), DataFileEdit);
 }
 
 void TIBRestoreForm::closeOwnConnections(const QString& dataFile)
