@@ -96,6 +96,14 @@ QString RuleClause(int code, const QString& event)
 
 } // namespace
 
+QString typecode::Name(int code)
+{
+    for (const Entry& e : Names)
+        if (e.code == code)
+            return QString::fromLatin1(e.name);
+    return QString();
+}
+
 QString ScriptText(const QStringList& script)
 {
     QString text;
@@ -319,25 +327,29 @@ void TVirtualDataDM::RelationFieldsBeforePost(TDataSet& ds)
     const int length = Int(&ds, "LENGTH");
     const int precision = Int(&ds, "PRECISION");
     switch (type) {
-    case 4:
-    case 9:
+    case typecode::Decimal:
+    case typecode::Varchar:
         if (length <= 0) {
             ui::ShowMessage(QStringLiteral("Error : Length needet for a Varchar or a Decimal definition."));
             throw ui::SilentAbort();
         }
         break;
-    case 2:
-    case 3:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-        if (type != 2 && length > 0)
+    case typecode::Char:
+    case typecode::Date:
+    case typecode::DoublePrecision:
+    case typecode::Float:
+    case typecode::Integer:
+    case typecode::SmallInt:
+    case typecode::Timestamp:
+    case typecode::Time:
+    case typecode::BigInt:
+    case typecode::Boolean:
+        if (type != typecode::Char && length > 0)
             ds.FieldByName(QStringLiteral("LENGTH"))->Clear();
         if (precision > 0)
             ds.FieldByName(QStringLiteral("PRECISION"))->Clear();
         break;
-    default:
+    default: // BLOB and unknown codes: nothing
         break;
     }
 }
@@ -452,22 +464,26 @@ void TVirtualDataDM::BuildColumnLine(QString& keyList, QString& line)
         const int length = Int(f, "LENGTH");
         const int precision = Int(f, "PRECISION");
         switch (Int(f, "TYPE")) {
-        case 1: line += QStringLiteral(" BLOB "); break;
-        case 2:
+        case typecode::Blob: line += QStringLiteral(" BLOB "); break;
+        case typecode::Char:
             line += length <= 0 ? QStringLiteral(" CHAR ") : QStringLiteral(" CHAR (%1) ").arg(length);
             break;
-        case 3: line += QStringLiteral(" DATE "); break;
-        case 4:
+        case typecode::Date: line += QStringLiteral(" DATE "); break;
+        case typecode::Decimal:
             line += precision <= 0 ? QStringLiteral(" DECIMAL (%1) ").arg(length)
                                    : QStringLiteral(" DECIMAL (%1,%2) ").arg(length).arg(precision);
             break;
-        case 5: line += QStringLiteral(" DOUBLE PRECISION "); break;
-        case 6: line += QStringLiteral(" FLOAT "); break;
-        case 7: line += QStringLiteral(" INTEGER "); break;
-        case 8: line += QStringLiteral(" SMALLINT "); break;
-        case 9:
+        case typecode::DoublePrecision: line += QStringLiteral(" DOUBLE PRECISION "); break;
+        case typecode::Float: line += QStringLiteral(" FLOAT "); break;
+        case typecode::Integer: line += QStringLiteral(" INTEGER "); break;
+        case typecode::SmallInt: line += QStringLiteral(" SMALLINT "); break;
+        case typecode::Varchar:
             line += length <= 0 ? QStringLiteral(" VARCHAR ") : QStringLiteral(" VARCHAR (%1) ").arg(length);
             break;
+        case typecode::Timestamp: line += QStringLiteral(" TIMESTAMP "); break;
+        case typecode::Time: line += QStringLiteral(" TIME "); break;
+        case typecode::BigInt: line += QStringLiteral(" BIGINT "); break;
+        case typecode::Boolean: line += QStringLiteral(" BOOLEAN "); break;
         default: break;
         }
     }

@@ -67,20 +67,25 @@ QString ConstraintType() { return Str(RelationsDM->RelationConstraints, "RDB$CON
 
 } // namespace
 
-int MapCatalogueType(int typeNumber)
+int MapCatalogueType(int typeNumber) { return MapCatalogueType(typeNumber, TargetDialect()); }
+
+int MapCatalogueType(int typeNumber, int dialect)
 {
     switch (typeNumber) {
-    case 7: return 8;
-    case 8: return 7;
-    case 9: return 5;
-    case 10: return 6;
-    case 11: return 5;
-    case 12: return 3; // DATE of dialect 3
-    case 14: return 2;
-    case 27: return 5;
-    case 35: return 3;
-    case 37: return 9;
-    case 261: return 1;
+    case 7: return typecode::SmallInt;
+    case 8: return typecode::Integer;
+    case 9: return typecode::DoublePrecision;
+    case 10: return typecode::Float;
+    case 11: return typecode::DoublePrecision;
+    case 12: return typecode::Date; // DATE of dialect 3
+    case 13: return typecode::Time;
+    case 14: return typecode::Char;
+    case 16: return typecode::BigInt; // scaled, it is a decimal (LoadColumnDefinition)
+    case 23: return typecode::Boolean;
+    case 27: return typecode::DoublePrecision;
+    case 35: return dialect >= 3 ? typecode::Timestamp : typecode::Date;
+    case 37: return typecode::Varchar;
+    case 261: return typecode::Blob;
     default: return -1;
     }
 }
@@ -106,11 +111,18 @@ void LoadColumnDefinition(const QString& tableName, bool& openedHere)
     int scale = Int(fields, "RDB$FIELD_SCALE");
     const int typeNumber = Int(fields, "RDB$FIELD_TYPE");
     int code = MapCatalogueType(typeNumber);
-    // A scaled number is a decimal, whatever it is stored as (16: the 64-bit integer of dialect 3).
-    if (scale != 0 && ((code >= 5 && code <= 8) || typeNumber == 16))
-        code = 4;
+    // A scaled number is a decimal, whatever it is stored as.
+    const bool number = code == typecode::DoublePrecision || code == typecode::Float || code == typecode::Integer
+        || code == typecode::SmallInt || code == typecode::BigInt;
+    if (scale != 0 && number)
+        code = typecode::Decimal;
     Set(v->RelationFields, "TYPE", code);
-    if (length != 0 && scale != 0) {
+    const data::TField* declared = fields->FindField(QStringLiteral("RDB$FIELD_PRECISION"));
+    if (scale != 0 && declared && declared->AsInteger() > 0) {
+        // The digits as declared: NUMERIC(15,2) stays 15 digits, not the 8 bytes it is stored in.
+        scale = std::abs(scale);
+        length = declared->AsInteger();
+    } else if (length != 0 && scale != 0) {
         scale = std::abs(scale);
         length -= scale;
     }

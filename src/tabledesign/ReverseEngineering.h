@@ -10,8 +10,11 @@
 #include <QString>
 #include <QStringList>
 
-// Working-copy type code for a catalogue type number, -1 when there is none.
+// Working-copy type code for a catalogue type number, -1 when there is none. Type 35
+// is a TIMESTAMP in dialect 3 and the DATE of dialect 1: the first form uses the
+// target database's dialect.
 int MapCatalogueType(int typeNumber);
+int MapCatalogueType(int typeNumber, int dialect);
 
 // Loads the catalogue's current column as a new working-copy column.
 void LoadColumnDefinition(const QString& tableName, bool& openedHere);

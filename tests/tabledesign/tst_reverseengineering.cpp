@@ -203,6 +203,8 @@ private slots:
     void loadColumnDefinition_data();
     void loadColumnDefinition();
     void loadTableDefinition();
+    void workingCopyKeepsEveryType();
+    void dialect1DateAndNumeric();
     void loadForeignKey_data();
     void loadForeignKey();
     void loadKeyMarksColumns();
@@ -238,18 +240,23 @@ void TestReverseEngineering::cleanup()
 void TestReverseEngineering::mapCatalogueType_data()
 {
     QTest::addColumn<int>("type");
+    QTest::addColumn<int>("dialect");
     QTest::addColumn<int>("code");
-    const QList<QPair<int, int>> cases = {{7, 8},   {8, 7},   {9, 5},   {10, 6},  {11, 5},  {12, 3},  {14, 2}, {27, 5},
-                                          {35, 3},  {37, 9},  {261, 1}, {13, -1}, {16, -1}, {23, -1}, {40, -1}, {0, -1}};
+    const QList<QPair<int, int>> cases = {{7, 8},   {8, 7},   {9, 5},   {10, 6},  {11, 5},  {12, 3},  {13, 11},
+                                          {14, 2},  {16, 12}, {23, 13}, {27, 5},  {37, 9},  {261, 1}, {40, -1},
+                                          {0, -1}};
     for (const auto& c : cases)
-        QTest::addRow("%d", c.first) << c.first << c.second;
+        QTest::addRow("%d", c.first) << c.first << 3 << c.second;
+    QTest::newRow("35, dialect 3: timestamp") << 35 << 3 << int(typecode::Timestamp);
+    QTest::newRow("35, dialect 1: date") << 35 << 1 << int(typecode::Date);
 }
 
 void TestReverseEngineering::mapCatalogueType()
 {
     QFETCH(int, type);
+    QFETCH(int, dialect);
     QFETCH(int, code);
-    QCOMPARE(MapCatalogueType(type), code);
+    QCOMPARE(MapCatalogueType(type, dialect), code);
 }
 
 void TestReverseEngineering::catalogueTypeText_data()
@@ -413,16 +420,18 @@ void TestReverseEngineering::loadColumnDefinition_data()
     QTest::newRow("varchar in characters") << "NAME" << 9 << QVariant(20) << none;
     QTest::newRow("char in characters") << "CODE" << 2 << QVariant(3) << none;
     QTest::newRow("domain") << "QTY" << 7 << QVariant(4) << none;
-    QTest::newRow("numeric in an integer: bytes less scale") << "PRICE" << 4 << QVariant(2) << QVariant(2);
-    QTest::newRow("numeric in a bigint") << "TOTAL" << 4 << QVariant(6) << QVariant(2);
-    QTest::newRow("numeric in a smallint") << "SMALL" << 4 << QVariant(1) << QVariant(1);
+    // Scaled numbers keep their declared digits.
+    QTest::newRow("numeric in an integer") << "PRICE" << 4 << QVariant(9) << QVariant(2);
+    QTest::newRow("numeric in a bigint") << "TOTAL" << 4 << QVariant(15) << QVariant(2);
+    QTest::newRow("numeric in a smallint") << "SMALL" << 4 << QVariant(4) << QVariant(1);
     QTest::newRow("date") << "DUE" << 3 << QVariant(4) << none;
-    QTest::newRow("timestamp") << "STAMP" << 3 << QVariant(8) << none;
+    QTest::newRow("time") << "AT_TIME" << 11 << QVariant(4) << none;
+    QTest::newRow("timestamp") << "STAMP" << 10 << QVariant(8) << none;
     QTest::newRow("double") << "RATE" << 5 << QVariant(8) << none;
     QTest::newRow("float") << "RATIO" << 6 << QVariant(4) << none;
     QTest::newRow("blob") << "MEMO" << 1 << QVariant(8) << none;
-    QTest::newRow("bigint has no code") << "BIG" << -1 << QVariant(8) << none;
-    QTest::newRow("boolean has no code") << "FLAG" << -1 << QVariant(1) << none;
+    QTest::newRow("bigint") << "BIG" << 12 << QVariant(8) << none;
+    QTest::newRow("boolean") << "FLAG" << 13 << QVariant(1) << none;
 }
 
 void TestReverseEngineering::loadColumnDefinition()
@@ -471,6 +480,62 @@ void TestReverseEngineering::loadTableDefinition()
     QCOMPARE(v->RelationProps->RecordCount(), 1);
     QCOMPARE(Str(v->RelationProps, "RELATION_NAME"), QStringLiteral("GRANDCHILD"));
     QCOMPARE(Column(v->RelationFields, QStringLiteral("NAME")), (QStringList{"A", "B", "ID", "CHILD_ID"}));
+}
+
+// A table loaded into the working copy and written out again under another name
+// keeps every column's type, and scaled numbers their declared digits.
+void TestReverseEngineering::workingCopyKeepsEveryType()
+{
+    children();
+    TVirtualDataDM* v = VirtualDataDM;
+    GoToTable(QStringLiteral("CHILD"));
+    bool opened = false;
+    LoadTableDefinition(opened);
+    v->RelationProps->Edit();
+    v->RelationProps->FieldByName(QStringLiteral("RELATION_NAME"))->setAsString(QStringLiteral("CHILD_COPY"));
+    v->RelationProps->Post();
+    const QStringList script = v->BuildCreateTableScript();
+    QCOMPARE(IbMasterDM->RunScript(&script, false, false, false), 0);
+
+    const QString sql = QStringLiteral(
+        "SELECT RF.RDB$FIELD_NAME, IIF(F.RDB$FIELD_SCALE < 0, 'P' || F.RDB$FIELD_PRECISION || ',' || -F.RDB$FIELD_SCALE, "
+        "IIF(F.RDB$FIELD_TYPE = 261, 'BLOB', F.RDB$FIELD_TYPE || '/' || COALESCE(F.RDB$CHARACTER_LENGTH, 0))) "
+        "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+        "WHERE RF.RDB$RELATION_NAME = :T ORDER BY RF.RDB$FIELD_POSITION");
+    const QStringList original = Rows(IbMasterDM->DefaultDatabase, sql, QStringLiteral("CHILD"));
+    QVERIFY(original.contains(QStringLiteral("STAMP 35/0")));
+    QVERIFY(original.contains(QStringLiteral("TOTAL P15,2")));
+    QCOMPARE(Rows(IbMasterDM->DefaultDatabase, sql, QStringLiteral("CHILD_COPY")), original);
+    if (opened) {
+        v->RelationProps->Close();
+        v->RelationFields->Close();
+    }
+}
+
+// In dialect 1 type 35 is the DATE (with its time), and a NUMERIC(15,2) is kept in a
+// double: a date and a decimal.
+void TestReverseEngineering::dialect1DateAndNumeric()
+{
+    m_children.reset();
+    Session s{QString()};
+    const QString old = s.folder.file(QStringLiteral("dialect1.fdb"));
+    CreateDatabase(old, QStringLiteral("CREATE TABLE OLD_T (D DATE, M NUMERIC(15,2));"), 1);
+    fb::Connection* target = IbMasterDM->DefaultDatabase;
+    target->disconnect();
+    target->setParam(fb::Connection::PathParam, old);
+    target->connect();
+    IbMasterDM->OpenAllCatalogues();
+    QCOMPARE(target->dialect(), 1);
+    GoToTable(QStringLiteral("OLD_T"));
+    bool opened = false;
+    LoadTableDefinition(opened);
+    TVirtualDataDM* v = VirtualDataDM;
+    QStringList loaded;
+    for (v->RelationFields->First(); !v->RelationFields->Eof(); v->RelationFields->Next())
+        loaded << Str(v->RelationFields, "NAME") + QLatin1Char(' ') + Str(v->RelationFields, "TYPE") + QLatin1Char(' ')
+                      + Str(v->RelationFields, "LENGTH") + QLatin1Char(',') + Str(v->RelationFields, "PRECISION");
+    // Dialect 1 records no precision: the storage size decides, 8 bytes less the scale.
+    QCOMPARE(loaded, (QStringList{"D 3 8,", "M 4 6,2"}));
 }
 
 void TestReverseEngineering::loadForeignKey_data()
