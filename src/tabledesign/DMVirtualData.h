@@ -104,7 +104,8 @@ public:
     void BuildColumnLine(QString& keyList, QString& line);
     // Appends the current column's check lines (nothing when it has no check record).
     void BuildColumnCheck(QStringList& script);
-    // Appends check lines for `subject` built from the current check record.
+    // Appends check lines for `subject` (written as it stands: VALUE for a domain)
+    // built from the current check record.
     void BuildDomainCheck(const QString& subject, QStringList& script);
     // Appends one clause line per foreign key; keyName is the last key processed.
     void BuildForeignKeyClauses(QStringList& script, QString& keyName);
@@ -140,7 +141,9 @@ public:
 
 private:
     data::TMemTable* addTable(const QString& name);
-    void buildCheck(const QString& subject, bool ownRowsOnly, bool namedHeader, QStringList& script);
+    // column: the rows to use when ownRowsOnly; subject: what the conditions test, as written.
+    void buildCheck(const QString& column, const QString& subject, bool ownRowsOnly, bool namedHeader,
+                    QStringList& script);
 
     std::vector<std::unique_ptr<data::TMemTable>> m_tables;
     ITableDialog* FTableDialog = nullptr;
