@@ -213,7 +213,9 @@ void TIBBackupForm::BitBtn1Click()
         // A backup that failed must not pass for one that worked: what follows
         // (a restore) would overwrite the only copy.
         if (ExitCode > 0 || (ExitCode < 0 && Process->Idle()))
-            ui::ShowMessage(QStringLiteral("The backup failed (exit code %1).\n%2").arg(ExitCode).arg(Process->Output().trimmed()));
+            ui::ShowMessage(QStringLiteral("The backup failed (exit code %1): %2\n%3")
+                                .arg(ExitCode)
+                                .arg(backup, Process->Output().trimmed()));
     }
     accept();
 }
@@ -239,7 +241,7 @@ void TIBBackupForm::closeEvent(QCloseEvent* event)
         QDialog::closeEvent(event);
 }
 
-void LaunchBackupDialog(const QString& databaseFile, const QString& backupFile, bool wait)
+BackupResult LaunchBackupDialog(const QString& databaseFile, const QString& backupFile, bool wait)
 {
     TIBBackupForm form(QApplication::activeWindow());
     if (!databaseFile.isEmpty())
@@ -249,5 +251,9 @@ void LaunchBackupDialog(const QString& databaseFile, const QString& backupFile, 
     if (wait)
         form.Process->setWaitOptions(form.Process->WaitOptions() | poNoteExit);
     form.Waiting = wait;
-    form.exec();
+    if (form.exec() != QDialog::Accepted)
+        return BackupResult::Cancelled;
+    if (wait && form.ExitCode != 0)
+        return BackupResult::Failed;
+    return BackupResult::Done;
 }

@@ -4,6 +4,7 @@
 // shows what the tool writes meanwhile.
 
 #include "platform/ui/Process.h"
+#include "repository/DMIbMaster.h"
 
 #include <QDialog>
 #include <QMap>
@@ -67,8 +68,8 @@ private:
 };
 
 // Creates the dialog for the two files, waits for the tool's end when `wait`, shows
-// it modally and frees it. Installed as the master data module's ShowBackupDialog.
-void LaunchBackupDialog(const QString& databaseFile, const QString& backupFile, bool wait);
+// it modally and frees it; says how the backup ended. Installed as the master data module's ShowBackupDialog.
+BackupResult LaunchBackupDialog(const QString& databaseFile, const QString& backupFile, bool wait);
 
 // Shared by backup and restore: the full path of the tool (fb::FindUtility, or the
 // bare name when it is not found), and the login's credentials as gbak reads them

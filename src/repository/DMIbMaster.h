@@ -27,9 +27,13 @@ extern QString SavedDirectory;
 using ScriptErrorSink = std::function<void(const QStringList&, const QStringList&, const QStringList&, const QString&)>;
 extern ScriptErrorSink ScriptErrorToEditorSink;
 
-// The backup and restore dialogs install themselves here. The restore answers
-// false when it ran and failed.
-using BackupDialogHook = std::function<void(const QString& database, const QString& backup, bool wait)>;
+// How a backup through the dialog ended; a failure has been reported with gbak's output.
+// Without waiting, Done means started.
+enum class BackupResult { Done, Cancelled, Failed };
+
+// The backup and restore dialogs install themselves here. The restore answers false
+// when it ran and failed.
+using BackupDialogHook = std::function<BackupResult(const QString& database, const QString& backup, bool wait)>;
 using RestoreDialogHook = std::function<bool(const QString& database, const QString& backup)>;
 extern BackupDialogHook ShowBackupDialog;
 extern RestoreDialogHook ShowRestoreDialog;
@@ -86,6 +90,11 @@ public:
     void DefaultDatabaseBeforeConnect();
     void DefaultDatabaseAfterConnect();
     void DefaultDatabaseBeforeDisconnect();
+    void DefaultDatabaseAfterDisconnect();
+    // The script connection takes the target's database, credentials and read-only
+    // flag; when it was attached elsewhere, it lets go first. Runs whenever the target
+    // connects and before every script, so a script always runs on the open model.
+    void ScriptConnectionFollowTarget();
     void ScriptConnectionError(const fb::Error& error, bool& raise);
     void tibModellNewRecord(data::TDataSet& ds);
     void ModellVersionNewRecord(data::TDataSet& ds);
@@ -104,11 +113,12 @@ private:
     std::vector<std::unique_ptr<data::TSqlQuery>> m_queries;
     QStringList m_repositoryPositions;
     std::optional<fb::Error> m_lastScriptError;
+    bool m_runningScript = false;
 };
 
 extern TIbMasterDM* IbMasterDM;
 
-// Backup and restore through gbak, offered only when GbakAvailable.
-void StartBackup(const QString& databaseFile, const QString& backupFile, bool wait);
+// Backup and restore through gbak, offered only when GbakAvailable (nothing run is Done).
+BackupResult StartBackup(const QString& databaseFile, const QString& backupFile, bool wait);
 // False exactly when a restore ran and failed (nothing run counts as no failure).
 bool StartRestore(const QString& databaseFile, const QString& backupFile);
