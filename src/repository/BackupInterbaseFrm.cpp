@@ -202,9 +202,11 @@ void TIBBackupForm::BitBtn1Click()
         Output->show();
         m_titlerTimer->start();
     }
+    m_running = wait;
     Process->Start();
     while (Waiting)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    m_running = false;
     if (wait) {
         m_titlerTimer->stop();
         WaitTiler->hide();
@@ -227,15 +229,17 @@ void TIBBackupForm::ProcessFinished(TProcess* sender, int exitCode)
     Waiting = false;
 }
 
+// Closing is refused only while a watched backup runs: before OK, Cancel ends the
+// dialog even when it was asked to wait.
 void TIBBackupForm::reject()
 {
-    if (!Waiting)
+    if (!Running())
         QDialog::reject();
 }
 
 void TIBBackupForm::closeEvent(QCloseEvent* event)
 {
-    if (Waiting)
+    if (Running())
         event->ignore();
     else
         QDialog::closeEvent(event);

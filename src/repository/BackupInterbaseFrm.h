@@ -63,6 +63,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // True from the start of a backup the dialog waits for until its end.
+    bool Running() const { return m_running && Waiting; }
+    bool m_running = false;
     QTimer* m_titlerTimer;
     int m_titlerLine = 0;
 };
