@@ -1,7 +1,12 @@
-# Fails the build when model code includes a gui header of its own folder by its bare name
-# (#include "MDLoginFrm.h"): the compiler finds such a header beside the including file, past
-# the per-layer include trees. Includes across folders need no check: the trees stop them.
+# Fails the build when code includes a header of a higher layer by a path relative to its own
+# folder (#include "MDLoginFrm.h" in model code beside the login dialog, or "../x/y.h"): the
+# compiler finds such a header beside the including file, past the per-layer include trees.
+# Includes from the root of src/ need no check: the trees stop them.
 # Run as: cmake -DSOURCE_DIR=<src> -DLISTING=<layers/files.txt> -DSTAMP=<file> -P CheckLayers.cmake
+
+set(rank_platform 0)
+set(rank_model 1)
+set(rank_gui 2)
 
 file(STRINGS ${LISTING} entries)
 foreach(entry ${entries})
@@ -13,20 +18,24 @@ foreach(entry ${entries})
 endforeach()
 
 set(failures 0)
-foreach(path ${files_model})
+foreach(path ${files_platform} ${files_model})
+  set(own ${layer_of_${path}})
   get_filename_component(dir ${path} DIRECTORY)
-  file(STRINGS ${SOURCE_DIR}/${path} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+\"")
+  file(STRINGS ${SOURCE_DIR}/${path} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
   foreach(line ${includes})
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" name "${line}")
-    set(sibling ${dir}/${name})
-    if(DEFINED layer_of_${sibling} AND layer_of_${sibling} STREQUAL "gui")
-      message("${SOURCE_DIR}/${path}: error: model code includes the gui header \"${name}\"")
-      math(EXPR failures "${failures} + 1")
+    cmake_path(SET beside NORMALIZE "${dir}/${name}")
+    if(DEFINED layer_of_${beside})
+      set(other ${layer_of_${beside}})
+      if(rank_${other} GREATER rank_${own})
+        message("${SOURCE_DIR}/${path}: error: ${own} code includes the ${other} header \"${name}\"")
+        math(EXPR failures "${failures} + 1")
+      endif()
     endif()
   endforeach()
 endforeach()
 
 if(failures GREATER 0)
-  message(FATAL_ERROR "${failures} upward include(s): model code may include model and platform headers only")
+  message(FATAL_ERROR "${failures} upward include(s): a layer may include its own headers and those below it only")
 endif()
 file(TOUCH ${STAMP})

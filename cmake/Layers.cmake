@@ -11,7 +11,7 @@ function(relvane_layer_of path out)
   set(unit ${dir}/${base})
   if(path MATCHES "^platform/")
     set(layer platform)
-  elseif(path MATCHES "^(mainwindow|diagrams)/" OR base MATCHES "Frm|Form" OR unit IN_LIST RELVANE_GUI_FILES)
+  elseif(path MATCHES "^(mainwindow|diagrams)/" OR base MATCHES "Frm|Form$" OR unit IN_LIST RELVANE_GUI_FILES)
     set(layer gui)
   else()
     set(layer model)
@@ -49,7 +49,7 @@ function(relvane_add_layer_check)
     COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}/src -DLISTING=${RELVANE_LAYER_ROOT}/files.txt
             -DSTAMP=${stamp} -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake
     DEPENDS ${RELVANE_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake ${RELVANE_LAYER_ROOT}/files.txt
-    COMMENT "Checking that no model code includes a gui header of its own folder"
+    COMMENT "Checking that no include reaches up a layer"
     VERBATIM)
   add_custom_target(layer_check DEPENDS ${stamp})
   foreach(target ${ARGN})
