@@ -4,7 +4,7 @@
 // shows what the tool writes meanwhile.
 
 #include "platform/ui/Process.h"
-#include "repository/DMIbMaster.h"
+#include "repository/WindowCalls.h"
 
 #include <QDialog>
 #include <QMap>
@@ -71,7 +71,7 @@ private:
 };
 
 // Creates the dialog for the two files, waits for the tool's end when `wait`, shows
-// it modally and frees it; says how the backup ended. Installed as the master data module's ShowBackupDialog.
+// it modally and frees it; says how the backup ended. Start-up routes WindowCalls::Backup here.
 BackupResult LaunchBackupDialog(const QString& databaseFile, const QString& backupFile, bool wait);
 
 // Shared by backup and restore: the full path of the tool (fb::FindUtility, or the
