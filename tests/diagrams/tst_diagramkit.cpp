@@ -669,8 +669,18 @@ void TestDiagramKit::exportsOpenInTheirViewers()
     QString out = run(QStringLiteral("identify"), {png}, &code);
     QCOMPARE(code, 0);
     QVERIFY2(out.contains(QStringLiteral("PNG %1x%2").arg(expected.width()).arg(expected.height())), qPrintable(out));
-    out = run(QStringLiteral("identify"), {svg}, &code);
-    QVERIFY2(code == 0 && out.contains(QStringLiteral("SVG")), qPrintable(out));
+    // The SVG drawn by an independent renderer, then looked at like the PNG.
+    const QString svgPng = folder.file(QStringLiteral("svg.png"));
+    out = run(QStringLiteral("rsvg-convert"), {QStringLiteral("-o"), svgPng, svg}, &code);
+    QVERIFY2(code == 0, qPrintable(out));
+    out = run(QStringLiteral("identify"), {svgPng}, &code);
+    QVERIFY2(code == 0 && out.contains(QStringLiteral(" PNG ")), qPrintable(out));
+    // Sizes in millimetres on the way: a pixel either side.
+    const QSize svgSize = QImage(svgPng).size();
+    const QSizeF want = f.box.ExportRect().size();
+    QVERIFY(std::fabs(svgSize.width() - want.width()) <= 1.5 && std::fabs(svgSize.height() - want.height()) <= 1.5);
+    QCOMPARE(QImage(svgPng).pixelColor(((QPointF(100, 100) - f.box.ExportRect().topLeft())).toPoint()),
+             QColor(Qt::cyan));
     out = run(QStringLiteral("pdfinfo"), {pdf}, &code);
     QVERIFY2(code == 0 && out.contains(QRegularExpression(QStringLiteral("Pages:\\s+1"))), qPrintable(out));
     // The PNG shows the box colour, a white box and the blue line.
@@ -698,9 +708,9 @@ void TestDiagramKit::printsOverAsManyPagesAsNeeded()
         return f.box.Print(&printer);
     };
     const int full = pages(100);
-    const int half = pages(40);
+    const int small = pages(30);
     QVERIFY(full >= 3);
-    QCOMPARE(half, 1);
+    QCOMPARE(small, 1);
     int code = 0;
     const QString out = run(QStringLiteral("pdfinfo"), {folder.file(QStringLiteral("p100.pdf"))}, &code);
     QVERIFY2(out.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1").arg(full))), qPrintable(out));

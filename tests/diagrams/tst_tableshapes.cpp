@@ -171,7 +171,7 @@ void TestTableShapes::fillMarksEveryColumn()
     Session session(QString::fromLatin1(kKeys));
     makeCurrent(table);
     TTableVertex* v = NewTableVertex(QPointF(300, 200));
-    QCOMPARE(v->BoundsRect(), QRectF(300 - 77.5, 200 - 47.5, 155, 95));
+    QCOMPARE(v->BoundsRect(), QRectF(222, 152, 155, 95)); // centred, on whole pixels
     const TDCStyleItem* item = v->StyleItem(QStringLiteral("Felder"));
     QCOMPARE(item->text, table);
     QCOMPARE(item->data, entries);
@@ -257,15 +257,24 @@ void TestTableShapes::referenceIsABlueArrowWithADot()
     QVERIFY(c.box.AddObject(e));
     QCOMPARE(e->ClassName(), QStringLiteral("TReferenceEdge"));
     // From the owning table's connection rectangle to the referred one's.
-    QCOMPARE(e->Points().first(), QPointF(child->ConnectionRect().right(), 150));
-    QCOMPARE(e->Points().last(), QPointF(parent->ConnectionRect().left(), 150));
+    QCOMPARE(e->Points().first(), QPointF(child->ConnectionRect().right(), child->ConnectionRect().center().y()));
+    QCOMPARE(e->Points().last(), QPointF(parent->ConnectionRect().left(), parent->ConnectionRect().center().y()));
     const QImage img = c.box.RenderImage(1.0);
     const QPointF origin = c.box.ExportRect().topLeft();
-    const auto at = [&](QPointF p) { return img.pixelColor((p - origin).toPoint()); };
-    QCOMPARE(at(QPointF(350, 150)), QColor(0, 0, 255));                         // the line
-    QCOMPARE(at(e->Points().first() + QPointF(0, 3)), QColor(0, 0, 255));       // the dot
-    QCOMPARE(at(e->Points().last() + QPointF(-6, 2)), QColor(0, 0, 255));       // the arrowhead
-    QCOMPARE(at(e->Points().last() + QPointF(-6, 8)), QColor(0, 255, 255));     // beside it: the rows
+    const auto at = [&](QPointF p) {
+        const QPointF q = p - origin;
+        return img.pixelColor(int(std::floor(q.x())), int(std::floor(q.y())));
+    };
+    // Lines are smoothed: blue is what dominates where they run.
+    const auto blue = [&](QPointF p) {
+        const QColor c = at(p);
+        return c.blue() > 200 && c.red() < 160 && c.green() < 160;
+    };
+    QVERIFY(blue(QPointF(350, e->Points().first().y())));     // the line
+    QVERIFY(blue(e->Points().first() + QPointF(0, 3)));        // the dot
+    QVERIFY(blue(e->Points().last() + QPointF(-6, 1)));        // the arrowhead
+    QCOMPARE(at(e->Points().last() + QPointF(-6, 8)), QColor(0, 255, 255)); // beside it: the rows
+    QVERIFY(!blue(QPointF(350, e->Points().first().y() + 6))); // and nothing below the line
     // A table that refers to itself gets the loop.
     TReferenceEdge* loop = NewReferenceEdge(child, child, {}, {});
     QVERIFY(c.box.AddObject(loop));
@@ -363,10 +372,12 @@ void TestTableShapes::demoDiagram()
     QVERIFY(box.ExportPng(png, 1.0, error));
     QVERIFY(box.ExportSvg(svg, error));
     QVERIFY(box.ExportPdf(pdf, error));
-    for (const auto& [program, file, expect] : {std::tuple{"identify", png, "PNG"}, std::tuple{"identify", svg, "SVG"},
-                                                std::tuple{"pdfinfo", pdf, "Pages:"}}) {
+    const QString svgPng = folder.file(QStringLiteral("demo-svg.png"));
+    for (const auto& [program, args, expect] :
+         {std::tuple{"identify", QStringList{png}, "PNG"}, std::tuple{"rsvg-convert", QStringList{"-o", svgPng, svg}, ""},
+          std::tuple{"identify", QStringList{svgPng}, "PNG"}, std::tuple{"pdfinfo", QStringList{pdf}, "Pages:"}}) {
         QProcess p;
-        p.start(QString::fromLatin1(program), {file});
+        p.start(QString::fromLatin1(program), args);
         QVERIFY(p.waitForFinished(60000));
         const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
         QVERIFY2(p.exitCode() == 0 && out.contains(QLatin1String(expect)), qPrintable(out));

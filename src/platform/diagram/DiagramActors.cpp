@@ -169,7 +169,7 @@ void TDCEditActor::moved(TDCDiagramBox* box, QMouseEvent* event, const QPointF& 
         // Snap the first box's corner; keep every box on the canvas's positive side.
         const QPointF corner = vertices.first()->pos();
         QPointF wanted = corner + (point - m_last);
-        wanted = QPointF(snap(wanted.x(), box->Options()), snap(wanted.y(), box->Options()));
+        wanted = QPointF(std::round(snap(wanted.x(), box->Options())), std::round(snap(wanted.y(), box->Options())));
         QPointF delta = wanted - corner;
         delta.setX(qMax(delta.x(), -lowest.x()));
         delta.setY(qMax(delta.y(), -lowest.y()));
@@ -195,7 +195,8 @@ void TDCEditActor::moved(TDCDiagramBox* box, QMouseEvent* event, const QPointF& 
             t = qMin(qMax(0.0, snap(t + d.y(), o)), b - kMinVertexSide);
         if (bottom)
             b = qMax(snap(b + d.y(), o), t + kMinVertexSide);
-        m_resized->setBoundsRect(QRectF(QPointF(l, t), QPointF(r, b)));
+        m_resized->setBoundsRect(
+            QRectF(QPointF(std::round(l), std::round(t)), QPointF(std::round(r), std::round(b))));
         box->objectChanged(m_resized);
         break;
     }

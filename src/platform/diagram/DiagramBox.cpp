@@ -121,6 +121,7 @@ void TDCDiagramBox::applyScale()
 {
     const qreal s = m_options.Scale / 100.0;
     setTransform(QTransform::fromScale(s, s));
+    resetCachedContent(); // the grid is drawn at the scale
     emit ViewChanged();
 }
 

@@ -3,11 +3,13 @@
 // the add and remove events, the current actor (the tool the mouse works with),
 // drag and drop, zoom, the stored form, export and printing.
 
+#include "DiagramActors.h"
 #include "DiagramObjects.h"
 #include "DiagramStream.h"
 
 #include <QGraphicsView>
 #include <QHash>
+#include <QPointer>
 #include <functional>
 
 class QPrinter;
@@ -157,7 +159,7 @@ private:
     QHash<int, TDCObject*> m_byId;
     QList<TDCVertex*> m_vertices;
     QList<TDCEdge*> m_edges;
-    TDCActor* m_actor = nullptr;
+    QPointer<TDCActor> m_actor; // actors may go before the box
     QRectF m_canvas;
     bool m_loading = false;
 };

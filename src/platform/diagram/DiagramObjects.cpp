@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 #include <QtMath>
+#include <cmath>
 #include <map>
 
 namespace dc {
@@ -58,7 +59,8 @@ TDCVertex::TDCVertex() : TDCVertex(TDCVertexStyle{}, QPointF(50, 30)) {}
 
 TDCVertex::TDCVertex(const TDCVertexStyle& style, const QPointF& centre) : m_style(style), m_size(style.defaultSize)
 {
-    setPos(centre - QPointF(m_size.width() / 2, m_size.height() / 2));
+    // Whole pixels, so that one-pixel outlines stay sharp at 100 %.
+    setPos(std::floor(centre.x() - m_size.width() / 2), std::floor(centre.y() - m_size.height() / 2));
     setFlag(ItemSendsGeometryChanges);
     setFlag(ItemIsSelectable);
     setZValue(0);
@@ -204,11 +206,17 @@ void TDCVertex::paintItem(QPainter* p, const TDCStyleItem& item, const QRectF& b
 {
     const QRectF r = item.placement.resolve(box);
     switch (item.kind) {
-    case TDCItemKind::Draw:
+    case TDCItemKind::Draw: {
         p->setPen(item.pen.style == Qt::NoPen ? QPen(Qt::NoPen) : item.pen.pen());
         p->setBrush(item.brush.brush());
-        drawShape(p, item.shape, r, item.corner);
+        // Curves smooth, with an odd pen centred on the pixels rather than between them.
+        const bool curved = item.shape != TDCShapeKind::Rectangle;
+        p->setRenderHint(QPainter::Antialiasing, curved);
+        const qreal half = (curved && int(item.pen.width) % 2 == 1) ? 0.5 : 0;
+        drawShape(p, item.shape, r.translated(half, half), item.corner);
+        p->setRenderHint(QPainter::Antialiasing, false);
         break;
+    }
     case TDCItemKind::Text: {
         if (lod < kTitleOnly)
             break;
@@ -224,6 +232,7 @@ void TDCVertex::paintItem(QPainter* p, const TDCStyleItem& item, const QRectF& b
         const QRectF titleBox(r.left(), r.top(), r.width(), qMin(titleHeight, r.height()));
         const QRectF rows(r.left(), titleBox.bottom(), r.width(), r.bottom() - titleBox.bottom());
         const QPen outline = item.pen.pen();
+        p->setRenderHint(QPainter::Antialiasing, false); // straight lines on whole pixels
         p->setPen(outline);
         p->setBrush(item.titleBrush.brush());
         p->drawRect(titleBox);

@@ -117,6 +117,7 @@ public:
 
 private:
     friend class TDCDiagramBox;
+    friend class TDCVertex;
     void attach(TDCVertex* source, TDCVertex* target);
     void detach();
     void geometryChanged();
