@@ -273,7 +273,7 @@ void TestTableShapes::referenceIsABlueArrowWithADot()
     QVERIFY(blue(QPointF(350, e->Points().first().y())));     // the line
     QVERIFY(blue(e->Points().first() + QPointF(0, 3)));        // the dot
     QVERIFY(blue(e->Points().last() + QPointF(-6, 1)));        // the arrowhead
-    QCOMPARE(at(e->Points().last() + QPointF(-6, 8)), QColor(0, 255, 255)); // beside it: the rows
+    QCOMPARE(at(e->Points().last() + QPointF(4, 10)), QColor(0, 255, 255)); // beside it: the rows
     QVERIFY(!blue(QPointF(350, e->Points().first().y() + 6))); // and nothing below the line
     // A table that refers to itself gets the loop.
     TReferenceEdge* loop = NewReferenceEdge(child, child, {}, {});
