@@ -17,7 +17,9 @@ namespace {
 // Fonts and their line heights, looked up once: a large diagram paints thousands of rows.
 struct FontInfo {
     QFont font;
+    QFontMetricsF metrics{QFont()};
     qreal height = 0;
+    qreal ascent = 0;
     qreal ellipsisWidth = 0;
 };
 
@@ -30,9 +32,10 @@ const FontInfo& fontInfo(const TDCFontDef& def)
     if (it == cache.end()) {
         FontInfo info;
         info.font = def.font();
-        const QFontMetricsF fm(info.font);
-        info.height = fm.height();
-        info.ellipsisWidth = fm.horizontalAdvance(QStringLiteral("..."));
+        info.metrics = QFontMetricsF(info.font);
+        info.height = info.metrics.height();
+        info.ascent = info.metrics.ascent();
+        info.ellipsisWidth = info.metrics.horizontalAdvance(QStringLiteral("..."));
         it = cache.insert(key, info);
     }
     return *it;
@@ -118,6 +121,7 @@ void TDCVertex::setBoundsRect(const QRectF& rect)
 
 void TDCVertex::updateExtent()
 {
+    m_layouts.clear();
     const QRectF box(QPointF(0, 0), m_size);
     QRectF extent = box;
     for (const TDCStyleItem& i : std::as_const(m_style.items))
@@ -188,8 +192,8 @@ void TDCVertex::paint(QPainter* p, const QStyleOptionGraphicsItem* option, QWidg
         p->setBrush(fill);
         p->drawRect(box);
     } else {
-        for (const TDCStyleItem& i : std::as_const(m_style.items))
-            paintItem(p, i, box, lod);
+        for (int i = 0; i < m_style.items.size(); ++i)
+            paintItem(p, m_style.items[i], i, box, lod);
     }
     if (isSelected()) {
         p->setPen(Qt::NoPen);
@@ -202,7 +206,7 @@ void TDCVertex::paint(QPainter* p, const QStyleOptionGraphicsItem* option, QWidg
     }
 }
 
-void TDCVertex::paintItem(QPainter* p, const TDCStyleItem& item, const QRectF& box, qreal lod) const
+void TDCVertex::paintItem(QPainter* p, const TDCStyleItem& item, int index, const QRectF& box, qreal lod) const
 {
     const QRectF r = item.placement.resolve(box);
     switch (item.kind) {
@@ -231,67 +235,89 @@ void TDCVertex::paintItem(QPainter* p, const TDCStyleItem& item, const QRectF& b
         const qreal titleHeight = title.height + 4;
         const QRectF titleBox(r.left(), r.top(), r.width(), qMin(titleHeight, r.height()));
         const QRectF rows(r.left(), titleBox.bottom(), r.width(), r.bottom() - titleBox.bottom());
-        const QPen outline = item.pen.pen();
         p->setRenderHint(QPainter::Antialiasing, false); // straight lines on whole pixels
-        p->setPen(outline);
+        p->setPen(item.pen.pen());
         p->setBrush(item.titleBrush.brush());
         p->drawRect(titleBox);
         if (rows.height() > 0) {
             p->setBrush(item.brush.brush());
             p->drawRect(rows);
         }
-        if (lod >= kOutlineOnly) {
-            p->setFont(title.font);
-            p->setPen(item.font.color);
-            const QRectF textBox = titleBox.adjusted(3, 0, -3, 0);
-            const QString text = QFontMetricsF(title.font).elidedText(item.text, Qt::ElideRight, textBox.width());
-            p->drawText(textBox, static_cast<int>(item.alignment | Qt::AlignVCenter) | Qt::TextSingleLine, text);
-        }
-        if (lod < kTitleOnly || rows.height() <= 0 || item.data.isEmpty())
+        if (lod < kOutlineOnly)
+            break;
+        const ListLayout& layout = listLayout(item, index, r);
+        p->setFont(title.font);
+        p->setPen(item.font.color);
+        const qreal titleWidth = title.metrics.horizontalAdvance(layout.title);
+        qreal tx = titleBox.left() + 3;
+        if (item.alignment & Qt::AlignHCenter)
+            tx = titleBox.center().x() - titleWidth / 2;
+        else if (item.alignment & Qt::AlignRight)
+            tx = titleBox.right() - 3 - titleWidth;
+        p->drawText(QPointF(tx, titleBox.top() + (titleBox.height() - title.height) / 2 + title.ascent), layout.title);
+        if (lod < kTitleOnly || rows.height() <= 0 || layout.rows.isEmpty())
             break;
         const FontInfo& row = fontInfo(item.rowFont);
         const QList<QPixmap>* images = nullptr;
         if (!item.imageList.isEmpty() && Box())
             images = Box()->StyleLibrary().Images(item.imageList);
-        p->save();
-        p->setClipRect(rows.adjusted(0.5, 0.5, -0.5, -0.5), Qt::IntersectClip);
         p->setFont(row.font);
         p->setPen(item.rowFont.color);
-        const QFontMetricsF fm(row.font);
         const qreal textLeft = r.left() + item.textIndent + item.markerIndent;
-        const qreal textWidth = qMax<qreal>(0, r.right() - 2 - textLeft);
         qreal y = rows.top() + 1;
         bool overflow = false;
-        for (const QString& entry : item.data) {
+        for (qsizetype k = 0; k < layout.rows.size(); ++k) {
             if (y + row.height > rows.bottom()) {
                 overflow = true;
                 break;
             }
-            QString name;
-            int code = -1;
-            SplitEntry(entry, name, code);
+            const int code = layout.codes[k];
             if (images && code >= 0 && code < images->size()) {
+                // The pictures keep their drawing inside the row; their margins may overlap.
                 const QPixmap& pm = (*images)[code];
-                const qreal py = y + (row.height - pm.height() / pm.devicePixelRatio()) / 2;
+                const qreal py = std::floor(y + (row.height - pm.height() / pm.devicePixelRatio()) / 2);
                 p->drawPixmap(QPointF(r.left() + item.markerIndent, py), pm);
             }
-            p->drawText(QRectF(textLeft, y, textWidth, row.height), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                        fm.elidedText(name, Qt::ElideRight, textWidth));
+            p->drawText(QPointF(textLeft, y + row.ascent), layout.rows[k]);
             y += row.height;
         }
         if (overflow) {
             const QRectF corner(rows.right() - row.ellipsisWidth - 4, rows.bottom() - row.height - 1,
-                                row.ellipsisWidth + 2, row.height);
+                                row.ellipsisWidth + 3, row.height);
             p->setPen(Qt::NoPen);
             p->setBrush(item.brush.brush());
             p->drawRect(corner);
             p->setPen(item.rowFont.color);
-            p->drawText(corner, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, QStringLiteral("..."));
+            p->drawText(QPointF(corner.left() + 1, corner.top() + row.ascent), QStringLiteral("..."));
         }
-        p->restore();
         break;
     }
     }
+}
+
+const TDCVertex::ListLayout& TDCVertex::listLayout(const TDCStyleItem& item, int index, const QRectF& r) const
+{
+    if (m_layouts.size() != size_t(m_style.items.size()))
+        m_layouts.assign(size_t(m_style.items.size()), ListLayout{});
+    ListLayout& l = m_layouts[size_t(index)];
+    if (l.valid)
+        return l;
+    const FontInfo& title = fontInfo(item.font);
+    const FontInfo& row = fontInfo(item.rowFont);
+    l.title = title.metrics.elidedText(item.text, Qt::ElideRight, qMax<qreal>(0, r.width() - 6));
+    const qreal textWidth = qMax<qreal>(0, r.right() - 2 - (r.left() + item.textIndent + item.markerIndent));
+    l.rows.clear();
+    l.codes.clear();
+    for (const QString& entry : item.data) {
+        QString name;
+        int code = -1;
+        SplitEntry(entry, name, code);
+        l.rows << (row.metrics.horizontalAdvance(name) > textWidth ? row.metrics.elidedText(name, Qt::ElideRight, textWidth)
+                                                                  : name);
+        l.codes << code;
+    }
+    l.valid = true;
+    return l;
 }
 
 // ---------------------------------------------------------------- edge

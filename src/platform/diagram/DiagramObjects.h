@@ -9,6 +9,7 @@
 #include <QGraphicsItem>
 #include <QPolygonF>
 #include <functional>
+#include <vector>
 
 namespace dc {
 
@@ -78,8 +79,18 @@ protected:
 private:
     friend class TDCEdge;
     friend class TDCDiagramBox;
-    void paintItem(QPainter* p, const TDCStyleItem& item, const QRectF& box, qreal lod) const;
+    // What a list item shows, worked out once per content and size: painting a large
+    // diagram must not measure text again and again.
+    struct ListLayout {
+        bool valid = false;
+        QString title;
+        QStringList rows;
+        QList<int> codes;
+    };
+    void paintItem(QPainter* p, const TDCStyleItem& item, int index, const QRectF& box, qreal lod) const;
+    const ListLayout& listLayout(const TDCStyleItem& item, int index, const QRectF& r) const;
     void updateExtent();
+    mutable std::vector<ListLayout> m_layouts;
     TDCVertexStyle m_style;
     QSizeF m_size;
     QRectF m_extent; // box plus everything the items draw outside it

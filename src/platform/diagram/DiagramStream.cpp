@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QCborArray>
 #include <QCborMap>
+#include <QCborStreamWriter>
 #include <QCborValue>
 #include <QHash>
 #include <QSet>
@@ -24,121 +25,173 @@ constexpr int kMaxImages = 1024;
 constexpr int kMaxImageSide = 1024;
 
 // ---------------------------------------------------------------- writing
+// Written straight to the stream: a large diagram has hundreds of thousands of values.
 
-QCborArray penOut(const TDCPenDef& p)
-{
-    return {qint64(p.color.rgba()), int(p.style), p.width};
-}
+class Writer {
+public:
+    explicit Writer(QByteArray* out) : w(out) {}
+    QCborStreamWriter w;
 
-QCborArray brushOut(const TDCBrushDef& b) { return {qint64(b.color.rgba()), int(b.style)}; }
+    void key(const char* k) { w.append(QLatin1StringView(k)); }
+    void text(const QString& t) { w.append(t); }
+    void number(qreal v) { w.append(double(v)); }
+    void colour(const QColor& c) { w.append(qint64(c.rgba())); }
 
-QCborArray fontOut(const TDCFontDef& f)
-{
-    return {f.family, f.pointSize, f.bold, f.italic, qint64(f.color.rgba())};
-}
-
-QCborArray placementOut(const TDCPlacement& p)
-{
-    return {int(p.left.anchor), p.left.offset, int(p.top.anchor), p.top.offset,
-            int(p.right.anchor), p.right.offset, int(p.bottom.anchor), p.bottom.offset};
-}
-
-QCborMap itemOut(const TDCStyleItem& i)
-{
-    QCborMap m;
-    m[QLatin1String("kind")] = int(i.kind);
-    m[QLatin1String("name")] = i.name;
-    m[QLatin1String("place")] = placementOut(i.placement);
-    m[QLatin1String("pen")] = penOut(i.pen);
-    m[QLatin1String("brush")] = brushOut(i.brush);
-    m[QLatin1String("shape")] = int(i.shape);
-    m[QLatin1String("corner")] = QCborArray{i.corner.width(), i.corner.height()};
-    m[QLatin1String("copy")] = i.copyMode;
-    m[QLatin1String("text")] = i.text;
-    m[QLatin1String("align")] = int(i.alignment);
-    m[QLatin1String("font")] = fontOut(i.font);
-    m[QLatin1String("titleBrush")] = brushOut(i.titleBrush);
-    m[QLatin1String("rowFont")] = fontOut(i.rowFont);
-    m[QLatin1String("images")] = i.imageList;
-    m[QLatin1String("markerIndent")] = i.markerIndent;
-    m[QLatin1String("textIndent")] = i.textIndent;
-    m[QLatin1String("data")] = QCborArray::fromStringList(i.data);
-    return m;
-}
-
-QCborMap vertexStyleOut(const TDCVertexStyle& s)
-{
-    QCborMap m;
-    m[QLatin1String("name")] = s.name;
-    m[QLatin1String("size")] = QCborArray{s.defaultSize.width(), s.defaultSize.height()};
-    m[QLatin1String("resizing")] = int(s.resizing);
-    m[QLatin1String("connection")] = placementOut(s.connection);
-    QCborArray items;
-    for (const TDCStyleItem& i : s.items)
-        items.append(itemOut(i));
-    m[QLatin1String("items")] = items;
-    return m;
-}
-
-QCborMap edgeStyleOut(const TDCEdgeStyle& s)
-{
-    QCborMap m;
-    m[QLatin1String("name")] = s.name;
-    m[QLatin1String("line")] = penOut(s.line);
-    m[QLatin1String("decoPen")] = penOut(s.decorationPen);
-    m[QLatin1String("decoBrush")] = brushOut(s.decorationBrush);
-    m[QLatin1String("source")] = QCborArray{int(s.sourceDecoration), s.sourceSize};
-    m[QLatin1String("target")] = QCborArray{int(s.targetDecoration), s.targetSize};
-    return m;
-}
-
-QCborMap optionsOut(const TDCBoxOptions& o)
-{
-    QCborMap m;
-    m[QLatin1String("color")] = qint64(o.Color.rgba());
-    m[QLatin1String("scale")] = o.Scale;
-    m[QLatin1String("printScale")] = o.PrintScale;
-    m[QLatin1String("gridVisible")] = o.GridVisible;
-    m[QLatin1String("gridStep")] = o.GridStep;
-    m[QLatin1String("gridPen")] = penOut(o.GridPen);
-    m[QLatin1String("snap")] = o.SnapToGrid;
-    m[QLatin1String("printerPage")] = o.ShowPrinterPage;
-    m[QLatin1String("hints")] = o.Hints;
-    m[QLatin1String("hintPause")] = o.HintPause;
-    m[QLatin1String("autoSize")] = o.AutoSize;
-    m[QLatin1String("immediateRedraw")] = o.ImmediateRedraw;
-    m[QLatin1String("dataUpdateAuto")] = o.DataUpdateAuto;
-    m[QLatin1String("canvas")] = QCborArray{o.MinimumCanvas.width(), o.MinimumCanvas.height()};
-    return m;
-}
-
-QCborMap libraryOut(const TDCStyleLibrary& l)
-{
-    QCborMap m;
-    m[QLatin1String("name")] = l.Name;
-    QCborArray vs;
-    for (const TDCVertexStyle& s : l.VertexStyles)
-        vs.append(vertexStyleOut(s));
-    m[QLatin1String("vertexStyles")] = vs;
-    QCborArray es;
-    for (const TDCEdgeStyle& s : l.EdgeStyles)
-        es.append(edgeStyleOut(s));
-    m[QLatin1String("edgeStyles")] = es;
-    QCborMap lists;
-    for (const auto& [name, pixmaps] : l.ImageLists) {
-        QCborArray pics;
-        for (const QPixmap& pm : pixmaps) {
-            QByteArray png;
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            pm.toImage().save(&buffer, "PNG");
-            pics.append(png);
-        }
-        lists[name] = pics;
+    void pen(const TDCPenDef& p)
+    {
+        w.startArray(3);
+        colour(p.color);
+        w.append(qint64(p.style));
+        number(p.width);
+        w.endArray();
     }
-    m[QLatin1String("imageLists")] = lists;
-    return m;
-}
+    void brush(const TDCBrushDef& b)
+    {
+        w.startArray(2);
+        colour(b.color);
+        w.append(qint64(b.style));
+        w.endArray();
+    }
+    void font(const TDCFontDef& f)
+    {
+        w.startArray(5);
+        text(f.family);
+        number(f.pointSize);
+        w.append(f.bold);
+        w.append(f.italic);
+        colour(f.color);
+        w.endArray();
+    }
+    void placement(const TDCPlacement& p)
+    {
+        w.startArray(8);
+        for (const TDCOffset* o : {&p.left, &p.top, &p.right, &p.bottom}) {
+            w.append(qint64(o->anchor));
+            number(o->offset);
+        }
+        w.endArray();
+    }
+    void size(const QSizeF& s)
+    {
+        w.startArray(2);
+        number(s.width());
+        number(s.height());
+        w.endArray();
+    }
+    void item(const TDCStyleItem& i)
+    {
+        w.startMap(17);
+        key("kind"), w.append(qint64(i.kind));
+        key("name"), text(i.name);
+        key("place"), placement(i.placement);
+        key("pen"), pen(i.pen);
+        key("brush"), brush(i.brush);
+        key("shape"), w.append(qint64(i.shape));
+        key("corner"), size(i.corner);
+        key("copy"), w.append(i.copyMode);
+        key("text"), text(i.text);
+        key("align"), w.append(qint64(int(i.alignment)));
+        key("font"), font(i.font);
+        key("titleBrush"), brush(i.titleBrush);
+        key("rowFont"), font(i.rowFont);
+        key("images"), text(i.imageList);
+        key("markerIndent"), number(i.markerIndent);
+        key("textIndent"), number(i.textIndent);
+        key("data");
+        w.startArray(quint64(i.data.size()));
+        for (const QString& e : i.data)
+            text(e);
+        w.endArray();
+        w.endMap();
+    }
+    void vertexStyle(const TDCVertexStyle& s)
+    {
+        w.startMap(5);
+        key("name"), text(s.name);
+        key("size"), size(s.defaultSize);
+        key("resizing"), w.append(qint64(s.resizing));
+        key("connection"), placement(s.connection);
+        key("items");
+        w.startArray(quint64(s.items.size()));
+        for (const TDCStyleItem& i : s.items)
+            item(i);
+        w.endArray();
+        w.endMap();
+    }
+    void edgeStyle(const TDCEdgeStyle& s)
+    {
+        w.startMap(6);
+        key("name"), text(s.name);
+        key("line"), pen(s.line);
+        key("decoPen"), pen(s.decorationPen);
+        key("decoBrush"), brush(s.decorationBrush);
+        key("source");
+        w.startArray(2);
+        w.append(qint64(s.sourceDecoration));
+        number(s.sourceSize);
+        w.endArray();
+        key("target");
+        w.startArray(2);
+        w.append(qint64(s.targetDecoration));
+        number(s.targetSize);
+        w.endArray();
+        w.endMap();
+    }
+    void options(const TDCBoxOptions& o)
+    {
+        w.startMap(14);
+        key("color"), colour(o.Color);
+        key("scale"), w.append(qint64(o.Scale));
+        key("printScale"), w.append(qint64(o.PrintScale));
+        key("gridVisible"), w.append(o.GridVisible);
+        key("gridStep"), w.append(qint64(o.GridStep));
+        key("gridPen"), pen(o.GridPen);
+        key("snap"), w.append(o.SnapToGrid);
+        key("printerPage"), w.append(o.ShowPrinterPage);
+        key("hints"), w.append(o.Hints);
+        key("hintPause"), w.append(qint64(o.HintPause));
+        key("autoSize"), w.append(o.AutoSize);
+        key("immediateRedraw"), w.append(o.ImmediateRedraw);
+        key("dataUpdateAuto"), w.append(o.DataUpdateAuto);
+        key("canvas");
+        w.startArray(2);
+        w.append(qint64(o.MinimumCanvas.width()));
+        w.append(qint64(o.MinimumCanvas.height()));
+        w.endArray();
+        w.endMap();
+    }
+    void library(const TDCStyleLibrary& l)
+    {
+        w.startMap(4);
+        key("name"), text(l.Name);
+        key("vertexStyles");
+        w.startArray(quint64(l.VertexStyles.size()));
+        for (const TDCVertexStyle& s : l.VertexStyles)
+            vertexStyle(s);
+        w.endArray();
+        key("edgeStyles");
+        w.startArray(quint64(l.EdgeStyles.size()));
+        for (const TDCEdgeStyle& s : l.EdgeStyles)
+            edgeStyle(s);
+        w.endArray();
+        key("imageLists");
+        w.startMap(quint64(l.ImageLists.size()));
+        for (const auto& [name, pixmaps] : l.ImageLists) {
+            text(name);
+            w.startArray(quint64(pixmaps.size()));
+            for (const QPixmap& pm : pixmaps) {
+                QByteArray png;
+                QBuffer buffer(&png);
+                buffer.open(QIODevice::WriteOnly);
+                pm.toImage().save(&buffer, "PNG");
+                w.append(png);
+            }
+            w.endArray();
+        }
+        w.endMap();
+        w.endMap();
+    }
+};
 
 void putHeader(QByteArray& out, const TDCStreamHeader& h)
 {
@@ -487,37 +540,51 @@ quint32 Crc32(const QByteArray& bytes)
 
 QByteArray EncodeDiagram(const TDCDiagramDocument& doc, const QUuid& stamp)
 {
-    QCborMap root;
-    root[QLatin1String("nextId")] = doc.nextId;
-    root[QLatin1String("saveOptions")] = doc.saveOptions;
-    if (doc.options)
-        root[QLatin1String("options")] = optionsOut(*doc.options);
-    if (doc.library)
-        root[QLatin1String("library")] = libraryOut(*doc.library);
-    QCborArray objects;
-    for (const TDCObjectRecord& o : doc.objects) {
-        QCborMap m;
-        m[QLatin1String("id")] = o.id;
-        m[QLatin1String("class")] = o.className;
-        m[QLatin1String("edge")] = o.edge;
-        if (o.edge) {
-            m[QLatin1String("style")] = edgeStyleOut(o.edgeStyle);
-            m[QLatin1String("source")] = o.source;
-            m[QLatin1String("target")] = o.target;
-            QCborArray pts;
-            for (const QPointF& p : o.points) {
-                pts.append(p.x());
-                pts.append(p.y());
+    QByteArray payload;
+    payload.reserve(qsizetype(doc.objects.size()) * 1400 + 4096);
+    {
+        Writer out(&payload);
+        QCborStreamWriter& w = out.w;
+        w.startMap(quint64(3 + (doc.options ? 1 : 0) + (doc.library ? 1 : 0)));
+        out.key("nextId"), w.append(qint64(doc.nextId));
+        out.key("saveOptions"), w.append(qint64(doc.saveOptions));
+        if (doc.options)
+            out.key("options"), out.options(*doc.options);
+        if (doc.library)
+            out.key("library"), out.library(*doc.library);
+        out.key("objects");
+        w.startArray(quint64(doc.objects.size()));
+        for (const TDCObjectRecord& o : doc.objects) {
+            w.startMap(o.edge ? 7 : 5);
+            out.key("id"), w.append(qint64(o.id));
+            out.key("class"), out.text(o.className);
+            out.key("edge"), w.append(o.edge);
+            if (o.edge) {
+                out.key("style"), out.edgeStyle(o.edgeStyle);
+                out.key("source"), w.append(qint64(o.source));
+                out.key("target"), w.append(qint64(o.target));
+                out.key("points");
+                w.startArray(quint64(o.points.size()) * 2);
+                for (const QPointF& p : o.points) {
+                    out.number(p.x());
+                    out.number(p.y());
+                }
+                w.endArray();
+            } else {
+                out.key("style"), out.vertexStyle(o.vertexStyle);
+                out.key("rect");
+                w.startArray(4);
+                out.number(o.rect.x());
+                out.number(o.rect.y());
+                out.number(o.rect.width());
+                out.number(o.rect.height());
+                w.endArray();
             }
-            m[QLatin1String("points")] = pts;
-        } else {
-            m[QLatin1String("style")] = vertexStyleOut(o.vertexStyle);
-            m[QLatin1String("rect")] = QCborArray{o.rect.x(), o.rect.y(), o.rect.width(), o.rect.height()};
+            w.endMap();
         }
-        objects.append(m);
+        w.endArray();
+        w.endMap();
     }
-    root[QLatin1String("objects")] = objects;
-    const QByteArray payload = root.toCborValue().toCbor();
 
     TDCStreamHeader h;
     h.version = DiagramFormatVersion;
