@@ -199,6 +199,9 @@ void TDCDiagramBox::RemoveObject(TDCObject* object)
 {
     if (!object || object->Box() != this)
         return;
+    // A drag under way may hold the object.
+    if (m_actor)
+        m_actor->Deactivate(this);
     if (object->IsVertex()) {
         const QList<TDCEdge*> edges = static_cast<TDCVertex*>(object)->Edges();
         for (TDCEdge* e : edges)
