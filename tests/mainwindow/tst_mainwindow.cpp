@@ -6,6 +6,11 @@
 #include "diagrams/SubModelPropFrm.h"
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/IncrementalSearchEdit.h"
+#include "mainwindow/Startup.h"
+#include "platform/ui/Process.h"
+#include "repository/AppSettings.h"
+#include "repository/DemoDatabase.h"
+#include "repository/MDLoginFrm.h"
 #include "tabledesign/DatabaseDeletions.h"
 
 #include <QLabel>
@@ -73,6 +78,7 @@ private slots:
     void overviewFollowsTheActiveWindow();
     void menusCarryTheTools();
     void screenshot();
+    void demoOpensToTheMainWindow();
 };
 
 void TestMainWindow::showsTheModel()
@@ -534,6 +540,64 @@ void TestMainWindow::screenshot()
     if (folder.isEmpty())
         QSKIP("RELVANE_SCREENSHOTS names no folder");
     QVERIFY(shop.main->grab().save(QDir(folder).filePath(QStringLiteral("main-window.png"))));
+}
+
+void TestMainWindow::demoOpensToTheMainWindow()
+{
+    ui::ScriptedPrompts prompts;
+    TempFolder folder;
+    repository::CreateDemo(folder.path(), QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    settings::SetRepositoryPath(QStringLiteral("Modell.gdb"));
+    CreateDataModules();
+    {
+        ModalPilot pilot;
+        pilot.on(QStringLiteral("FrmLoginMD"), [](QWidget* w) {
+            QTest::keyClicks(child<QLineEdit>(w, "UserNameEdit"), QStringLiteral("SYSDBA"));
+            QTest::keyClicks(child<QLineEdit>(w, "PasswordEdit"), QStringLiteral("masterkey"));
+            QTest::mouseClick(child<QPushButton>(w, "ConnectModellBtn"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(w, "OpenButton"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(w, "okBtn"), Qt::LeftButton);
+            return true;
+        });
+        TfrmMain main;
+        frmMain = &main;
+        QVERIFY(ShowModelLogin());
+        main.ModelOpened();
+        main.resize(1180, 760);
+        main.show();
+        QStringList tables;
+        for (int row = 0; row < main.RelationsGrid->model()->rowCount(); ++row)
+            tables << main.RelationsGrid->model()->index(row, 0).data().toString();
+        QVERIFY(tables.contains(QStringLiteral("ORDER_LINE")));
+        QVERIFY(tables.contains(QStringLiteral("CUSTOMER")));
+        QCOMPARE(tables.size(), 13); // twelve tables and the view
+        QCOMPARE(main.SubModellGrid->model()->rowCount(), 2);
+        QCOMPARE(main.StatusModel->text(), QStringLiteral("Model: Demo"));
+        QCOMPARE(main.windowTitle(), QStringLiteral("Relvane - Demo"));
+        QTest::keyClicks(main.LocateRelation, QStringLiteral("ord"));
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QCoreApplication::processEvents();
+        const QString shots = qEnvironmentVariable("RELVANE_SCREENSHOTS");
+        if (!shots.isEmpty()) {
+            QVERIFY(main.grab().save(QDir(shots).filePath(QStringLiteral("main-window-demo.png"))));
+            // The table menu open over the window.
+            QMenu* table = main.findChild<QMenu*>(QStringLiteral("TableMenu"));
+            table->popup(main.mapToGlobal(QPoint(60, main.menuBar()->height())));
+            QVERIFY(QTest::qWaitForWindowExposed(table));
+            QVERIFY(table->grab().save(QDir(shots).filePath(QStringLiteral("main-window-table-menu.png"))));
+            table->hide();
+        }
+        QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join('\n')));
+        frmMain = nullptr;
+    }
+    TProcess::WaitForUnwatched();
+    DestroyDataModules();
+    CurrentUser.clear();
+    CurrentRights = 0;
+    LoginPassword.clear();
+    QDir::setCurrent(previous);
 }
 
 int main(int argc, char** argv)
