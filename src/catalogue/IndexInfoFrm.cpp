@@ -1,7 +1,7 @@
 #include "IndexInfoFrm.h"
 
 #include "DMRelations.h"
-#include "InfoWindowKit.h"
+#include "InfoFrmKit.h"
 #include "platform/ui/Prompts.h"
 #include "tabledesign/InterimDrops.h"
 

@@ -1,7 +1,7 @@
 #include "InfoFrKeyFrm.h"
 
 #include "DMRelations.h"
-#include "InfoWindowKit.h"
+#include "InfoFrmKit.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "InfoPKeyFrm.h"
 
 #include "DMRelations.h"
-#include "InfoWindowKit.h"
+#include "InfoFrmKit.h"
 
 #include <QApplication>
 #include <QFormLayout>

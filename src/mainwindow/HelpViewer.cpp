@@ -131,7 +131,6 @@ void ShowHelp(const QString& key)
         delete g_viewer;
     if (!g_viewer) {
         g_viewer = new THelpViewer(modal);
-        g_viewer->setAttribute(Qt::WA_DeleteOnClose);
     }
     g_viewer->ShowPage(key);
     g_viewer->show();

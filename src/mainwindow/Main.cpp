@@ -126,6 +126,13 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), m_mdiArea(new QMdiAre
 
 TfrmMain::~TfrmMain()
 {
+    // The windows go while everything they report to is still there.
+    disconnect(m_mdiArea, nullptr, this, nullptr);
+    const QList<QMdiSubWindow*> subs = m_mdiArea->subWindowList();
+    for (QMdiSubWindow* sub : subs) {
+        sub->disconnect(this);
+        delete sub;
+    }
     if (DiagramHost() == this)
         SetDiagramHost(nullptr);
     if (frmMain == this)
