@@ -125,7 +125,7 @@ void ShowHelp(const QString& key)
     // Under a modal dialog the help must be that dialog's own window, or the dialog
     // would block it; otherwise it belongs to no window and outlives them.
     QWidget* modal = QApplication::activeModalWidget();
-    if (modal == g_viewer)
+    if (g_viewer && modal == g_viewer)
         modal = g_viewer->parentWidget();
     if (g_viewer && g_viewer->parentWidget() != modal)
         delete g_viewer;

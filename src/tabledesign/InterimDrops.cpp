@@ -1,5 +1,6 @@
 #include "InterimDrops.h"
 
+#include "DMVirtualData.h"
 #include "ReverseEngineering.h"
 #include "catalogue/DMRelations.h"
 #include "platform/fb/FbError.h"
@@ -40,14 +41,6 @@ void runAndRecord(DropOutcome& outcome, const QStringList& script, bool detached
 }
 
 } // namespace
-
-QString ScriptText(const QStringList& lines)
-{
-    QString text;
-    for (const QString& line : lines)
-        text += line + QStringLiteral("\r\n");
-    return text;
-}
 
 DropOutcome DropCurrentTable()
 {

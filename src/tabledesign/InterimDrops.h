@@ -26,6 +26,3 @@ DropOutcome DropCurrentConstraint();
 DropOutcome DropCurrentColumn();
 // "DROP INDEX I", recorded with code 22.
 DropOutcome DropCurrentIndex();
-
-// A script as the protocol keeps it: every line followed by CR LF.
-QString ScriptText(const QStringList& lines);

@@ -122,6 +122,8 @@ void TestHelp::f1OpensThePageOfTheWindow()
     // F1 in a dialog.
     TFrmSubmodelPrp dialog;
     dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QTest::keyClick(&dialog, Qt::Key_F1);
     QCOMPARE(HelpViewer()->CurrentKey(), QStringLiteral("SubModelPropFrm"));
     const QString folder = qEnvironmentVariable("RELVANE_SCREENSHOTS");

@@ -271,8 +271,8 @@ void TestInfoWindows::indexes()
     QVERIFY(w.UserDefinedCheck->isChecked());
     QVERIFY(w.ForeignKeyEdit->text().isEmpty());
     QCOMPARE(column(w.IndexFieldGrid), QStringList{QStringLiteral("CODE")});
-    const QString fkIndex = column(w.IndexGrid).filter(QStringLiteral("RDB$FOREIGN")).value(0);
-    pick(w.IndexGrid, fkIndex);
+    // A named constraint's index carries the constraint's name.
+    pick(w.IndexGrid, QStringLiteral("FK_CHILD_PARENT"));
     QVERIFY(w.ForeignKeyEdit->text().startsWith(QStringLiteral("RDB$PRIMARY")));
     QCOMPARE(column(w.IndexFieldGrid), QStringList{QStringLiteral("PARENT_ID")});
     const QString pkIndex = column(w.IndexGrid).filter(QStringLiteral("RDB$PRIMARY")).value(0);
@@ -289,10 +289,12 @@ void TestInfoWindows::dropIndex()
     TFrmIndexInfo w;
     w.show();
     // An index a constraint owns cannot go.
-    pick(w.IndexGrid, column(w.IndexGrid).filter(QStringLiteral("RDB$FOREIGN")).value(0));
+    pick(w.IndexGrid, QStringLiteral("FK_CHILD_PARENT"));
     QTest::mouseClick(w.Button2, Qt::LeftButton);
     QCOMPARE(shop.prompts.messages.size(), 1);
-    QVERIFY(shop.prompts.messages.first().startsWith(QStringLiteral("Could not drop index RDB$FOREIGN")));
+    QVERIFY(shop.prompts.messages.first().startsWith(QStringLiteral("Could not drop index FK_CHILD_PARENT")));
+    QVERIFY2(shop.prompts.messages.first().contains(QStringLiteral("Integrity Constraint")),
+             qPrintable(shop.prompts.messages.first()));
     QCOMPARE(column(w.IndexGrid).size(), 3);
     pick(w.IndexGrid, QStringLiteral("IX_CHILD_CODE"));
     QTest::mouseClick(w.Button2, Qt::LeftButton);

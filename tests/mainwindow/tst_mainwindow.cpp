@@ -197,8 +197,8 @@ void TestMainWindow::openSubmodelTwiceDoesNotReload()
     shop.open(QStringLiteral("S2"));
     QCOMPARE(shop.main->ActiveDiagramWindow()->SubmodelName(), QStringLiteral("S2"));
     QVERIFY(IbMasterDM->Submodell->Locate(kSubmodelName, QStringLiteral("S1")));
-    QTest::mouseDClick(shop.main->SubModellGrid->viewport(), Qt::LeftButton, {},
-                       shop.main->SubModellGrid->visualRect(shop.main->SubModellGrid->currentIndex()).center());
+    // Enter on the grid opens the current submodel (as a double-click does).
+    QTest::keyClick(shop.main->SubModellGrid, Qt::Key_Return);
     QCOMPARE(DiagramStandIn::log.count(QStringLiteral("Load S1")), 1);
     QCOMPARE(shop.main->DiagramWindows().size(), 2);
     QCOMPARE(shop.main->ActiveDiagramWindow(), static_cast<IDiagramWindow*>(s1));
