@@ -166,7 +166,8 @@ int main(int argc, char** argv)
         main.ModelOpened();
         main.resize(1280, 800);
         main.show();
-        QTest::qWaitForWindowExposed(&main);
+        if (!QTest::qWaitForWindowExposed(&main))
+            out() << QStringLiteral("(the window was not exposed)") << Qt::endl;
         QCoreApplication::processEvents();
         data::TSqlQuery* relations = RelationsDM->Relations;
         out() << QStringLiteral("%1 tables listed, %2 vertex rows in the current submodel")

@@ -121,8 +121,16 @@ void TRelationsDM::OpenCatalogue()
 
 void TRelationsDM::CloseCatalogue() { closeQueries(kCloseOrder); }
 
+// The filter works on the rows the table query holds: switching it evaluates them
+// again (against the current submodel's vertices) without reading the catalogue
+// anew, which on thousands of tables would take a noticeable moment every time.
+// A closed catalogue is opened with the filter in place.
 void TRelationsDM::ShowAllRelations()
 {
+    if (Relations->Active()) {
+        Relations->setFiltered(false);
+        return;
+    }
     CloseCatalogue();
     Relations->setFiltered(false);
     OpenCatalogue();
@@ -130,18 +138,24 @@ void TRelationsDM::ShowAllRelations()
 
 void TRelationsDM::ShowUsedRelations()
 {
-    m_usedNamesValid = false;
-    CloseCatalogue();
-    FUsedOnly = true;
-    Relations->setFiltered(true);
-    OpenCatalogue();
+    switchFilter(true);
 }
 
 void TRelationsDM::ShowUnusedRelations()
 {
+    switchFilter(false);
+}
+
+void TRelationsDM::switchFilter(bool usedOnly)
+{
     m_usedNamesValid = false;
+    FUsedOnly = usedOnly;
+    if (Relations->Active()) {
+        // Turning it on again evaluates every row.
+        Relations->setFiltered(true);
+        return;
+    }
     CloseCatalogue();
-    FUsedOnly = false;
     Relations->setFiltered(true);
     OpenCatalogue();
 }

@@ -61,6 +61,7 @@ private:
     // The table names of the current submodel's vertices, gathered once per
     // evaluation of the filter instead of a search of the vertex rows per table.
     const QSet<QString>& usedNames();
+    void switchFilter(bool usedOnly);
     QSet<QString> m_usedNames;
     bool m_usedNamesValid = false;
     quint64 m_usedNamesGeneration = 0;

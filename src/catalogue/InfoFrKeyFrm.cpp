@@ -37,7 +37,7 @@ TFrmInfoFrKey::TFrmInfoFrKey(QWidget* parent) : QDialog(parent, Qt::Tool)
     layout->addWidget(ConstraintGrid, 2);
     layout->addLayout(sides, 3);
     layout->addLayout(buttonRow(this, CloseBtn, HelpBtn));
-    resize(560, 420);
+    resize(640, 440);
 }
 
 void ShowForeignKeyInfo()

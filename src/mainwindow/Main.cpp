@@ -411,6 +411,7 @@ void TfrmMain::buildNavigator()
     Splitter1->addWidget(RelationsPanel);
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setStretchFactor(1, 3);
+    Splitter1->setSizes({220, 480});
     NavigatorPanel->setWidget(Splitter1);
     NavigatorPanel->setMinimumWidth(220);
     addDockWidget(Qt::LeftDockWidgetArea, NavigatorPanel);
