@@ -353,10 +353,7 @@ void TfrmMain::buildNavigator()
     DeleteSubModellBtn = pushButton(SubModPanel, "DeleteSubModellBtn", QStringLiteral("Delete"), DeleteSubModel);
     connect(NewSubMBtn, &QPushButton::clicked, this, &TfrmMain::NewSubModellExecute);
     connect(DeleteSubModellBtn, &QPushButton::clicked, this, &TfrmMain::DeleteSubModellBtnClick);
-    connect(SubModellGrid, &QAbstractItemView::doubleClicked, this, [this] {
-        if (OpenSubModel->isEnabled())
-            OpenSubModelExecute();
-    });
+    // A double-click or Enter.
     connect(SubModellGrid, &QAbstractItemView::activated, this, [this] {
         if (OpenSubModel->isEnabled())
             OpenSubModelExecute();

@@ -11,6 +11,7 @@
 #include "repository/AppSettings.h"
 #include "repository/DemoDatabase.h"
 #include "repository/MDLoginFrm.h"
+#include "sqltools/FrmSqlEdit.h"
 #include "tabledesign/DatabaseDeletions.h"
 
 #include <QLabel>
@@ -531,6 +532,16 @@ void TestMainWindow::menusCarryTheTools()
     QVERIFY(RelationsDM->Relations->Locate(QStringLiteral("RDB$RELATION_NAME"), QStringLiteral("CHILD")));
     shop.main->ForeignKeyInfoAct->trigger();
     QCOMPARE(pilot.seen, QStringList{QStringLiteral("FrmInfoFrKey")});
+    // Tools: the SQL editor opens on an empty script.
+    QString script = QStringLiteral("?");
+    pilot.on(QStringLiteral("SqlEditFrm"), [&script](QWidget* w) {
+        script = static_cast<TSqlEditFrm*>(w)->Lines().join(QString());
+        QTest::mouseClick(child<QPushButton>(w, "BitBtn2"), Qt::LeftButton);
+        return true;
+    });
+    shop.main->SqlEditorAct->trigger();
+    QCOMPARE(pilot.seen.last(), QStringLiteral("SqlEditFrm"));
+    QVERIFY(script.isEmpty());
 }
 
 void TestMainWindow::screenshot()
