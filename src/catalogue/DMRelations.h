@@ -47,6 +47,10 @@ public:
     void RestorePositions() override;
     void RelationsFilterRecord(data::TDataSet& dataSet, bool& accept);
 
+    // The current submodel's vertex rows, which tell used tables from unused ones;
+    // start-up hands them over from the master data module.
+    data::TSqlQuery* SubmodelVertices = nullptr;
+
     bool FUsedOnly = false;
     bool FKindConditionActive = true;
     quint8 FConstraintKind = 6;
@@ -66,7 +70,7 @@ private:
     bool m_usedNamesValid = false;
     quint64 m_usedNamesGeneration = 0;
     int m_usedNamesRows = -1;
-    QPointer<data::TDataSource> m_watchedVertices;
+    QPointer<data::TDataSource> m_vertexWatch;
 
     void SetConstraintKindParam(quint8 kind);
     void AddConstraintKindCondition(quint8 kind);
