@@ -32,6 +32,46 @@ public:
         }
         return std::nullopt;
     }
+
+    // The value the current row holds in storage; while it is being edited the
+    // field reads the edit buffer instead.
+    QString StoredValue(const QString& field) const
+    {
+        const data::TField* f = FindField(field);
+        const Record* record = State() == data::DataSetState::Edit ? currentRecord() : nullptr;
+        if (!f || !record)
+            return QString();
+        return data::VariantText((*record)[static_cast<size_t>(f->Index())]);
+    }
+
+    // Gives every row, shown or not, whose `field` is `from` the value `to`; the
+    // rows are shown anew for the current master.
+    void RenameInAllRows(const QString& field, const QString& from, const QString& to)
+    {
+        const data::TField* f = FindField(field);
+        if (!f || !Active())
+            return;
+        bool changed = false;
+        for (const auto& record : allRecordsMutable()) {
+            QVariant& v = (*record)[static_cast<size_t>(f->Index())];
+            if (v.toString() == from) {
+                v = to;
+                changed = true;
+            }
+        }
+        // A row still being entered carries the name in its edit buffer.
+        const auto state = State();
+        if ((state == data::DataSetState::Edit || state == data::DataSetState::Insert)
+            && FieldByName(field)->AsString() == from)
+            FieldByName(field)->setAsString(to);
+        if ((state == data::DataSetState::Edit || state == data::DataSetState::Insert)
+            && FieldByName(field)->AsString() == to) {
+            CheckBrowseMode();
+            changed = true;
+        }
+        if (changed)
+            rebuildVisible(true);
+    }
 };
 
 QString Str(const TDataSet* ds, const char* field) { return ds->FieldByName(QLatin1String(field))->AsString(); }
@@ -218,6 +258,8 @@ TVirtualDataDM::TVirtualDataDM()
     IndexFields->BeforeOpen = on(&TVirtualDataDM::IndexFieldsBeforeOpen);
     IndexFields->AfterClose = on(&TVirtualDataDM::IndexFieldsAfterClose);
     FKeyProps->BeforeDelete = on(&TVirtualDataDM::FKeyPropsBeforeDelete);
+    FKeyProps->BeforePost = on(&TVirtualDataDM::FKeyPropsBeforePost);
+    IndexProps->BeforePost = on(&TVirtualDataDM::IndexPropsBeforePost);
     FKeyProps->AfterScroll = on(&TVirtualDataDM::FKeyPropsAfterScroll);
     FKeyFieldProps->OnFilterRecord = filter(&TVirtualDataDM::FKeyFieldPropsFilterRecord);
     FKeyFieldProps->OnNewRecord = on(&TVirtualDataDM::FKeyFieldPropsNewRecord);
@@ -272,6 +314,25 @@ void TVirtualDataDM::FKeyPropsBeforeDelete(TDataSet& ds)
     const QString key = Str(&ds, "KEYNAME");
     while (FKeyFieldProps->Locate(QStringLiteral("KEYNAME"), key))
         FKeyFieldProps->Delete();
+}
+
+// A key or an index renamed after its pairs or columns were entered takes them
+// along; otherwise they would name a key that no longer exists and drop out of
+// the generated statements.
+void TVirtualDataDM::FKeyPropsBeforePost(TDataSet& ds)
+{
+    const QString from = static_cast<TWorkTable*>(FKeyProps)->StoredValue(QStringLiteral("KEYNAME"));
+    const QString to = Str(&ds, "KEYNAME");
+    if (ds.State() == data::DataSetState::Edit && from != to)
+        static_cast<TWorkTable*>(FKeyFieldProps)->RenameInAllRows(QStringLiteral("KEYNAME"), from, to);
+}
+
+void TVirtualDataDM::IndexPropsBeforePost(TDataSet& ds)
+{
+    const QString from = static_cast<TWorkTable*>(IndexProps)->StoredValue(QStringLiteral("NAME"));
+    const QString to = Str(&ds, "NAME");
+    if (ds.State() == data::DataSetState::Edit && from != to)
+        static_cast<TWorkTable*>(IndexFields)->RenameInAllRows(QStringLiteral("INDEXNAME"), from, to);
 }
 
 void TVirtualDataDM::IndexPropsBeforeDelete(TDataSet& ds)

@@ -101,6 +101,9 @@ public:
     void IndexFieldsAfterClose(data::TDataSet& dataSet);
     void CheckPropValuesNewRecord(data::TDataSet& dataSet);
     void CheckPropValuesFilterRecord(data::TDataSet& dataSet, bool& accept);
+    // A renamed key or index takes its pairs or columns along.
+    void FKeyPropsBeforePost(data::TDataSet& dataSet);
+    void IndexPropsBeforePost(data::TDataSet& dataSet);
 
 private:
     data::TMemTable* addTable(const QString& name);
