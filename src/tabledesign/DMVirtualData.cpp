@@ -260,6 +260,9 @@ TVirtualDataDM::TVirtualDataDM()
     FKeyProps->BeforeDelete = on(&TVirtualDataDM::FKeyPropsBeforeDelete);
     FKeyProps->BeforePost = on(&TVirtualDataDM::FKeyPropsBeforePost);
     IndexProps->BeforePost = on(&TVirtualDataDM::IndexPropsBeforePost);
+    // Names handed out belong to one edit of one row.
+    FKeyProps->BeforeInsert = FKeyProps->BeforeEdit = [this](TDataSet&) { FKeyNamesHandedOut.clear(); };
+    IndexProps->BeforeInsert = IndexProps->BeforeEdit = [this](TDataSet&) { FIndexNamesHandedOut.clear(); };
     FKeyProps->AfterScroll = on(&TVirtualDataDM::FKeyPropsAfterScroll);
     FKeyFieldProps->OnFilterRecord = filter(&TVirtualDataDM::FKeyFieldPropsFilterRecord);
     FKeyFieldProps->OnNewRecord = on(&TVirtualDataDM::FKeyFieldPropsNewRecord);
@@ -318,21 +321,30 @@ void TVirtualDataDM::FKeyPropsBeforeDelete(TDataSet& ds)
 
 // A key or an index renamed after its pairs or columns were entered takes them
 // along; otherwise they would name a key that no longer exists and drop out of
-// the generated statements.
-void TVirtualDataDM::FKeyPropsBeforePost(TDataSet& ds)
+// the generated statements. The names to carry are the stored one and those
+// handed to rows entered while the key or index was being edited.
+void TVirtualDataDM::carryName(data::TMemTable* master, const QString& field, data::TMemTable* detail,
+                               const QString& detailField, QStringList& handedOut)
 {
-    const QString from = static_cast<TWorkTable*>(FKeyProps)->StoredValue(QStringLiteral("KEYNAME"));
-    const QString to = Str(&ds, "KEYNAME");
-    if (ds.State() == data::DataSetState::Edit && from != to)
-        static_cast<TWorkTable*>(FKeyFieldProps)->RenameInAllRows(QStringLiteral("KEYNAME"), from, to);
+    QStringList from = handedOut;
+    handedOut.clear();
+    if (master->State() == data::DataSetState::Edit)
+        from << static_cast<TWorkTable*>(master)->StoredValue(field);
+    const QString to = master->FieldByName(field)->AsString();
+    from.removeDuplicates();
+    for (const QString& name : from)
+        if (name != to)
+            static_cast<TWorkTable*>(detail)->RenameInAllRows(detailField, name, to);
 }
 
-void TVirtualDataDM::IndexPropsBeforePost(TDataSet& ds)
+void TVirtualDataDM::FKeyPropsBeforePost(TDataSet&)
 {
-    const QString from = static_cast<TWorkTable*>(IndexProps)->StoredValue(QStringLiteral("NAME"));
-    const QString to = Str(&ds, "NAME");
-    if (ds.State() == data::DataSetState::Edit && from != to)
-        static_cast<TWorkTable*>(IndexFields)->RenameInAllRows(QStringLiteral("INDEXNAME"), from, to);
+    carryName(FKeyProps, QStringLiteral("KEYNAME"), FKeyFieldProps, QStringLiteral("KEYNAME"), FKeyNamesHandedOut);
+}
+
+void TVirtualDataDM::IndexPropsBeforePost(TDataSet&)
+{
+    carryName(IndexProps, QStringLiteral("NAME"), IndexFields, QStringLiteral("INDEXNAME"), FIndexNamesHandedOut);
 }
 
 void TVirtualDataDM::IndexPropsBeforeDelete(TDataSet& ds)
@@ -495,9 +507,29 @@ void TVirtualDataDM::CheckPropValuesNewRecord(TDataSet& ds)
     Set(&ds, "FIELDNAME", Str(CheckPropsStandard, "FIELDNAME"));
 }
 
-void TVirtualDataDM::IndexFieldsNewRecord(TDataSet& ds) { Set(&ds, "INDEXNAME", Str(IndexProps, "NAME")); }
+namespace {
+// Remembers a name given to a dependent row while its master row is being edited.
+void HandOut(const TDataSet* master, const QString& name, QStringList& handedOut)
+{
+    const auto state = master->State();
+    if ((state == data::DataSetState::Edit || state == data::DataSetState::Insert) && !handedOut.contains(name))
+        handedOut << name;
+}
+} // namespace
 
-void TVirtualDataDM::FKeyFieldPropsNewRecord(TDataSet& ds) { Set(&ds, "KEYNAME", Str(FKeyProps, "KEYNAME")); }
+void TVirtualDataDM::IndexFieldsNewRecord(TDataSet& ds)
+{
+    const QString name = Str(IndexProps, "NAME");
+    Set(&ds, "INDEXNAME", name);
+    HandOut(IndexProps, name, FIndexNamesHandedOut);
+}
+
+void TVirtualDataDM::FKeyFieldPropsNewRecord(TDataSet& ds)
+{
+    const QString name = Str(FKeyProps, "KEYNAME");
+    Set(&ds, "KEYNAME", name);
+    HandOut(FKeyProps, name, FKeyNamesHandedOut);
+}
 
 // ------------------------------------------------------------------ generation
 

@@ -109,7 +109,12 @@ private:
     data::TMemTable* addTable(const QString& name);
     void buildCheck(const QString& subject, bool ownRowsOnly, bool namedHeader, QStringList& script);
 
+    void carryName(data::TMemTable* master, const QString& field, data::TMemTable* detail, const QString& detailField,
+                   QStringList& handedOut);
+
     std::vector<std::unique_ptr<data::TMemTable>> m_tables;
+    QStringList FKeyNamesHandedOut;
+    QStringList FIndexNamesHandedOut;
     ITableDialog* FTableDialog = nullptr;
     bool FTableDialogOpen = false;
 };

@@ -762,7 +762,7 @@ void TestDesignDialogs::indexDialog()
         }
         // Renamed once its columns are there: they stay with it.
         TypeCell(indexes, 0, 0, QStringLiteral("IX_ORDERS_NOTE"));
-        indexes->setCurrentIndex(indexes->model()->index(0, 1));
+        v()->IndexProps->CheckBrowseMode(); // moving on posts the name
         QCOMPARE(Column(v()->IndexFields, "FIELDNAME"), (QStringList{"NOTE", "QTY"}));
 
         // A second index, its last column deleted: it stays, without columns.
@@ -772,7 +772,8 @@ void TestDesignDialogs::indexDialog()
         Pick(OpenCell<QComboBox>(columns, 0, 0), QStringLiteral("ID"));
         Click(d, "DeleteIndexColumnBtn");
         QCOMPARE(columns->model()->rowCount(), 0);
-        QCOMPARE(Column(v()->IndexProps, "NAME"), (QStringList{"IX_ORDERS_NOTE", "IX_EMPTY"}));
+        QCOMPARE(indexes->model()->rowCount(), 2);
+        QCOMPARE(indexes->model()->index(1, 0).data().toString(), QStringLiteral("IX_EMPTY"));
         indexes->setCurrentIndex(indexes->model()->index(0, 0));
         Shoot(d, QStringLiteral("indexes"));
         CheckLayout(d);
@@ -798,6 +799,7 @@ void TestDesignDialogs::indexDialog()
         Click(d, "CancelBtn");
     });
     QVERIFY(!ShowIndexDialog());
+    v()->IndexProps->CheckBrowseMode();
     QCOMPARE(Column(v()->IndexProps, "NAME"), (QStringList{"IX_ORDERS_NOTE", "IX_EMPTY", "IX_KEPT"}));
 }
 
@@ -898,7 +900,8 @@ void TestDesignDialogs::tableCheckDialog()
         // A condition without a name: refused the other way.
         auto* name = Find<QLineEdit>(d, "CheckNameEdit");
         name->setFocus();
-        name->clear();
+        name->selectAll();
+        QTest::keyClick(name, Qt::Key_Backspace);
         Type(d, "CheckMemo", QStringLiteral("LOW <= HIGH"));
         Click(d, "BitBtn1");
         QVERIFY(d->isVisible());

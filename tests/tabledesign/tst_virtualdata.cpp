@@ -308,6 +308,15 @@ void TestVirtualData::renamedKeyAndIndexTakeTheirRows()
     QStringList indexes;
     v->BuildIndexStatements(indexes);
     QCOMPARE(indexes.value(1), QStringLiteral("CREATE ASCENDING INDEX IX_ORDERS_NOTE ON ORDERS(NOTE,ID);"));
+    v->IndexProps->First();
+    // Named, given columns and renamed before it was ever posted: the same.
+    v->IndexProps->Append();
+    v->IndexProps->FieldByName(QStringLiteral("NAME"))->setAsString(QStringLiteral("IX_DRAFT"));
+    AddRow(v->IndexFields, {{"FIELDNAME", "CUSTNO"}});
+    v->IndexProps->FieldByName(QStringLiteral("NAME"))->setAsString(QStringLiteral("IX_CUSTNO"));
+    v->IndexProps->Post();
+    QCOMPARE(Column(v->IndexFields, QStringLiteral("FIELDNAME")), QStringList{QStringLiteral("CUSTNO")});
+
     // And the old name refuses no column delete any more than the new one would.
     QVERIFY(v->RelationFields->Locate(QStringLiteral("NAME"), QStringLiteral("NOTE")));
     QVERIFY_THROWS_EXCEPTION(ui::SilentAbort, v->RelationFields->Delete());
