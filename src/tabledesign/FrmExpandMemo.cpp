@@ -4,7 +4,6 @@
 #include "platform/data/SqlQuery.h"
 #include "platform/ui/Prompts.h"
 #include "sqltools/DBCodeEditor.h"
-#include "sqltools/FrmSqlEdit.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
