@@ -4,6 +4,7 @@
 // shows what the tool writes meanwhile.
 
 #include "platform/ui/Process.h"
+#include "repository/WindowCalls.h"
 
 #include <QDialog>
 #include <QMap>
@@ -62,13 +63,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // True from the start of a backup the dialog waits for until its end.
+    bool Running() const { return m_running && Waiting; }
+    bool m_running = false;
     QTimer* m_titlerTimer;
     int m_titlerLine = 0;
 };
 
 // Creates the dialog for the two files, waits for the tool's end when `wait`, shows
-// it modally and frees it. Start-up routes WindowCalls::Backup here.
-void LaunchBackupDialog(const QString& databaseFile, const QString& backupFile, bool wait);
+// it modally and frees it; says how the backup ended. Start-up routes WindowCalls::Backup here.
+BackupResult LaunchBackupDialog(const QString& databaseFile, const QString& backupFile, bool wait);
 
 // Shared by backup and restore: the full path of the tool (fb::FindUtility, or the
 // bare name when it is not found), and the login's credentials as gbak reads them

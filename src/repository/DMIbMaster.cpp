@@ -5,6 +5,7 @@
 #include "platform/fb/FbEnvironment.h"
 
 #include <QDateTime>
+#include <QScopedValueRollback>
 #include <QDir>
 #include <QFileInfo>
 
@@ -51,6 +52,7 @@ TIbMasterDM::TIbMasterDM()
     connect(DefaultDatabase, &fb::Connection::BeforeConnect, this, &TIbMasterDM::DefaultDatabaseBeforeConnect);
     connect(DefaultDatabase, &fb::Connection::AfterConnect, this, &TIbMasterDM::DefaultDatabaseAfterConnect);
     connect(DefaultDatabase, &fb::Connection::BeforeDisconnect, this, &TIbMasterDM::DefaultDatabaseBeforeDisconnect);
+    connect(DefaultDatabase, &fb::Connection::AfterDisconnect, this, &TIbMasterDM::DefaultDatabaseAfterDisconnect);
 
     ScriptConnection = new fb::Connection(this);
     ScriptConnection->setObjectName(QStringLiteral("ScriptConnection"));
@@ -281,7 +283,9 @@ int TIbMasterDM::RunScript(const QStringList* script, bool checkOnly, bool close
 {
     int result = -1;
     m_lastScriptError.reset();
+    const QScopedValueRollback<bool> running(m_runningScript, true);
     try {
+        ScriptConnectionFollowTarget();
         ScriptConnection->connect();
         if (closeTarget)
             DefaultDatabase->disconnect();
@@ -363,23 +367,43 @@ void TIbMasterDM::DefaultDatabaseBeforeConnect()
         QDir::setCurrent(SavedDirectory);
 }
 
-void TIbMasterDM::DefaultDatabaseAfterConnect()
+void TIbMasterDM::DefaultDatabaseAfterConnect() { ScriptConnectionFollowTarget(); }
+
+void TIbMasterDM::ScriptConnectionFollowTarget()
 {
-    if (ScriptConnection->connected())
+    fb::Connection* target = DefaultDatabase;
+    fb::Connection* script = ScriptConnection;
+    const QStringList names{fb::Connection::ServerParam, fb::Connection::PathParam, fb::Connection::UserNameParam,
+                            fb::Connection::PasswordParam, fb::Connection::RoleParam};
+    bool same = script->protocol() == target->protocol() && script->readOnly() == target->readOnly();
+    for (const QString& name : names)
+        same = same && script->param(name) == target->param(name);
+    if (same)
         return;
-    ScriptConnection->setProtocol(DefaultDatabase->protocol());
-    ScriptConnection->setParam(fb::Connection::ServerParam, DefaultDatabase->param(fb::Connection::ServerParam));
-    ScriptConnection->setParam(fb::Connection::PathParam, DefaultDatabase->param(fb::Connection::PathParam));
-    ScriptConnection->setParam(fb::Connection::UserNameParam, DefaultDatabase->param(fb::Connection::UserNameParam));
-    ScriptConnection->setParam(fb::Connection::PasswordParam, DefaultDatabase->param(fb::Connection::PasswordParam));
-    const QString role = DefaultDatabase->param(fb::Connection::RoleParam);
-    if (!role.isEmpty())
-        ScriptConnection->setParam(fb::Connection::RoleParam, role);
+    // A query of the catalogue may hold the script connection open on the previous
+    // model's database: it closes with the connection and opens again on the new one.
+    if (script->connected())
+        script->disconnect();
+    script->setProtocol(target->protocol());
+    for (const QString& name : names)
+        script->setParam(name, target->param(name));
     // A read-only login may not change the schema through scripts either.
-    ScriptConnection->setReadOnly(DefaultDatabase->readOnly());
+    script->setReadOnly(target->readOnly());
 }
 
 void TIbMasterDM::DefaultDatabaseBeforeDisconnect() { SavedDirectory = QDir::currentPath(); }
+
+void TIbMasterDM::DefaultDatabaseAfterDisconnect()
+{
+    // The script connection goes with the target, unless a script closed the target
+    // to run (RunScript's closeTarget).
+    if (!m_runningScript && ScriptConnection->connected()) {
+        try {
+            ScriptConnection->disconnect();
+        } catch (const fb::Error&) {
+        }
+    }
+}
 
 // ---------------------------------------------------------------- new rows
 
@@ -426,10 +450,11 @@ void TIbMasterDM::ModellVerticesNewRecord(data::TDataSet& ds)
 
 // ---------------------------------------------------------------- backup and restore
 
-void StartBackup(const QString& databaseFile, const QString& backupFile, bool wait)
+BackupResult StartBackup(const QString& databaseFile, const QString& backupFile, bool wait)
 {
     if (GbakAvailable)
-        Windows().Backup(databaseFile, backupFile, wait);
+        return Windows().Backup(databaseFile, backupFile, wait);
+    return BackupResult::Done;
 }
 
 bool StartRestore(const QString& databaseFile, const QString& backupFile)

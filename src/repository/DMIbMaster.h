@@ -8,6 +8,7 @@
 #include "platform/fb/FbConnection.h"
 #include "platform/fb/FbTransaction.h"
 #include "platform/fb/ScriptExecutor.h"
+#include "repository/WindowCalls.h"
 
 #include <QList>
 #include <QObject>
@@ -80,6 +81,11 @@ public:
     void DefaultDatabaseBeforeConnect();
     void DefaultDatabaseAfterConnect();
     void DefaultDatabaseBeforeDisconnect();
+    void DefaultDatabaseAfterDisconnect();
+    // The script connection takes the target's database, credentials and read-only
+    // flag; when it was attached elsewhere, it lets go first. Runs whenever the target
+    // connects and before every script, so a script always runs on the open model.
+    void ScriptConnectionFollowTarget();
     void ScriptConnectionError(const fb::Error& error, bool& raise);
     void tibModellNewRecord(data::TDataSet& ds);
     void ModellVersionNewRecord(data::TDataSet& ds);
@@ -106,13 +112,14 @@ private:
     QList<QPointer<TCatalogueModule>> m_positionModules;
     QStringList m_repositoryPositions;
     std::optional<fb::Error> m_lastScriptError;
+    bool m_runningScript = false;
 };
 
 extern TIbMasterDM* IbMasterDM;
 
 // Backup and restore through gbak, offered only when GbakAvailable; the dialogs are
-// reached through WindowCalls.
-void StartBackup(const QString& databaseFile, const QString& backupFile, bool wait);
+// reached through WindowCalls. A backup not run is Done.
+BackupResult StartBackup(const QString& databaseFile, const QString& backupFile, bool wait);
 // False exactly when a restore ran and failed (nothing run counts as no failure).
 bool StartRestore(const QString& databaseFile, const QString& backupFile);
 

@@ -39,6 +39,8 @@ private slots:
     void closeTargetWithAndWithoutReopen();
     void scriptErrorsGoToTheEditorWhileAsked();
     void readOnlyUserCannotChangeTheSchema();
+    void scriptsRunOnTheOpenModel_data();
+    void scriptsRunOnTheOpenModel();
     void gbakAvailability_data();
     void gbakAvailability();
     void maxRevisionAndVersionPosting();
@@ -123,6 +125,53 @@ void TestMasterDM::readOnlyUserCannotChangeTheSchema()
     const QStringList sql = script({"CREATE TABLE NOT_ALLOWED (ID INTEGER);"});
     QCOMPARE(IbMasterDM->RunScript(&sql, false, false, false), -1);
     QCOMPARE(tables(s, "NOT_ALLOWED"), 0);
+}
+
+void TestMasterDM::scriptsRunOnTheOpenModel_data()
+{
+    QTest::addColumn<bool>("scriptFirst");
+    // A script on A first leaves nothing behind; opening the catalogues alone already
+    // holds the script connection open (a constraint query reads through it).
+    QTest::newRow("catalogues only on A") << false;
+    QTest::newRow("a script on A first") << true;
+}
+
+// Open on model A, then on model B in the same session: every script after that
+// changes B, never A.
+void TestMasterDM::scriptsRunOnTheOpenModel()
+{
+    QFETCH(bool, scriptFirst);
+    Session s(QString::fromLatin1(kTarget));
+    const QString other = s.folder.file(QStringLiteral("other.fdb"));
+    CreateDatabase(other, QStringLiteral("CREATE TABLE ELSEWHERE (ID INTEGER);"));
+    QVERIFY(IbMasterDM->ScriptConnection->connected());
+    if (scriptFirst) {
+        const QStringList onA = script({"CREATE TABLE ON_A (ID INTEGER);"});
+        QCOMPARE(IbMasterDM->RunScript(&onA, false, false, false), 0);
+        QCOMPARE(tables(s, "ON_A"), 1);
+    }
+
+    fb::Connection* target = IbMasterDM->DefaultDatabase;
+    target->disconnect();
+    // The script connection let go of A with the target.
+    QVERIFY(!IbMasterDM->ScriptConnection->connected());
+    target->setParam(fb::Connection::PathParam, other);
+    target->connect();
+    IbMasterDM->OpenAllCatalogues();
+    QVERIFY(RelationsDM->Relations->Locate(QStringLiteral("RDB$RELATION_NAME"), QStringLiteral("ELSEWHERE")));
+
+    const QStringList sql = script({"CREATE TABLE NEW_ONE (ID INTEGER);"});
+    QCOMPARE(IbMasterDM->RunScript(&sql, false, false, true), 0);
+    QCOMPARE(CountIn(other, QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'NEW_ONE'")), 1);
+    QCOMPARE(tables(s, "NEW_ONE"), 0);
+    QCOMPARE(IbMasterDM->ScriptConnection->param(fb::Connection::PathParam), other);
+
+    // Parameters changed while both stay connected: the next script follows them too.
+    target->setParam(fb::Connection::PathParam, s.targetPath);
+    const QStringList back = script({"CREATE TABLE BACK_ON_A (ID INTEGER);"});
+    QCOMPARE(IbMasterDM->RunScript(&back, false, false, false), 0);
+    QCOMPARE(tables(s, "BACK_ON_A"), 1);
+    QCOMPARE(CountIn(other, QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'BACK_ON_A'")), 0);
 }
 
 void TestMasterDM::gbakAvailability_data()

@@ -426,6 +426,14 @@ void TestVirtualData::validationOnPost_data()
     QTest::newRow("no dialog, no rule") << false << "" << 9 << none << none << false << none << none;
     QTest::newRow("integer loses both") << true << "" << 7 << QVariant(10) << QVariant(2) << false << none << none;
     QTest::newRow("date loses both") << true << "" << 3 << QVariant(4) << QVariant(1) << false << none << none;
+    QTest::newRow("timestamp loses both") << true << "" << int(typecode::Timestamp) << QVariant(8) << QVariant(1) << false
+                                          << none << none;
+    QTest::newRow("time loses both") << true << "" << int(typecode::Time) << QVariant(4) << QVariant(1) << false << none
+                                     << none;
+    QTest::newRow("bigint loses both") << true << "" << int(typecode::BigInt) << QVariant(8) << QVariant(2) << false
+                                       << none << none;
+    QTest::newRow("boolean loses both") << true << "" << int(typecode::Boolean) << QVariant(1) << QVariant(1) << false
+                                        << none << none;
     QTest::newRow("char keeps its length") << true << "" << 2 << QVariant(10) << QVariant(2) << false << QVariant(10)
                                            << none;
     QTest::newRow("varchar keeps both") << true << "" << 9 << QVariant(20) << QVariant(3) << false << QVariant(20)
