@@ -73,7 +73,8 @@ TSqlQuery::~TSqlQuery()
     setMasterSource(nullptr);
     m_writes.clear();
     m_statement.reset();
-    m_connection->removeClient(this);
+    if (m_connection)
+        m_connection->removeClient(this);
 }
 
 void TSqlQuery::setSQL(const QStringList& lines)
@@ -158,6 +159,11 @@ void TSqlQuery::masterChanged()
 {
     if (!Active())
         return;
+    // While the connection closes nothing runs on it: the rows simply go.
+    if (!m_connection || m_connection->closing()) {
+        clearRows();
+        return;
+    }
     TDataSet* master = m_master ? m_master->DataSet() : nullptr;
     const quint64 generation = master ? master->Generation() : 0;
     if (master && !master->Active()) {
