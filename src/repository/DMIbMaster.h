@@ -97,6 +97,9 @@ public:
 
     // The last error a script raised (what RunScript's -1 was about).
     const std::optional<fb::Error>& LastScriptError() const { return m_lastScriptError; }
+    // What went wrong bringing the target up to date after the last script; the
+    // script's own answer does not depend on it.
+    const std::optional<fb::Error>& LastRefreshError() const { return m_lastRefreshError; }
 
 private:
     data::TSqlQuery* makeQuery(const QString& name, fb::Connection* c, fb::Transaction* t, const QStringList& sql,
@@ -104,6 +107,7 @@ private:
     std::vector<std::unique_ptr<data::TSqlQuery>> m_queries;
     QStringList m_repositoryPositions;
     std::optional<fb::Error> m_lastScriptError;
+    std::optional<fb::Error> m_lastRefreshError;
 };
 
 extern TIbMasterDM* IbMasterDM;

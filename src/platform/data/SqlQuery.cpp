@@ -159,8 +159,12 @@ void TSqlQuery::masterChanged()
 {
     if (!Active())
         return;
-    // While the connection closes nothing runs on it: the rows simply go.
-    if (!m_connection || m_connection->closing()) {
+    // While this connection or the master's closes nothing runs again: the rows
+    // simply go (a detail on another connection would otherwise run on the
+    // master's emptied, dying rows).
+    const auto* masterQuery = dynamic_cast<const TSqlQuery*>(m_master ? m_master->DataSet() : nullptr);
+    if (!m_connection || m_connection->closing()
+        || (masterQuery && masterQuery->Connection() && masterQuery->Connection()->closing())) {
         clearRows();
         return;
     }
