@@ -13,15 +13,39 @@
 #include "repository/BackupInterbaseFrm.h"
 #include "repository/DMIbMaster.h"
 #include "repository/RestoreInterbaseFrm.h"
+#include "repository/WindowCalls.h"
 #include "sqltools/DMMacros.h"
+#include "sqltools/FrmSqlEdit.h"
 #include "tabledesign/DMVirtualData.h"
+
+namespace {
+
+// The windows that the data modules reach through WindowCalls.
+class ProgramWindows : public WindowCalls {
+public:
+    void Backup(const QString& database, const QString& backupFile, bool wait) override
+    {
+        LaunchBackupDialog(database, backupFile, wait);
+    }
+    bool Restore(const QString& database, const QString& backupFile) override
+    {
+        return LaunchRestoreDialog(database, backupFile);
+    }
+    void ScriptError(const fb::Error& error) override
+    {
+        ShowScriptError(error.messages(), error.errorCodeLines(), error.sqlMessages(), error.sqlText());
+    }
+    int ReviewScript(QStringList* lines) override { return ::ReviewScript(lines); }
+};
+
+ProgramWindows g_windows;
+
+} // namespace
 
 void CreateDataModules()
 {
     IbMasterDM = new TIbMasterDM();
-    // StartBackup and StartRestore open these dialogs.
-    ShowBackupDialog = LaunchBackupDialog;
-    ShowRestoreDialog = LaunchRestoreDialog;
+    SetWindowCalls(&g_windows);
     fb::Connection* target = IbMasterDM->DefaultDatabase;
     fb::Transaction* tr = target->defaultTransaction();
     RelationsDM = new TRelationsDM(target, tr);
@@ -36,6 +60,13 @@ void CreateDataModules()
     TriggerDM = new TTriggerDM(target, tr);
     UserDataDM = new TUserDataDM(target, tr);
     MacrosDM = new TMacrosDM(IbMasterDM->IBModellConnection, IbMasterDM->IbModellTransaction);
+
+    // What each module reads of the others.
+    RelationsDM->SubmodelVertices = IbMasterDM->ModellVertices;
+    IbMasterDM->SetCatalogues({RelationsDM, ViewsDM, ProceduresDM, FunctionsDM, TriggerDM, IndexesDM, DependenciesDM,
+                               ConstraintsDM, UserDataDM, MixedDM},
+                              {RelationsDM, ViewsDM, FunctionsDM, IndexesDM, ProceduresDM, TriggerDM, ConstraintsDM,
+                               UserDataDM, MixedDM});
 }
 
 void DestroyDataModules()
@@ -57,4 +88,6 @@ void DestroyDataModules()
     drop(IndexesDM);
     drop(RelationsDM);
     drop(IbMasterDM);
+    if (&Windows() == &g_windows)
+        SetWindowCalls(nullptr);
 }
