@@ -102,6 +102,9 @@ public:
 
     // The last error a script raised (what RunScript's -1 was about).
     const std::optional<fb::Error>& LastScriptError() const { return m_lastScriptError; }
+    // What went wrong bringing the target up to date after the last script; the
+    // script's own answer does not depend on it.
+    const std::optional<fb::Error>& LastRefreshError() const { return m_lastRefreshError; }
 
 private:
     data::TSqlQuery* makeQuery(const QString& name, fb::Connection* c, fb::Transaction* t, const QStringList& sql,
@@ -113,6 +116,7 @@ private:
     QStringList m_repositoryPositions;
     std::optional<fb::Error> m_lastScriptError;
     bool m_runningScript = false;
+    std::optional<fb::Error> m_lastRefreshError;
 };
 
 extern TIbMasterDM* IbMasterDM;
