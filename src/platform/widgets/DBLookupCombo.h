@@ -5,6 +5,7 @@
 // A clearable combo starts its list with an empty entry, and Delete or Backspace
 // empties it too: a value once picked can be taken back.
 
+#include "FieldBinding.h"
 #include "platform/data/DataSource.h"
 
 #include <QComboBox>
@@ -13,19 +14,11 @@
 
 namespace widgets {
 
-class DataLink;
-
-class DBLookupCombo : public QComboBox {
+class DBLookupCombo : public QComboBox, public FieldBinding {
     Q_OBJECT
 public:
     explicit DBLookupCombo(QWidget* parent = nullptr);
     ~DBLookupCombo() override;
-
-    void setDataSource(data::TDataSource* source);
-    data::TDataSource* dataSource() const;
-    void setDataField(const QString& field);
-    QString dataField() const;
-    DataLink* dataLink() const { return m_link; }
 
     void setLookupSource(data::TDataSource* source);
     data::TDataSource* lookupSource() const { return m_lookup; }
@@ -64,7 +57,6 @@ private:
     void updateState();
     void itemActivated(int index);
 
-    DataLink* m_link;
     QPointer<data::TDataSource> m_lookup;
     QList<QMetaObject::Connection> m_lookupLinks;
     QString m_keyField;
