@@ -9,6 +9,7 @@
 #include "catalogue/DMRelations.h"
 #include "mainwindow/Main.h"
 #include "platform/fb/FbStatement.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Prompts.h"
 #include "repository/DMIbMaster.h"
 

@@ -9,6 +9,7 @@
 #include "diagrams/SubModelPropFrm.h"
 #include "mainwindow/HelpViewer.h"
 #include "mainwindow/Main.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Prompts.h"
 #include "repository/BackupInterbaseFrm.h"
 #include "repository/DMIbMaster.h"
