@@ -28,7 +28,18 @@
 
 #include <memory>
 
+#include <sys/resource.h>
+
 namespace {
+
+// Processor seconds (user and system) of this process or of its ended children: on
+// a shared machine wall time says more about the neighbours than about the work.
+double cpuSeconds(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 QTextStream& out()
 {
@@ -54,9 +65,11 @@ QProcessEnvironment isqlEnvironment()
     return env;
 }
 
-// isql-fb -x into `text`; the seconds it took, -1 on failure.
-double isqlExtract(const QString& path, QString* text)
+// isql-fb -x into `text`; the seconds it took, -1 on failure; its processor seconds
+// into `cpu`.
+double isqlExtract(const QString& path, QString* text, double* cpu = nullptr)
 {
+    const double childrenBefore = cpuSeconds(RUSAGE_CHILDREN);
     QProcess isql;
     isql.setProcessEnvironment(isqlEnvironment());
     QElapsedTimer timer;
@@ -66,6 +79,8 @@ double isqlExtract(const QString& path, QString* text)
         return -1;
     isql.waitForFinished(-1);
     const double seconds = timer.nsecsElapsed() / 1e9;
+    if (cpu)
+        *cpu = cpuSeconds(RUSAGE_CHILDREN) - childrenBefore;
     if (text)
         *text = QString::fromUtf8(isql.readAllStandardOutput());
     return isql.exitCode() == 0 ? seconds : -1;
@@ -166,27 +181,38 @@ int main(int argc, char** argv)
     // The export, best of N (the first run warms the page cache as isql's warm-up does).
     ddl::ExportDdl(path, {}, benchsupport::BenchUser(), benchsupport::BenchPassword());
     double best = 1e300;
+    double bestCpu = 1e300;
     ddl::ExportResult result;
     for (int i = 0; i < parser.value(runsOpt).toInt(); ++i) {
         QElapsedTimer timer;
         timer.start();
+        const double cpuBefore = cpuSeconds(RUSAGE_SELF);
         result = ddl::ExportDdl(path, {}, benchsupport::BenchUser(), benchsupport::BenchPassword());
         best = std::min(best, timer.nsecsElapsed() / 1e9);
+        bestCpu = std::min(bestCpu, cpuSeconds(RUSAGE_SELF) - cpuBefore);
         if (!result.ok) {
             out() << "export failed: " << result.error << Qt::endl;
             return 1;
         }
     }
-    out() << QStringLiteral("--extract-ddl of %1 tables: %2 s, %3 lines")
+    out() << QStringLiteral("--extract-ddl of %1 tables: %2 s wall, %3 s processor, %4 lines")
                  .arg(tables)
                  .arg(best, 0, 'f', 3)
+                 .arg(bestCpu, 0, 'f', 3)
                  .arg(result.script.count(QLatin1Char('\n')))
           << Qt::endl;
     QString originalText;
-    const double isqlSeconds = isqlExtract(path, &originalText);
-    out() << QStringLiteral("isql-fb -x of the same database: %1 s").arg(isqlSeconds, 0, 'f', 3) << Qt::endl;
+    double isqlCpu = 0;
+    const double isqlSeconds = isqlExtract(path, &originalText, &isqlCpu);
+    out() << QStringLiteral("isql-fb -x of the same database: %1 s wall, %2 s processor")
+                 .arg(isqlSeconds, 0, 'f', 3)
+                 .arg(isqlCpu, 0, 'f', 3)
+          << Qt::endl;
     if (isqlSeconds > 0)
-        out() << QStringLiteral("isql-fb -x / --extract-ddl: %1x").arg(isqlSeconds / best, 0, 'f', 1) << Qt::endl;
+        out() << QStringLiteral("isql-fb -x / --extract-ddl: %1x wall, %2x processor")
+                     .arg(isqlSeconds / best, 0, 'f', 1)
+                     .arg(isqlCpu / std::max(bestCpu, 1e-6), 0, 'f', 1)
+              << Qt::endl;
 
     // Round trip.
     const QString scriptFile = dir + QStringLiteral("/extract.sql");

@@ -194,7 +194,7 @@ class TestReverseEngineering : public QObject {
     Q_OBJECT
 private slots:
     void cleanup();
-    void cleanupTestCase() { m_children.reset(); }
+    void cleanupTestCase() { dropSessions(); }
 
     void mapCatalogueType_data();
     void mapCatalogueType();
@@ -220,6 +220,8 @@ private slots:
     void catalogueIndexStatement_data();
     void catalogueIndexStatement();
     void tableRecreateScript();
+    void columnRecreateText_data();
+    void columnRecreateText();
     void droppedColumnScript_data();
     void droppedColumnScript();
     void namesThatNeedQuotes();
@@ -231,15 +233,24 @@ private:
     // only read it; each test gets a fresh working copy.
     void children()
     {
-        if (!m_children)
+        if (!m_children) {
+            dropSessions();
             m_children = std::make_unique<Session>(QString::fromLatin1(kChildren));
+        }
+    }
+    // One session at a time: the data modules are single instances.
+    void dropSessions()
+    {
+        m_full.reset();
+        m_children.reset();
     }
     std::unique_ptr<Session> m_children;
+    std::unique_ptr<Session> m_full; // the schema of every kind of column, read only
 };
 
 void TestReverseEngineering::cleanup()
 {
-    if (!m_children)
+    if (!m_children && !m_full)
         return;
     delete VirtualDataDM;
     VirtualDataDM = new TVirtualDataDM();
@@ -311,7 +322,7 @@ void TestReverseEngineering::catalogueTypeText()
 
 void TestReverseEngineering::ordersTableOnARealDatabase()
 {
-    m_children.reset();
+    dropSessions();
     // NO is a reserved word in Firebird 3: it names a column only when quoted.
     Session s(QStringLiteral("CREATE TABLE CUSTOMER (\"NO\" INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40));"));
     ui::ScriptedPrompts prompts;
@@ -520,7 +531,7 @@ void TestReverseEngineering::workingCopyKeepsEveryType()
 // double: a date and a decimal.
 void TestReverseEngineering::dialect1DateAndNumeric()
 {
-    m_children.reset();
+    dropSessions();
     Session s{QString()};
     const QString old = s.folder.file(QStringLiteral("dialect1.fdb"));
     CreateDatabase(old, QStringLiteral("CREATE TABLE OLD_T (D DATE, M NUMERIC(15,2));"), 1);
@@ -755,7 +766,7 @@ void TestReverseEngineering::catalogueIndexStatement()
 // everything a table can carry.
 void TestReverseEngineering::tableRecreateScript()
 {
-    m_children.reset();
+    dropSessions();
     Session s(QString::fromUtf8(fullschema::Script()));
     const QString before = IsqlExtract(s.targetPath);
     QVERIFY(before.contains(QStringLiteral("CREATE TABLE")));
@@ -777,6 +788,44 @@ void TestReverseEngineering::tableRecreateScript()
                             + (IbMasterDM->LastScriptError() ? IbMasterDM->LastScriptError()->text() : QString())));
     IbMasterDM->DefaultDatabase->disconnect();
     QCOMPARE(IsqlExtract(s.targetPath), before);
+}
+
+void TestReverseEngineering::columnRecreateText_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("bigint, not null") << "ALL_TYPES" << "ID" << "ID BIGINT NOT NULL";
+    QTest::newRow("numeric with its digits and default") << "ALL_TYPES" << "N9" << "N9 NUMERIC(9,3) DEFAULT 1.5";
+    QTest::newRow("decimal") << "ALL_TYPES" << "D15" << "D15 DECIMAL(15,2)";
+    QTest::newRow("timestamp") << "ALL_TYPES" << "TS" << "TS TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL";
+    QTest::newRow("time") << "ALL_TYPES" << "T" << "T TIME";
+    QTest::newRow("boolean") << "ALL_TYPES" << "B" << "B BOOLEAN DEFAULT TRUE";
+    QTest::newRow("other character set") << "ALL_TYPES" << "VC_LATIN" << "VC_LATIN VARCHAR(30) CHARACTER SET ISO8859_1";
+    QTest::newRow("collation") << "ALL_TYPES" << "VC_CI" << "VC_CI VARCHAR(30) COLLATE UNICODE_CI";
+    QTest::newRow("text blob") << "ALL_TYPES" << "TXT" << "TXT BLOB SUB_TYPE 1 SEGMENT SIZE 80";
+    QTest::newRow("binary blob") << "ALL_TYPES" << "BIN" << "BIN BLOB SUB_TYPE 0 SEGMENT SIZE 4096";
+    QTest::newRow("domain alone") << "ALL_TYPES" << "AMOUNT" << "AMOUNT D_AMOUNT";
+    QTest::newRow("domain, own default and not null") << "ALL_TYPES" << "TOTAL" << "TOTAL D_AMOUNT DEFAULT 10 NOT NULL";
+    QTest::newRow("reserved word") << "ALL_TYPES" << "VALUE" << "\"VALUE\" VARCHAR(10)";
+    QTest::newRow("computed") << "ALL_TYPES" << "TWICE" << "TWICE COMPUTED BY (I * 2)";
+    QTest::newRow("lower case") << "order lines" << "line no" << "\"line no\" INTEGER NOT NULL";
+}
+
+void TestReverseEngineering::columnRecreateText()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, text);
+    if (!m_full) {
+        dropSessions();
+        m_full = std::make_unique<Session>(QString::fromUtf8(fullschema::Script()));
+    }
+    GoToTable(table);
+    GoToColumn(column);
+    QString actual;
+    CatalogueColumnRecreateText(actual);
+    QCOMPARE(actual, text);
 }
 
 void TestReverseEngineering::droppedColumnScript_data()
@@ -801,7 +850,7 @@ void TestReverseEngineering::droppedColumnScript()
     QFETCH(QString, table);
     QFETCH(QString, column);
     QFETCH(QString, goesWithIt);
-    m_children.reset();
+    dropSessions();
     Session s(QString::fromUtf8(fullschema::Script())
               + QStringLiteral("ALTER TABLE ALL_TYPES ADD TS_COPY TIMESTAMP;\n"
                                "COMMENT ON COLUMN ALL_TYPES.TS_COPY IS 'It''s a copy';\n"));
@@ -828,7 +877,7 @@ void TestReverseEngineering::droppedColumnScript()
 // in generated and reverse-engineered statements alike; they run and name the right objects.
 void TestReverseEngineering::namesThatNeedQuotes()
 {
-    m_children.reset();
+    dropSessions();
     Session s(QStringLiteral("CREATE TABLE \"Kinds\" (\"Id\" INTEGER NOT NULL PRIMARY KEY);"));
     ui::ScriptedPrompts prompts;
     TVirtualDataDM* v = VirtualDataDM;
@@ -892,7 +941,7 @@ void TestReverseEngineering::roundTripOfARealisticSchema_data()
 void TestReverseEngineering::roundTripOfARealisticSchema()
 {
     QFETCH(QString, schema);
-    m_children.reset();
+    dropSessions();
     Session s(schema);
     ui::ScriptedPrompts prompts;
     const QStringList tables = CreationOrderOf(IbMasterDM->DefaultDatabase);
