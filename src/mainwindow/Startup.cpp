@@ -11,9 +11,11 @@
 #include "catalogue/DMUserData.h"
 #include "catalogue/DMViews.h"
 #include "repository/BackupInterbaseFrm.h"
+#include "repository/ChangeProtocol.h"
 #include "repository/DMIbMaster.h"
 #include "repository/RestoreInterbaseFrm.h"
 #include "sqltools/DMMacros.h"
+#include "sqltools/FrmSqlEdit.h"
 #include "tabledesign/DMVirtualData.h"
 
 void CreateDataModules()
@@ -22,6 +24,8 @@ void CreateDataModules()
     // StartBackup and StartRestore open these dialogs.
     ShowBackupDialog = LaunchBackupDialog;
     ShowRestoreDialog = LaunchRestoreDialog;
+    // The update and undo scripts of the change protocol are shown in the SQL editor.
+    ShowScriptReview = ReviewScript;
     fb::Connection* target = IbMasterDM->DefaultDatabase;
     fb::Transaction* tr = target->defaultTransaction();
     RelationsDM = new TRelationsDM(target, tr);
