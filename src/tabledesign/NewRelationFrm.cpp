@@ -14,6 +14,7 @@
 #include <QChildEvent>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -114,7 +115,6 @@ TFrmNewRelation::TFrmNewRelation(QWidget* parent) : QDialog(parent)
     RelationFieldGrid->horizontalHeader()->setStretchLastSection(true);
     RelationFieldGrid->installEventFilter(this);
     RelationFieldGrid->viewport()->installEventFilter(this);
-    widgets::KeyFilter::install(RelationFieldGrid, widgets::CharSet::Name);
 
     FieldDomainLookUpCombo = new widgets::DBLookupCombo(this);
     FieldDomainLookUpCombo->setObjectName(QStringLiteral("FieldDomainLookUpCombo"));
@@ -320,6 +320,15 @@ bool TFrmNewRelation::eventFilter(QObject* watched, QEvent* event)
     if (watched == RelationNameEdit && event->type() == QEvent::FocusOut
         && widgets::DataLink::leaves(static_cast<QFocusEvent*>(event)->reason()))
         RelationNameEditExit();
+    // Keys typed into the grid: name characters only; the space still toggles the
+    // check box columns.
+    if (watched == RelationFieldGrid && event->type() == QEvent::KeyPress) {
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        const bool checkBoxColumn = RelationFieldGrid->currentIndex().column() >= 4;
+        if (text.size() == 1 && text.at(0).isPrint() && !widgets::KeyFilter::accepts(widgets::CharSet::Name, text.at(0))
+            && !(checkBoxColumn && text == QLatin1String(" ")))
+            return true;
+    }
     if (watched == RelationFieldGrid && event->type() == QEvent::FocusOut
         && widgets::DataLink::leaves(static_cast<QFocusEvent*>(event)->reason())
         && !RelationFieldGrid->isAncestorOf(QApplication::focusWidget()))
@@ -329,10 +338,6 @@ bool TFrmNewRelation::eventFilter(QObject* watched, QEvent* event)
         QObject* child = static_cast<QChildEvent*>(event)->child();
         if (auto* combo = qobject_cast<QComboBox*>(child)) {
             combo->setObjectName(QStringLiteral("TableFieldTypes"));
-            QTimer::singleShot(0, combo, [combo] {
-                if (combo->isVisible())
-                    combo->showPopup();
-            });
         } else if (auto* edit = qobject_cast<QLineEdit*>(child)) {
             widgets::KeyFilter::install(edit, widgets::CharSet::Name);
         }

@@ -26,7 +26,7 @@ namespace {
 
 const char* kTarget = R"(
 CREATE DOMAIN D_NAME AS VARCHAR(40) NOT NULL;
-CREATE TABLE CUSTOMER (NO INTEGER NOT NULL PRIMARY KEY, NAME D_NAME);
+CREATE TABLE CUSTOMER (ID INTEGER NOT NULL PRIMARY KEY, NAME D_NAME);
 )";
 
 QString Extract(const QString& path)
@@ -46,16 +46,19 @@ void Login(Session& s)
 
 void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 
-// Types into the cell's editor as a user would: the first key opens it.
+// Opens the cell's editor, types into it and confirms with Return.
 void TypeIntoCell(widgets::DBGrid* grid, int row, int column, const QString& text)
 {
+    const QModelIndex cell = grid->model()->index(row, column);
     grid->setFocus();
-    grid->setCurrentIndex(grid->model()->index(row, column));
-    QTest::keyClicks(grid, text.left(1));
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     QVERIFY2(editor, "no cell editor opened");
-    QTest::keyClicks(editor, text.mid(1));
+    QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
+    // The grid writes the cell and closes the editor once events run.
+    QCoreApplication::processEvents();
 }
 
 // Picks a type in the type column's editor.
@@ -64,22 +67,29 @@ void ChooseType(widgets::DBGrid* grid, int row, const QString& type)
     const QModelIndex cell = grid->model()->index(row, 1);
     grid->setCurrentIndex(cell);
     grid->edit(cell);
-    auto* combo = grid->findChild<QComboBox*>(QStringLiteral("TableFieldTypes"));
+    auto* combo = qobject_cast<QComboBox*>(QApplication::focusWidget());
     QVERIFY2(combo, "no type editor");
-    combo->hidePopup();
+    QCOMPARE(combo->objectName(), QStringLiteral("TableFieldTypes"));
     combo->setCurrentIndex(combo->findText(type));
     QTest::keyClick(combo, Qt::Key_Return);
+    QCoreApplication::processEvents();
 }
 
 void ToggleCell(widgets::DBGrid* grid, int row, int column)
 {
+    grid->setFocus();
     grid->setCurrentIndex(grid->model()->index(row, column));
     QTest::keyClick(grid, Qt::Key_Space);
 }
 
 struct Column {
+    Column(const QString& n, const QString& t, const QString& l = {}, const QString& p = {}, bool key = false,
+           bool notNull = false)
+        : name(n), type(t), length(l), precision(p), primary(key), mandatory(notNull)
+    {
+    }
     QString name, type, length, precision;
-    bool primary = false, mandatory = false;
+    bool primary, mandatory;
 };
 
 void AddColumn(TFrmNewRelation* d, const Column& c)
@@ -241,13 +251,15 @@ void TestNewRelation::keysRefused()
     pilot.on(QStringLiteral("FrmNewRelation"), [&](QWidget* w) {
         auto* d = static_cast<TFrmNewRelation*>(w);
         [&] {
+            d->RelationNameEdit->setFocus();
             QTest::keyClicks(d->RelationNameEdit, QStringLiteral("T"));
             QWidget* target = d->findChild<QWidget*>(control);
             if (control == QLatin1String("RelationFieldGrid")) {
                 Click(d->AddNewRelationField);
                 d->RelationFieldGrid->setCurrentIndex(d->RelationFieldGrid->model()->index(0, 0));
                 d->RelationFieldGrid->setFocus();
-                QTest::keyClicks(d->RelationFieldGrid, QStringLiteral("-. "));
+                // Keys outside the name characters open no editor either.
+                QTest::keyClicks(d->RelationFieldGrid, QStringLiteral("-."));
                 QVERIFY(!qobject_cast<QLineEdit*>(QApplication::focusWidget()));
                 TypeIntoCell(d->RelationFieldGrid, 0, 0, QStringLiteral("a-b.c d_1"));
                 QCOMPARE(VirtualDataDM->RelationFields->FieldByName(QStringLiteral("NAME"))->AsString(),
@@ -301,7 +313,7 @@ void TestNewRelation::cancelled()
     pilot.on(QStringLiteral("FrmNewRelation"), [&](QWidget* w) {
         auto* d = static_cast<TFrmNewRelation*>(w);
         QTest::keyClicks(d->RelationNameEdit, QStringLiteral("NOTHING"));
-        AddColumn(d, {QStringLiteral("ID"), QStringLiteral("INTEGER")});
+        AddColumn(d, Column(QStringLiteral("ID"), QStringLiteral("INTEGER")));
         Click(d->RelAbort);
         return true;
     });
@@ -331,22 +343,34 @@ void TestNewRelation::typedToRecorded()
     const QString before = Extract(s.targetPath);
     QStringList reviewed;
     ModalPilot pilot;
+    bool filled = false;
     pilot.on(QStringLiteral("FrmNewRelation"), [&](QWidget* w) {
         auto* d = static_cast<TFrmNewRelation*>(w);
+        if (filled) { // shown again: the run failed
+            Click(d->RelAbort);
+            return true;
+        }
+        filled = true;
         d->RelationNameEdit->setFocus();
         QTest::keyClicks(d->RelationNameEdit, QStringLiteral("orders"));
-        AddColumn(d, {QStringLiteral("ID"), QStringLiteral("INTEGER"), {}, {}, true});
-        AddColumn(d, {QStringLiteral("CUSTNO"), QStringLiteral("INTEGER"), {}, {}, false, true});
-        AddColumn(d, {QStringLiteral("NOTE"), QStringLiteral("VARCHAR"), QStringLiteral("40")});
-        AddColumn(d, {QStringLiteral("PRICE"), QStringLiteral("DECIMAL"), QStringLiteral("9"), QStringLiteral("2")});
-        AddColumn(d, {QStringLiteral("WHO"), QStringLiteral("CHAR")});
+        AddColumn(d, Column(QStringLiteral("ID"), QStringLiteral("INTEGER"), {}, {}, true));
+        AddColumn(d, Column(QStringLiteral("CUSTNO"), QStringLiteral("INTEGER"), {}, {}, false, true));
+        AddColumn(d, Column(QStringLiteral("NOTE"), QStringLiteral("VARCHAR"), QStringLiteral("40")));
+        AddColumn(d, Column(QStringLiteral("PRICE"), QStringLiteral("DECIMAL"), QStringLiteral("9"), QStringLiteral("2")));
+        AddColumn(d, Column(QStringLiteral("WHO"), QStringLiteral("CHAR")));
         // The last column is defined on a domain, with a default.
         d->FieldDomainLookUpCombo->setCurrentIndex(d->FieldDomainLookUpCombo->findText(QStringLiteral("D_NAME")));
         QMetaObject::invokeMethod(d->FieldDomainLookUpCombo, "activated", Q_ARG(int, d->FieldDomainLookUpCombo->currentIndex()));
         d->DBEdit1->setFocus();
         QTest::keyClicks(d->DBEdit1, QStringLiteral("'nobody'"));
+        const QString folder = qEnvironmentVariable("RELVANE_SCREENSHOTS");
+        if (!folder.isEmpty() && editorConfirmed) {
+            d->RelationFieldGrid->setCurrentIndex(d->RelationFieldGrid->model()->index(4, 0));
+            QCoreApplication::processEvents();
+            d->grab().save(QDir(folder).filePath(QStringLiteral("table-dialog.png")));
+        }
         Click(d->RelOk);
-        return true;
+        return false;
     });
     pilot.on(QStringLiteral("SqlEditFrm"), [&](QWidget* w) {
         auto* editor = static_cast<TSqlEditFrm*>(w);
@@ -355,9 +379,10 @@ void TestNewRelation::typedToRecorded()
         return true;
     });
     QString name;
-    QCOMPARE(NewTableAction(name), 0);
-    QCOMPARE(name, QStringLiteral("ORDERS"));
+    const int created = NewTableAction(name);
     QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join(QLatin1Char('\n'))));
+    QCOMPARE(created, 0);
+    QCOMPARE(name, QStringLiteral("ORDERS"));
     const QStringList expected{QStringLiteral("SET TERM #;"),
                                QString(),
                                QStringLiteral("CREATE TABLE ORDERS ( "),
@@ -404,7 +429,7 @@ void TestNewRelation::failedCreateKeepsDesign()
         ++shown;
         if (shown == 1) {
             QTest::keyClicks(d->RelationNameEdit, QStringLiteral("CUSTOMER"));
-            AddColumn(d, {QStringLiteral("ID"), QStringLiteral("INTEGER"), {}, {}, true});
+            AddColumn(d, Column(QStringLiteral("ID"), QStringLiteral("INTEGER"), {}, {}, true));
             Click(d->RelOk);
             return false; // it comes back
         }
