@@ -1,6 +1,5 @@
 #include "DMRelations.h"
 
-#include "repository/DMIbMaster.h"
 
 TRelationsDM* RelationsDM = nullptr;
 
@@ -147,7 +146,7 @@ void TRelationsDM::ShowUnusedRelations()
 void TRelationsDM::RelationsFilterRecord(data::TDataSet& dataSet, bool& accept)
 {
     const QString name = dataSet.FieldByName(QStringLiteral("RDB$RELATION_NAME"))->AsString();
-    data::TSqlQuery* vertices = IbMasterDM ? IbMasterDM->ModellVertices : nullptr;
+    data::TSqlQuery* vertices = SubmodelVertices;
     // The search must not move the vertex query: its current row belongs to others.
     bool found = false;
     if (vertices && vertices->Active()) {

@@ -44,6 +44,10 @@ public:
     void RestorePositions() override;
     void RelationsFilterRecord(data::TDataSet& dataSet, bool& accept);
 
+    // The current submodel's vertex rows, which tell used tables from unused ones;
+    // start-up hands them over from the master data module.
+    data::TSqlQuery* SubmodelVertices = nullptr;
+
     bool FUsedOnly = false;
     bool FKindConditionActive = true;
     quint8 FConstraintKind = 6;

@@ -11,21 +11,41 @@
 #include "catalogue/DMUserData.h"
 #include "catalogue/DMViews.h"
 #include "repository/BackupInterbaseFrm.h"
-#include "repository/ChangeProtocol.h"
 #include "repository/DMIbMaster.h"
 #include "repository/RestoreInterbaseFrm.h"
+#include "repository/WindowCalls.h"
 #include "sqltools/DMMacros.h"
 #include "sqltools/FrmSqlEdit.h"
 #include "tabledesign/DMVirtualData.h"
 
+namespace {
+
+// The windows that the data modules reach through WindowCalls.
+class ProgramWindows : public WindowCalls {
+public:
+    void Backup(const QString& database, const QString& backupFile, bool wait) override
+    {
+        LaunchBackupDialog(database, backupFile, wait);
+    }
+    bool Restore(const QString& database, const QString& backupFile) override
+    {
+        return LaunchRestoreDialog(database, backupFile);
+    }
+    void ScriptError(const fb::Error& error) override
+    {
+        ShowScriptError(error.messages(), error.errorCodeLines(), error.sqlMessages(), error.sqlText());
+    }
+    int ReviewScript(QStringList* lines) override { return ::ReviewScript(lines); }
+};
+
+ProgramWindows g_windows;
+
+} // namespace
+
 void CreateDataModules()
 {
     IbMasterDM = new TIbMasterDM();
-    // StartBackup and StartRestore open these dialogs.
-    ShowBackupDialog = LaunchBackupDialog;
-    ShowRestoreDialog = LaunchRestoreDialog;
-    // The update and undo scripts of the change protocol are shown in the SQL editor.
-    ShowScriptReview = ReviewScript;
+    SetWindowCalls(&g_windows);
     fb::Connection* target = IbMasterDM->DefaultDatabase;
     fb::Transaction* tr = target->defaultTransaction();
     RelationsDM = new TRelationsDM(target, tr);
@@ -40,6 +60,13 @@ void CreateDataModules()
     TriggerDM = new TTriggerDM(target, tr);
     UserDataDM = new TUserDataDM(target, tr);
     MacrosDM = new TMacrosDM(IbMasterDM->IBModellConnection, IbMasterDM->IbModellTransaction);
+
+    // What each module reads of the others.
+    RelationsDM->SubmodelVertices = IbMasterDM->ModellVertices;
+    IbMasterDM->SetCatalogues({RelationsDM, ViewsDM, ProceduresDM, FunctionsDM, TriggerDM, IndexesDM, DependenciesDM,
+                               ConstraintsDM, UserDataDM, MixedDM},
+                              {RelationsDM, ViewsDM, FunctionsDM, IndexesDM, ProceduresDM, TriggerDM, ConstraintsDM,
+                               UserDataDM, MixedDM});
 }
 
 void DestroyDataModules()
@@ -61,4 +88,6 @@ void DestroyDataModules()
     drop(IndexesDM);
     drop(RelationsDM);
     drop(IbMasterDM);
+    if (&Windows() == &g_windows)
+        SetWindowCalls(nullptr);
 }

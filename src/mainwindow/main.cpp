@@ -3,6 +3,7 @@
 #include "diagrams/DGOverviewFrm.h"
 #include "platform/fb/FbEnvironment.h"
 #include "platform/fb/FbError.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/Process.h"
 #include "repository/AppSettings.h"

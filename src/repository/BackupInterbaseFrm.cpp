@@ -1,12 +1,12 @@
 #include "BackupInterbaseFrm.h"
 
 #include "DMIbMaster.h"
-#include "MDLoginFrm.h"
 #include "platform/fb/FbEnvironment.h"
 #include "platform/ui/FileChoice.h"
 #include "platform/ui/Prompts.h"
 #include "platform/widgets/ButtonEdit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -67,7 +67,7 @@ private:
 };
 
 // Creates the dialog for the two files, waits for the tool's end when `wait`, shows
-// it modally and frees it. Installed as the master data module's ShowBackupDialog.
+// it modally and frees it. Start-up routes WindowCalls::Backup here.
 void LaunchBackupDialog(const QString& databaseFile, const QString& backupFile, bool wait);
 
 // Shared by backup and restore: the full path of the tool (fb::FindUtility, or the

@@ -1,10 +1,9 @@
 #include "ChangeProtocol.h"
 
 #include "DMIbMaster.h"
+#include "WindowCalls.h"
 #include "platform/fb/FbStatement.h"
 #include "platform/ui/Prompts.h"
-
-ScriptReviewHook ShowScriptReview;
 
 namespace {
 
@@ -203,8 +202,7 @@ void GenerateScript(TIbMasterDM* m, const QString& field, bool newestFirst)
     m->DefaultDatabase->disconnect();
     const QString at = q->Active() && !q->IsEmpty() ? q->GetPosition() : QString();
     QStringList script = CollectTexts(q, field, newestFirst);
-    if (ShowScriptReview)
-        ShowScriptReview(&script);
+    Windows().ReviewScript(&script);
     q->Refresh();
     if (!at.isEmpty())
         q->SetPosition(at);

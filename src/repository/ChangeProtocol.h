@@ -6,13 +6,6 @@
 #include "ActionCodes.h"
 
 #include <QDateTime>
-#include <QStringList>
-#include <functional>
-
-// The SQL editor's review step, installed by start-up: shows the lines, 1 when the
-// user confirmed (the lines are then the edited ones), -1 when cancelled.
-using ScriptReviewHook = std::function<int(QStringList* lines)>;
-extern ScriptReviewHook ShowScriptReview;
 
 // Undo options of the undo window.
 enum UndoOptions { UndoNothing = 0, UndoUpToCurrent = 1, UndoCurrent = 2 };

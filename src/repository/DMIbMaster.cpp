@@ -1,16 +1,7 @@
 #include "DMIbMaster.h"
 
 #include "AppSettings.h"
-#include "catalogue/DMConstraints.h"
-#include "catalogue/DMDependencies.h"
-#include "catalogue/DMFunctions.h"
-#include "catalogue/DMIndexes.h"
-#include "catalogue/DMMixed.h"
-#include "catalogue/DMProcedures.h"
-#include "catalogue/DMRelations.h"
-#include "catalogue/DMTriggers.h"
-#include "catalogue/DMUserData.h"
-#include "catalogue/DMViews.h"
+#include "WindowCalls.h"
 #include "platform/fb/FbEnvironment.h"
 
 #include <QDir>
@@ -22,29 +13,12 @@ bool SubmodelInserting = false;
 bool GbakAvailable = true;
 bool ScriptErrorToEditor = false;
 QString SavedDirectory;
-ScriptErrorSink ScriptErrorToEditorSink;
-BackupDialogHook ShowBackupDialog;
-RestoreDialogHook ShowRestoreDialog;
+QString LoginPassword;
+QString CurrentRole;
 
 TIbMasterDM* IbMasterDM = nullptr;
 
 namespace {
-
-TCatalogueModule* moduleOfKind(int kind)
-{
-    switch (kind) {
-    case 0: return RelationsDM;
-    case 1: return ViewsDM;
-    case 2: return FunctionsDM;
-    case 3: return IndexesDM;
-    case 4: return ProceduresDM;
-    case 5: return TriggerDM;
-    case 6: return ConstraintsDM;
-    case 7: return UserDataDM;
-    case 8: return MixedDM;
-    default: return nullptr;
-    }
-}
 
 QStringList lines(std::initializer_list<const char*> l)
 {
@@ -177,6 +151,21 @@ data::TSqlQuery* TIbMasterDM::makeQuery(const QString& name, fb::Connection* c, 
 
 // ---------------------------------------------------------------- positions
 
+void TIbMasterDM::SetCatalogues(const QList<TCatalogueModule*>& openOrder, const QList<TCatalogueModule*>& byPositionKind)
+{
+    m_catalogues.clear();
+    for (TCatalogueModule* m : openOrder)
+        m_catalogues.append(m);
+    m_positionModules.clear();
+    for (TCatalogueModule* m : byPositionKind)
+        m_positionModules.append(m);
+}
+
+TCatalogueModule* TIbMasterDM::moduleOfKind(int kind) const
+{
+    return kind >= 0 && kind < m_positionModules.size() ? m_positionModules.at(kind).data() : nullptr;
+}
+
 void TIbMasterDM::SaveCataloguePositions(int kind)
 {
     try {
@@ -229,9 +218,7 @@ void TIbMasterDM::RestoreRepositoryPositions()
 
 void TIbMasterDM::OpenAllCatalogues()
 {
-    for (TCatalogueModule* m : std::initializer_list<TCatalogueModule*>{
-             RelationsDM, ViewsDM, ProceduresDM, FunctionsDM, TriggerDM, IndexesDM, DependenciesDM, ConstraintsDM,
-             UserDataDM, MixedDM})
+    for (const QPointer<TCatalogueModule>& m : m_catalogues)
         if (m)
             m->OpenCatalogue();
     OpenSubmodelQueries();
@@ -240,11 +227,9 @@ void TIbMasterDM::OpenAllCatalogues()
 void TIbMasterDM::CloseAllCatalogues()
 {
     CloseSubmodelQueries();
-    for (TCatalogueModule* m : std::initializer_list<TCatalogueModule*>{
-             MixedDM, UserDataDM, ConstraintsDM, DependenciesDM, IndexesDM, TriggerDM, FunctionsDM, ProceduresDM,
-             ViewsDM, RelationsDM})
-        if (m)
-            m->CloseCatalogue();
+    for (auto m = m_catalogues.crbegin(); m != m_catalogues.crend(); ++m)
+        if (*m)
+            (*m)->CloseCatalogue();
 }
 
 void TIbMasterDM::OpenSubmodelQueries()
@@ -343,8 +328,7 @@ void TIbMasterDM::ScriptConnectionError(const fb::Error& error, bool& raise)
     if (!ScriptErrorToEditor)
         return;
     raise = false;
-    if (ScriptErrorToEditorSink)
-        ScriptErrorToEditorSink(error.messages(), error.errorCodeLines(), error.sqlMessages(), error.sqlText());
+    Windows().ScriptError(error);
 }
 
 // ---------------------------------------------------------------- connection events
@@ -428,13 +412,26 @@ void TIbMasterDM::ModellVerticesNewRecord(data::TDataSet& ds)
 
 void StartBackup(const QString& databaseFile, const QString& backupFile, bool wait)
 {
-    if (GbakAvailable && ShowBackupDialog)
-        ShowBackupDialog(databaseFile, backupFile, wait);
+    if (GbakAvailable)
+        Windows().Backup(databaseFile, backupFile, wait);
 }
 
 bool StartRestore(const QString& databaseFile, const QString& backupFile)
 {
-    if (GbakAvailable && ShowRestoreDialog)
-        return ShowRestoreDialog(databaseFile, backupFile);
+    if (GbakAvailable)
+        return Windows().Restore(databaseFile, backupFile);
     return true;
+}
+
+// ---------------------------------------------------------------- models
+
+void AssignModelDatabase(fb::Connection* connection, data::TDataSet* row)
+{
+    connection->setDatabaseName(row->FieldByName(QStringLiteral("DBPATH"))->AsString());
+    const QString server = row->FieldByName(QStringLiteral("SERVER"))->AsString();
+    if (!server.isEmpty())
+        connection->setParam(fb::Connection::ServerParam, server);
+    const int protocol = row->FieldByName(QStringLiteral("IBPROTOCOL"))->AsInteger();
+    if (protocol <= 3)
+        connection->setProtocol(fb::ProtocolFromCode(protocol));
 }

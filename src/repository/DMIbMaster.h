@@ -3,14 +3,16 @@
 // connection the catalogue runs on, the script connection every schema change runs
 // through, and the session state of the logged-in model user.
 
+#include "catalogue/CatalogueModule.h"
 #include "platform/data/SqlQuery.h"
 #include "platform/fb/FbConnection.h"
 #include "platform/fb/FbTransaction.h"
 #include "platform/fb/ScriptExecutor.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,18 +23,10 @@ extern bool SubmodelInserting;
 extern bool GbakAvailable;
 extern bool ScriptErrorToEditor;
 extern QString SavedDirectory;
-
-// Where script errors go while ScriptErrorToEditor is set: the SQL editor installs
-// itself here (error message lines, error code lines, SQL message lines, SQL text).
-using ScriptErrorSink = std::function<void(const QStringList&, const QStringList&, const QStringList&, const QString&)>;
-extern ScriptErrorSink ScriptErrorToEditorSink;
-
-// The backup and restore dialogs install themselves here. The restore answers
-// false when it ran and failed.
-using BackupDialogHook = std::function<void(const QString& database, const QString& backup, bool wait)>;
-using RestoreDialogHook = std::function<bool(const QString& database, const QString& backup)>;
-extern BackupDialogHook ShowBackupDialog;
-extern RestoreDialogHook ShowRestoreDialog;
+// The password typed at login; the target connection and gbak reuse it.
+extern QString LoginPassword;
+// The SQL role of the model user, used for the target connection.
+extern QString CurrentRole;
 
 class TIbMasterDM : public QObject {
     Q_OBJECT
@@ -101,20 +95,34 @@ public:
     void SubmodellAfterPost(data::TDataSet& ds);
     void ModellVerticesNewRecord(data::TDataSet& ds);
 
+    // The catalogue modules, handed over by start-up: in the order they open, and by
+    // position kind (0 the table catalogue, 1 views, 2 functions, 3 indexes, 4 procedures,
+    // 5 triggers, 6 constraints, 7 user data, 8 mixed).
+    void SetCatalogues(const QList<TCatalogueModule*>& openOrder, const QList<TCatalogueModule*>& byPositionKind);
+
     // The last error a script raised (what RunScript's -1 was about).
     const std::optional<fb::Error>& LastScriptError() const { return m_lastScriptError; }
 
 private:
     data::TSqlQuery* makeQuery(const QString& name, fb::Connection* c, fb::Transaction* t, const QStringList& sql,
                                const QStringList& keys, data::TDataSource* master, data::TDataSource** source);
+    TCatalogueModule* moduleOfKind(int kind) const;
     std::vector<std::unique_ptr<data::TSqlQuery>> m_queries;
+    QList<QPointer<TCatalogueModule>> m_catalogues;
+    QList<QPointer<TCatalogueModule>> m_positionModules;
     QStringList m_repositoryPositions;
     std::optional<fb::Error> m_lastScriptError;
 };
 
 extern TIbMasterDM* IbMasterDM;
 
-// Backup and restore through gbak, offered only when GbakAvailable.
+// Backup and restore through gbak, offered only when GbakAvailable; the dialogs are
+// reached through WindowCalls.
 void StartBackup(const QString& databaseFile, const QString& backupFile, bool wait);
 // False exactly when a restore ran and failed (nothing run counts as no failure).
 bool StartRestore(const QString& databaseFile, const QString& backupFile);
+
+// Points a connection at a model row's target database: DBPATH, the SERVER when
+// one is given, and the protocol of IBPROTOCOL (0 or less local, 1 NetBEUI,
+// 2 Novell, 3 TCP/IP; another value leaves the protocol as it is).
+void AssignModelDatabase(fb::Connection* connection, data::TDataSet* model);

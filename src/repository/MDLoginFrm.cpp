@@ -6,6 +6,7 @@
 #include "platform/ui/Prompts.h"
 #include "platform/widgets/DBGrid.h"
 
+#include <QApplication>
 #include <QFormLayout>
 #include <algorithm>
 #include <QGridLayout>
@@ -16,9 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-QString LoginPassword;
-QString CurrentRole;
 
 namespace {
 

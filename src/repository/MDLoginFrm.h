@@ -14,11 +14,6 @@ namespace widgets {
 class DBGrid;
 }
 
-// The password typed at login; the target connection and gbak reuse it.
-extern QString LoginPassword;
-// The SQL role of the model user, used for the target connection.
-extern QString CurrentRole;
-
 // savePath + base name of dbPath + "_" + version + "_" + revision + ".gbk". The base
 // name is the file-name part of dbPath (after the last "/", "\" or ":") with the
 // text of its extension removed where that text first occurs in it.

@@ -1,7 +1,6 @@
 #include "MDPropFrm.h"
 
 #include "DMIbMaster.h"
-#include "MDLoginFrm.h"
 #include "UserAdminFrm.h"
 #include "platform/ui/Prompts.h"
 #include "platform/widgets/ButtonEdit.h"
@@ -43,17 +42,6 @@ QString ExtractFileDir(const QString& path)
     if (i > 0 && isPathDelimiter(path.at(i)) && !isDelimiter(path.at(i - 1)))
         --i;
     return path.left(i + 1);
-}
-
-void AssignModelDatabase(fb::Connection* connection, data::TDataSet* row)
-{
-    connection->setDatabaseName(row->FieldByName(QStringLiteral("DBPATH"))->AsString());
-    const QString server = row->FieldByName(QStringLiteral("SERVER"))->AsString();
-    if (!server.isEmpty())
-        connection->setParam(fb::Connection::ServerParam, server);
-    const int protocol = row->FieldByName(QStringLiteral("IBPROTOCOL"))->AsInteger();
-    if (protocol <= 3)
-        connection->setProtocol(fb::ProtocolFromCode(protocol));
 }
 
 TModellPropFrm::TModellPropFrm(QWidget* parent, bool versionReadOnly) : QDialog(parent)

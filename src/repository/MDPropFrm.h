@@ -9,12 +9,6 @@
 class QFileDialog;
 class QPushButton;
 
-namespace data {
-class TDataSet;
-}
-namespace fb {
-class Connection;
-}
 namespace widgets {
 class ButtonEdit;
 class DBCheckBox;
@@ -25,11 +19,6 @@ class DBRadioGroup;
 
 // The dialog may close only while this is true; set by OK and Cancel only.
 extern bool PropCanClose;
-
-// Points a connection at a model row's target database: DBPATH, the SERVER when
-// one is given, and the protocol of IBPROTOCOL (0 or less local, 1 NetBEUI,
-// 2 Novell, 3 TCP/IP; another value leaves the protocol as it is).
-void AssignModelDatabase(fb::Connection* connection, data::TDataSet* model);
 
 // The directory part of a path the way the backup path is built from it: without
 // its trailing separator, except where that separator is the root ("/", "C:\").

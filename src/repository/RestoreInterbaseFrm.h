@@ -62,6 +62,6 @@ private:
 };
 
 // Creates the dialog for the two files, shows it modally and frees it. Answers
-// false exactly when a restore was started and failed. Installed as the master
-// data module's ShowRestoreDialog.
+// false exactly when a restore was started and failed. Start-up routes
+// WindowCalls::Restore here.
 bool LaunchRestoreDialog(const QString& databaseFile, const QString& backupFile);

@@ -5,6 +5,8 @@
 
 #include <QScopedValueRollback>
 
+#include <Qsci/qscilexer.h>
+
 DBCodeEditor::DBCodeEditor(QWidget* parent) : QsciScintilla(parent), m_link(new widgets::DataLink(this))
 {
     connect(m_link, &widgets::DataLink::dataChanged, this, &DBCodeEditor::showField);
@@ -71,4 +73,58 @@ void DBCodeEditor::textWasChanged()
         showField();
         throw;
     }
+}
+
+// Courier New, 13 pixels high. Scintilla takes sizes in points only, so the
+// pixel height is turned into points for the screen the editor is shown on.
+QFont CodeEditorFont(const QPaintDevice* device)
+{
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    const int dpi = device ? device->logicalDpiY() : 96;
+    font.setPointSizeF(13.0 * 72.0 / (dpi > 0 ? dpi : 96));
+    return font;
+}
+
+void SetUpCodeEditor(QsciScintilla* editor, bool marginLine)
+{
+    const QFont font = CodeEditorFont(editor);
+    editor->setFont(font);
+    if (QsciLexer* lexer = editor->lexer()) {
+        lexer->setDefaultFont(font);
+        lexer->setFont(font, -1);
+        lexer->setDefaultColor(Qt::black);
+        lexer->setDefaultPaper(Qt::white);
+        lexer->setPaper(Qt::white, -1);
+    }
+    editor->setColor(Qt::black);
+    editor->setPaper(Qt::white);
+    editor->setEolMode(QsciScintilla::EolUnix);
+    editor->setUtf8(true);
+    editor->setWrapMode(QsciScintilla::WrapWord);
+    // Tabs go into the text, 8 columns wide; block indent by one column.
+    editor->setIndentationsUseTabs(true);
+    editor->setTabWidth(8);
+    editor->setIndentationWidth(1);
+    editor->setTabIndents(false);
+    editor->setAutoIndent(true);
+    // Line numbers black on white, right aligned, then a gutter in the button face colour.
+    editor->setMarginType(0, QsciScintilla::NumberMargin);
+    editor->setMarginsFont(font);
+    editor->setMarginsForegroundColor(Qt::black);
+    editor->setMarginsBackgroundColor(Qt::white);
+    editor->setMarginWidth(0, QStringLiteral("00000"));
+    editor->setMarginType(1, QsciScintilla::SymbolMarginColor);
+    editor->setMarginBackgroundColor(1, editor->palette().color(QPalette::Button));
+    editor->setMarginWidth(1, 8);
+    editor->setMarginSensitivity(1, false);
+    if (marginLine) {
+        editor->setEdgeMode(QsciScintilla::EdgeLine);
+        editor->setEdgeColumn(80);
+        editor->setEdgeColor(Qt::gray);
+    } else {
+        editor->setEdgeMode(QsciScintilla::EdgeNone);
+    }
+    editor->SendScintilla(QsciScintillaBase::SCI_SETPRINTCOLOURMODE, QsciScintillaBase::SC_PRINT_COLOURONWHITE);
 }

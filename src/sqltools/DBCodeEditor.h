@@ -34,3 +34,11 @@ private:
     bool m_loading = false;
     bool m_writing = false;
 };
+
+// The font of the program's code editors: Courier New, 13 pixels high on the given
+// device (96 dpi without one).
+QFont CodeEditorFont(const QPaintDevice* device = nullptr);
+
+// The settings of the program's code editors: Courier New 13 px black on white,
+// line numbers, word wrap, tabs of 8; the margin line only where asked.
+void SetUpCodeEditor(QsciScintilla* editor, bool marginLine);

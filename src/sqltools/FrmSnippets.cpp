@@ -2,8 +2,8 @@
 
 #include "DBCodeEditor.h"
 #include "DMMacros.h"
-#include "FrmSqlEdit.h"
 #include "TemplateExpander.h"
+#include "platform/ui/Prompts.h"
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/DBMemo.h"

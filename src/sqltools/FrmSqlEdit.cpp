@@ -1,5 +1,6 @@
 #include "FrmSqlEdit.h"
 
+#include "DBCodeEditor.h"
 #include "FrmSnippets.h"
 #include "platform/ui/Prompts.h"
 #include "repository/DMIbMaster.h"
@@ -33,18 +34,6 @@ TSqlEditFrm* SqlEditFrm = nullptr;
 
 namespace {
 
-// Courier New, 13 pixels high. Scintilla takes sizes in points only, so the
-// pixel height is turned into points for the screen the editor is shown on.
-QFont EditorFont(const QPaintDevice* device = nullptr)
-{
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    const int dpi = device ? device->logicalDpiY() : 96;
-    font.setPointSizeF(13.0 * 72.0 / (dpi > 0 ? dpi : 96));
-    return font;
-}
-
 QToolButton* SpeedButton(QWidget* parent, const char* name, QStyle::StandardPixmap pixmap, const QString& hint)
 {
     auto* b = new QToolButton(parent);
@@ -74,7 +63,7 @@ public:
 
     void formatPage(QPainter& painter, bool drawing, QRect& area, int pagenr) override
     {
-        const QFont font = EditorFont();
+        const QFont font = CodeEditorFont();
         const QFontMetrics metrics(font, painter.device());
         const int h = metrics.height();
         if (drawing) {
@@ -150,50 +139,6 @@ void TSearchDialog::setOptions(const TSearchOptions& o)
     RegularExpression->setChecked(o.regularExpression);
     Backwards->setChecked(o.backwards);
     EntireScope->setChecked(o.entireScope);
-}
-
-// ------------------------------------------------------------------ editor set-up
-
-void SetUpCodeEditor(QsciScintilla* editor, bool marginLine)
-{
-    const QFont font = EditorFont(editor);
-    editor->setFont(font);
-    if (QsciLexer* lexer = editor->lexer()) {
-        lexer->setDefaultFont(font);
-        lexer->setFont(font, -1);
-        lexer->setDefaultColor(Qt::black);
-        lexer->setDefaultPaper(Qt::white);
-        lexer->setPaper(Qt::white, -1);
-    }
-    editor->setColor(Qt::black);
-    editor->setPaper(Qt::white);
-    editor->setEolMode(QsciScintilla::EolUnix);
-    editor->setUtf8(true);
-    editor->setWrapMode(QsciScintilla::WrapWord);
-    // Tabs go into the text, 8 columns wide; block indent by one column.
-    editor->setIndentationsUseTabs(true);
-    editor->setTabWidth(8);
-    editor->setIndentationWidth(1);
-    editor->setTabIndents(false);
-    editor->setAutoIndent(true);
-    // Line numbers black on white, right aligned, then a gutter in the button face colour.
-    editor->setMarginType(0, QsciScintilla::NumberMargin);
-    editor->setMarginsFont(font);
-    editor->setMarginsForegroundColor(Qt::black);
-    editor->setMarginsBackgroundColor(Qt::white);
-    editor->setMarginWidth(0, QStringLiteral("00000"));
-    editor->setMarginType(1, QsciScintilla::SymbolMarginColor);
-    editor->setMarginBackgroundColor(1, editor->palette().color(QPalette::Button));
-    editor->setMarginWidth(1, 8);
-    editor->setMarginSensitivity(1, false);
-    if (marginLine) {
-        editor->setEdgeMode(QsciScintilla::EdgeLine);
-        editor->setEdgeColumn(80);
-        editor->setEdgeColor(Qt::gray);
-    } else {
-        editor->setEdgeMode(QsciScintilla::EdgeNone);
-    }
-    editor->SendScintilla(QsciScintillaBase::SCI_SETPRINTCOLOURMODE, QsciScintillaBase::SC_PRINT_COLOURONWHITE);
 }
 
 // ------------------------------------------------------------------ the window
@@ -476,7 +421,6 @@ void TSqlEditFrm::SpeedButton6Click()
 void TSqlEditFrm::SpeedButton3Click()
 {
     ErrorPanel->hide();
-    ScriptErrorToEditorSink = ShowScriptError;
     ScriptErrorToEditor = true;
     struct Clear {
         ~Clear() { ScriptErrorToEditor = false; }

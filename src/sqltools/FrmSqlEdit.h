@@ -113,7 +113,3 @@ void SplitLineBreaks(QStringList& lines);
 
 // The line and column an error message names ("line 3, column 7"); 0 when not found.
 void FindErrorPosition(const QStringList& messageLines, int& line, int& column);
-
-// The settings of the program's code editors: Courier New 13 px black on white,
-// line numbers, word wrap, tabs of 8; the margin line only where asked.
-void SetUpCodeEditor(QsciScintilla* editor, bool marginLine);

@@ -5,6 +5,7 @@
 #include "repository/AppSettings.h"
 #include "repository/DMIbMaster.h"
 #include "repository/RepositoryCreator.h"
+#include "repository/WindowCalls.h"
 
 #include <QtTest>
 
@@ -94,27 +95,24 @@ void TestMasterDM::closeTargetWithAndWithoutReopen()
 void TestMasterDM::scriptErrorsGoToTheEditorWhileAsked()
 {
     Session s(QString::fromLatin1(kTarget));
-    QStringList messages, sqlMessages;
-    QString text;
-    ScriptErrorToEditorSink = [&](const QStringList& m, const QStringList& codes, const QStringList& sm, const QString& t) {
-        QVERIFY(!codes.isEmpty());
-        messages = m;
-        sqlMessages = sm;
-        text = t;
-    };
+    ScriptedWindowCalls windows;
     const QStringList sql = script({"CREATE TABLE OK_ONE (ID INTEGER);", "", "SELEC 1 FROM RDB$DATABASE;"});
     ScriptErrorToEditor = true;
     QCOMPARE(IbMasterDM->RunScript(&sql, true, false, false), -1);
     ScriptErrorToEditor = false;
+    QVERIFY(!windows.scriptErrors.isEmpty());
+    for (const fb::Error& e : windows.scriptErrors)
+        QVERIFY(!e.errorCodeLines().isEmpty());
+    const fb::Error& error = windows.scriptErrors.last();
+    const QStringList messages = error.messages();
     QVERIFY2(messages.join(QLatin1Char('|')).contains(QStringLiteral("line 3, column 1")), qPrintable(messages.join(QLatin1Char('|'))));
-    QVERIFY(!sqlMessages.isEmpty());
-    QCOMPARE(text, QStringLiteral("SELEC 1 FROM RDB$DATABASE"));
+    QVERIFY(!error.sqlMessages().isEmpty());
+    QCOMPARE(error.sqlText(), QStringLiteral("SELEC 1 FROM RDB$DATABASE"));
     QCOMPARE(tables(s, "OK_ONE"), 0);
-    // Not asked: the sink hears nothing and the script still answers -1.
-    messages.clear();
+    // Not asked: the editor hears nothing and the script still answers -1.
+    windows.scriptErrors.clear();
     QCOMPARE(IbMasterDM->RunScript(&sql, true, false, false), -1);
-    QVERIFY(messages.isEmpty());
-    ScriptErrorToEditorSink = nullptr;
+    QVERIFY(windows.scriptErrors.isEmpty());
 }
 
 void TestMasterDM::readOnlyUserCannotChangeTheSchema()

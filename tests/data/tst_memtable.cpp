@@ -1,5 +1,6 @@
 // In-memory tables: events, master link, filters, close discards.
 #include "platform/data/MemTable.h"
+#include "platform/ui/Prompts.h"
 
 #include <QtTest>
 

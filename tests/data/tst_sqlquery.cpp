@@ -1,6 +1,7 @@
 // Live queries on a real database: master-detail, positions, posts, blobs, events.
 #include "TestSupport.h"
 #include "platform/data/SqlQuery.h"
+#include "platform/ui/Prompts.h"
 
 #include <QtTest>
 

@@ -1,5 +1,6 @@
 // The prompts seam and the application's exception handler.
 #include "platform/fb/FbError.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Prompts.h"
 
 #include <QPushButton>

@@ -4,6 +4,7 @@
 #include "Session.h"
 #include "catalogue/DMRelations.h"
 #include "mainwindow/Startup.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Process.h"
 #include "platform/ui/Prompts.h"
 #include "platform/widgets/DBGrid.h"

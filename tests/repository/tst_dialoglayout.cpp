@@ -2,6 +2,7 @@
 // control. With RELVANE_SCREENSHOTS set, each dialog is also saved there as a PNG.
 #include "Session.h"
 #include "mainwindow/Startup.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Prompts.h"
 #include "platform/widgets/ButtonEdit.h"
 #include "repository/AppSettings.h"

@@ -8,6 +8,7 @@
 #include "mainwindow/Startup.h"
 #include "platform/fb/FbEnvironment.h"
 #include "platform/fb/FbStatement.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Process.h"
 #include "platform/ui/Prompts.h"
 #include "platform/widgets/ButtonEdit.h"

@@ -3,6 +3,7 @@
 #include "Pilot.h"
 #include "Session.h"
 #include "mainwindow/Startup.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Prompts.h"
 #include "platform/widgets/ButtonEdit.h"
 #include "platform/widgets/DBEdit.h"

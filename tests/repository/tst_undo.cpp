@@ -6,6 +6,7 @@
 #include "Session.h"
 
 #include "platform/fb/FbStatement.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Prompts.h"
 #include "platform/widgets/DBGrid.h"
 #include "repository/ActionCodes.h"

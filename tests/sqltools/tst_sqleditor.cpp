@@ -1,6 +1,8 @@
 // The SQL editor and the snippets window, offscreen, on a real repository and target.
 #include "Session.h"
 #include "platform/fb/FbStatement.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Prompts.h"
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/DBMemo.h"

@@ -1,6 +1,7 @@
 // The template expander over a real catalogue and macros kept in the repository.
 #include "Session.h"
 #include "catalogue/DMRelations.h"
+#include "platform/ui/Prompts.h"
 #include "sqltools/DMMacros.h"
 #include "sqltools/TemplateExpander.h"
 

@@ -4,6 +4,7 @@
 #include "Pilot.h"
 #include "Session.h"
 
+#include "platform/ui/Application.h"
 #include "platform/ui/Prompts.h"
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBGrid.h"

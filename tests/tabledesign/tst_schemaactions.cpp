@@ -6,6 +6,7 @@
 
 #include "catalogue/DMRelations.h"
 #include "platform/fb/FbStatement.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Prompts.h"
 #include "repository/ChangeProtocol.h"
 #include "repository/DMIbMaster.h"

@@ -6,6 +6,7 @@
 #include "platform/data/SqlQuery.h"
 #include "platform/fb/FbStatement.h"
 #include "platform/fb/FbTransaction.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Prompts.h"
 #include "platform/widgets/ButtonEdit.h"
 #include "platform/widgets/DBCheckBox.h"

@@ -1,7 +1,7 @@
 #include "DataSet.h"
 
 #include "DataSource.h"
-#include "platform/fb/FbStatement.h"
+#include "platform/fb/FbNumeric.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -3,14 +3,13 @@
 // name without regard to case, edit states, events, filters, locate and position
 // strings. TSqlQuery fills it from a live query, TMemTable keeps rows in memory.
 
-#include "platform/ui/Prompts.h"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 class QObject;

@@ -9,6 +9,7 @@
 //   NULL -> an invalid QVariant.
 
 #include "FbConnection.h"
+#include "FbNumeric.h"
 #include "FbTransaction.h"
 
 #include <QByteArray>
@@ -19,17 +20,6 @@
 #include <vector>
 
 namespace fb {
-
-// An exact scaled number: value * 10^scale (scale <= 0).
-struct Numeric {
-    qint64 value = 0;
-    int scale = 0;
-    QString toString() const;
-    double toDouble() const;
-    // Parses "-12.345" exactly; false when the text is no number.
-    static bool fromString(const QString& text, int scale, Numeric& out);
-    bool operator==(const Numeric& o) const;
-};
 
 // A blob reference as the server hands it out; read it through Statement::readBlob.
 struct BlobId {
@@ -139,5 +129,4 @@ private:
 
 } // namespace fb
 
-Q_DECLARE_METATYPE(fb::Numeric)
 Q_DECLARE_METATYPE(fb::BlobId)

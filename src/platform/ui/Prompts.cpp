@@ -2,6 +2,7 @@
 
 #include "platform/fb/FbError.h"
 
+#include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -87,20 +88,6 @@ void ShowException(const std::exception& error)
         return;
     }
     ShowMessage(QString::fromUtf8(error.what()));
-}
-
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
-
-bool Application::notify(QObject* receiver, QEvent* event)
-{
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const std::exception& error) {
-        ShowException(error);
-    } catch (...) {
-        ShowMessage(QStringLiteral("Unexpected error"));
-    }
-    return false;
 }
 
 } // namespace ui

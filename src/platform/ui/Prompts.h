@@ -2,12 +2,12 @@
 // Every message, confirmation and input query the program shows goes through here,
 // so tests can answer for the user and read what was said.
 
-#include <QApplication>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <stdexcept>
 
 namespace ui {
 
@@ -58,14 +58,6 @@ bool InputQuery(const QString& caption, const QString& prompt, QString& value);
 
 // Shows an exception's text the way the application's handler does.
 void ShowException(const std::exception& error);
-
-// The application object: an exception that reaches the event loop is shown in a
-// message box and dropped; the state stays as the failed operation left it.
-class Application : public QApplication {
-public:
-    Application(int& argc, char** argv);
-    bool notify(QObject* receiver, QEvent* event) override;
-};
 
 // Thrown to end an operation quietly after its message was shown (a refused edit).
 class SilentAbort : public std::exception {

@@ -4,6 +4,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/ui/Prompts.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>

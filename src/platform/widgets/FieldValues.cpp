@@ -1,7 +1,7 @@
 #include "FieldValues.h"
 
 #include "platform/data/DataSet.h"
-#include "platform/fb/FbStatement.h"
+#include "platform/fb/FbNumeric.h"
 
 #include <QDate>
 #include <QDateTime>

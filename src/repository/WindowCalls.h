@@ -1,0 +1,58 @@
+#pragma once
+// Calls from the data modules up to windows: the backup and restore dialogs, script
+// errors shown in the SQL editor, the review of a script, bringing the diagram windows
+// up to date. Data modules cannot include windows, so start-up installs the real
+// windows here, and tests install ScriptedWindowCalls to answer and to listen.
+// With nothing installed, no window opens: see the defaults below.
+
+#include "platform/fb/FbError.h"
+
+#include <QList>
+#include <QStringList>
+
+class WindowCalls {
+public:
+    virtual ~WindowCalls() = default;
+    // Backs the target database up through the backup dialog; wait: until gbak ends.
+    virtual void Backup(const QString& database, const QString& backupFile, bool wait);
+    // Restores through the restore dialog; false exactly when a restore ran and failed.
+    virtual bool Restore(const QString& database, const QString& backupFile);
+    // An error of the script connection while ScriptErrorToEditor is set.
+    virtual void ScriptError(const fb::Error& error);
+    // Shows a script for review: 1 OK (the lines as edited), -1 Cancel (unchanged).
+    // Without a window the script goes on as it is.
+    virtual int ReviewScript(QStringList* lines);
+    // The vertex and edge rows changed under the open diagram windows.
+    virtual void RefreshDiagrams();
+};
+
+void SetWindowCalls(WindowCalls* calls); // nullptr: no windows
+WindowCalls& Windows();
+
+// For tests: records every call and answers from queues (true / 1 when empty).
+class ScriptedWindowCalls : public WindowCalls {
+public:
+    ScriptedWindowCalls();           // installs itself
+    ~ScriptedWindowCalls() override; // puts the previous calls back
+    void Backup(const QString& database, const QString& backupFile, bool wait) override;
+    bool Restore(const QString& database, const QString& backupFile) override;
+    void ScriptError(const fb::Error& error) override;
+    int ReviewScript(QStringList* lines) override;
+    void RefreshDiagrams() override;
+
+    struct Transfer {
+        QString database;
+        QString backupFile;
+        bool wait = false;
+    };
+    QList<Transfer> backups;
+    QList<Transfer> restores;
+    QList<bool> restoreAnswers;
+    QList<fb::Error> scriptErrors;
+    QList<QStringList> reviewed;       // the scripts shown for review
+    QList<int> reviewAnswers;
+    int diagramRefreshes = 0;
+
+private:
+    WindowCalls* m_previous;
+};
