@@ -1,11 +1,12 @@
 #include "UndoFrm.h"
 
-#include "ActionCodes.h"
-#include "ChangeProtocol.h"
-#include "DMIbMaster.h"
+#include "repository/ActionCodes.h"
+#include "repository/ChangeProtocol.h"
+#include "repository/DMIbMaster.h"
 #include "platform/ui/Prompts.h"
 #include "platform/widgets/DBGrid.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -11,6 +11,7 @@
 #include "repository/DMIbMaster.h"
 #include "sqltools/FrmSqlEdit.h"
 
+#include <QApplication>
 #include <QChildEvent>
 #include <QComboBox>
 #include <QFocusEvent>

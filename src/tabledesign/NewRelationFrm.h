@@ -4,7 +4,7 @@
 // NewTableAction shows it, reviews the generated script, creates the table and
 // records the change.
 
-#include "DMVirtualData.h"
+#include "tabledesign/DMVirtualData.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "SchemaActions.h"
 
-#include "DMVirtualData.h"
-#include "ReverseEngineering.h"
+#include "tabledesign/DMVirtualData.h"
+#include "tabledesign/ReverseEngineering.h"
 #include "catalogue/DMRelations.h"
 #include "platform/ui/Prompts.h"
 #include "repository/ActionCodes.h"
