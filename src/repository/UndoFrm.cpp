@@ -78,6 +78,9 @@ TUndoFormular::TUndoFormular(QWidget* parent) : QDialog(parent)
     Button6 = makeButton("Button6", "Clear Undos");
     Button7 = makeButton("Button7", "Print undo list");
     Button7->hide();
+    // The memo window that shows and edits a stored text is not in the program yet.
+    Button1->setEnabled(false);
+    Button2->setEnabled(false);
     BitBtn1 = makeButton("BitBtn1", "OK");
     BitBtn1->setDefault(true);
     BitBtn3 = makeButton("BitBtn3", "Help");
@@ -132,13 +135,9 @@ void TUndoFormular::FormCreate()
         q->Open();
 }
 
-void TUndoFormular::Button1Click()
-{
-}
+void TUndoFormular::Button1Click() {}
 
-void TUndoFormular::Button2Click()
-{
-}
+void TUndoFormular::Button2Click() {}
 
 void TUndoFormular::Button3Click() { IbMasterDM->GenerateUndoScript(); }
 
