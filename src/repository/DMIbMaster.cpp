@@ -378,21 +378,6 @@ void TIbMasterDM::ScriptConnectionError(const fb::Error& error, bool& raise)
     Windows().ScriptError(error);
 }
 
-void TIbMasterDM::RecordChange(int action, const QString& table, const QString& field, const QString& oldSql,
-                               const QString& newSql, const QString& undoStatement)
-{
-    ModellChangen->Insert();
-    ModellChangen->FieldByName(QStringLiteral("AKTION"))->setAsInteger(action);
-    ModellChangen->FieldByName(QStringLiteral("AENDERUNG"))->setAsVariant(QDateTime::currentDateTime());
-    ModellChangen->FieldByName(QStringLiteral("TABELLE_REL"))->setAsString(table);
-    ModellChangen->FieldByName(QStringLiteral("FIELDREL"))->setAsString(field);
-    ModellChangen->FieldByName(QStringLiteral("OLDSQL"))->setAsString(oldSql);
-    ModellChangen->FieldByName(QStringLiteral("NEWSQL"))->setAsString(newSql);
-    ModellChangen->FieldByName(QStringLiteral("UNDOSTATEMENT"))->setAsString(undoStatement);
-    ModellChangen->FieldByName(QStringLiteral("USRNAME"))->setAsString(CurrentUser);
-    ModellChangen->Post();
-}
-
 // ---------------------------------------------------------------- connection events
 
 void TIbMasterDM::IBModellConnectionAfterConnect()

@@ -78,6 +78,12 @@ public:
     virtual void RecordChange(int action, const QString& table, const QString& field, const QString& oldSql,
                               const QString& newSql, const QString& undoStatement);
 
+    // The change protocol (ChangeProtocol.cpp). Undo answers -1 when an undo
+    // statement failed or could not run; the user has been told which and why.
+    int Undo(int option);
+    void GenerateUpdateScript();
+    void GenerateUndoScript();
+
     // Event handlers of the connections and queries.
     void IBModellConnectionAfterConnect();
     void DefaultDatabaseBeforeConnect();
