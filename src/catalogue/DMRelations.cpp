@@ -120,8 +120,16 @@ void TRelationsDM::OpenCatalogue()
 
 void TRelationsDM::CloseCatalogue() { closeQueries(kCloseOrder); }
 
+// The filter works on the rows the table query holds: switching it evaluates them
+// again (against the current submodel's vertices) without reading the catalogue
+// anew, which on thousands of tables would take a noticeable moment every time.
+// A closed catalogue is opened with the filter in place.
 void TRelationsDM::ShowAllRelations()
 {
+    if (Relations->Active()) {
+        Relations->setFiltered(false);
+        return;
+    }
     CloseCatalogue();
     Relations->setFiltered(false);
     OpenCatalogue();
@@ -129,16 +137,24 @@ void TRelationsDM::ShowAllRelations()
 
 void TRelationsDM::ShowUsedRelations()
 {
-    CloseCatalogue();
-    FUsedOnly = true;
-    Relations->setFiltered(true);
-    OpenCatalogue();
+    switchFilter(true);
 }
 
 void TRelationsDM::ShowUnusedRelations()
 {
+    switchFilter(false);
+}
+
+void TRelationsDM::switchFilter(bool usedOnly)
+{
+    m_usedNamesValid = false;
+    FUsedOnly = usedOnly;
+    if (Relations->Active()) {
+        // Turning it on again evaluates every row.
+        Relations->setFiltered(true);
+        return;
+    }
     CloseCatalogue();
-    FUsedOnly = false;
     Relations->setFiltered(true);
     OpenCatalogue();
 }
@@ -146,15 +162,43 @@ void TRelationsDM::ShowUnusedRelations()
 void TRelationsDM::RelationsFilterRecord(data::TDataSet& dataSet, bool& accept)
 {
     const QString name = dataSet.FieldByName(QStringLiteral("RDB$RELATION_NAME"))->AsString();
-    data::TSqlQuery* vertices = SubmodelVertices;
-    // The search must not move the vertex query: its current row belongs to others.
-    bool found = false;
-    if (vertices && vertices->Active()) {
-        const int field = vertices->FieldByName(QStringLiteral("RELATION_NAME"))->Index();
-        for (int row = 0; row < vertices->RecordCount() && !found; ++row)
-            found = vertices->rowValue(row, field).toString() == name;
-    }
+    const bool found = usedNames().contains(name);
     accept = FUsedOnly ? found : !found;
+}
+
+const QSet<QString>& TRelationsDM::usedNames()
+{
+    data::TSqlQuery* vertices = IbMasterDM ? IbMasterDM->ModellVertices : nullptr;
+    data::TDataSource* source = IbMasterDM ? IbMasterDM->ModellVerticesSrc : nullptr;
+    if (source != m_watchedVertices) {
+        if (m_watchedVertices)
+            m_watchedVertices->disconnect(this);
+        m_watchedVertices = source;
+        m_usedNamesValid = false;
+        // Any change of the vertex rows (another submodel, a row added or removed)
+        // makes the next evaluation gather the names again.
+        if (source) {
+            auto invalidate = [this] { m_usedNamesValid = false; };
+            connect(source, &data::TDataSource::DataSetChanged, this, invalidate);
+            connect(source, &data::TDataSource::FieldChanged, this, invalidate);
+            connect(source, &data::TDataSource::StateChanged, this, invalidate);
+        }
+    }
+    const quint64 generation = vertices ? vertices->Generation() : 0;
+    const int rows = vertices && vertices->Active() ? vertices->RecordCount() : -1;
+    if (!m_usedNamesValid || generation != m_usedNamesGeneration || rows != m_usedNamesRows) {
+        m_usedNamesGeneration = generation;
+        m_usedNamesRows = rows;
+        m_usedNames.clear();
+        // Read row by row: the vertex query's current row belongs to others.
+        if (vertices && vertices->Active()) {
+            const int field = vertices->FieldByName(QStringLiteral("RELATION_NAME"))->Index();
+            for (int row = 0; row < vertices->RecordCount(); ++row)
+                m_usedNames.insert(vertices->rowValue(row, field).toString());
+        }
+        m_usedNamesValid = true;
+    }
+    return m_usedNames;
 }
 
 QString TRelationsDM::ConstraintKindText(int kind)

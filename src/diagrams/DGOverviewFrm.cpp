@@ -1,5 +1,7 @@
 #include "DGOverviewFrm.h"
 
+#include <QCloseEvent>
+
 TFrmDGoverview* FrmDGoverview = nullptr;
 
 TFrmDGoverview::TFrmDGoverview(QWidget* parent)
@@ -14,4 +16,11 @@ TFrmDGoverview::~TFrmDGoverview()
 {
     if (FrmDGoverview == this)
         FrmDGoverview = nullptr;
+}
+
+void TFrmDGoverview::closeEvent(QCloseEvent* event)
+{
+    Deactivate();
+    hide();
+    event->ignore();
 }

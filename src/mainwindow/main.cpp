@@ -1,3 +1,4 @@
+#include "HelpViewer.h"
 #include "Main.h"
 #include "Startup.h"
 #include "diagrams/DGOverviewFrm.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ui::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Relvane"));
+    QApplication::setApplicationVersion(QStringLiteral(RELVANE_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Schema design for Firebird databases"));
@@ -93,10 +95,12 @@ int main(int argc, char** argv)
         return createDemo(parser.value(createDemoOption), user, password);
 
     CreateDataModules();
+    InstallHelp();
     frmMain = new TfrmMain;
     FrmDGoverview = new TFrmDGoverview(frmMain);
     int rc = 0;
     if (ShowModelLogin()) {
+        frmMain->ModelOpened();
         frmMain->show();
         rc = app.exec();
     }
