@@ -1,5 +1,7 @@
 #include "DMRelations.h"
 
+#include "repository/DMIbMaster.h"
+
 
 TRelationsDM* RelationsDM = nullptr;
 
