@@ -1,7 +1,5 @@
 #include "DMRelations.h"
 
-#include "repository/DMIbMaster.h"
-
 
 TRelationsDM* RelationsDM = nullptr;
 
@@ -170,20 +168,19 @@ void TRelationsDM::RelationsFilterRecord(data::TDataSet& dataSet, bool& accept)
 
 const QSet<QString>& TRelationsDM::usedNames()
 {
-    data::TSqlQuery* vertices = IbMasterDM ? IbMasterDM->ModellVertices : nullptr;
-    data::TDataSource* source = IbMasterDM ? IbMasterDM->ModellVerticesSrc : nullptr;
-    if (source != m_watchedVertices) {
-        if (m_watchedVertices)
-            m_watchedVertices->disconnect(this);
-        m_watchedVertices = source;
+    data::TSqlQuery* vertices = SubmodelVertices;
+    if (!m_vertexWatch || m_vertexWatch->DataSet() != vertices) {
+        delete m_vertexWatch;
+        m_vertexWatch = nullptr;
         m_usedNamesValid = false;
-        // Any change of the vertex rows (another submodel, a row added or removed)
-        // makes the next evaluation gather the names again.
-        if (source) {
+        // Any change of the vertex rows (another submodel, a row added, changed or
+        // removed) makes the next evaluation gather the names again.
+        if (vertices) {
+            m_vertexWatch = new data::TDataSource(vertices, this);
             auto invalidate = [this] { m_usedNamesValid = false; };
-            connect(source, &data::TDataSource::DataSetChanged, this, invalidate);
-            connect(source, &data::TDataSource::FieldChanged, this, invalidate);
-            connect(source, &data::TDataSource::StateChanged, this, invalidate);
+            connect(m_vertexWatch, &data::TDataSource::DataSetChanged, this, invalidate);
+            connect(m_vertexWatch, &data::TDataSource::FieldChanged, this, invalidate);
+            connect(m_vertexWatch, &data::TDataSource::StateChanged, this, invalidate);
         }
     }
     const quint64 generation = vertices ? vertices->Generation() : 0;

@@ -70,7 +70,7 @@ private:
     bool m_usedNamesValid = false;
     quint64 m_usedNamesGeneration = 0;
     int m_usedNamesRows = -1;
-    QPointer<data::TDataSource> m_watchedVertices;
+    QPointer<data::TDataSource> m_vertexWatch;
 
     void SetConstraintKindParam(quint8 kind);
     void AddConstraintKindCondition(quint8 kind);

@@ -149,6 +149,16 @@ void ReselectActiveSubmodel()
         submodels->Locate(QStringLiteral("SUBMODELLNAME"), active->SubmodelName());
 }
 
+void RemoveOrphansInAllDiagrams()
+{
+    refreshDiagramQueries();
+    for (IDiagramWindow* window : openWindows()) {
+        window->RemoveOrphanEdges();
+        window->RemoveOrphanVertices();
+    }
+    ReselectActiveSubmodel();
+}
+
 bool DeleteRelationFromDataBase(const QString& table)
 {
     const QString what = QStringLiteral("Table %1").arg(table);
@@ -183,12 +193,7 @@ bool DeleteRelationFromDataBase(const QString& table)
          {kTableEdgeDeleterSql,
           {{QStringLiteral("RELATION_NAME"), outcome.table}, {QStringLiteral("MODELLID"), openModellId()}}}});
     IbMasterDM->ModellVertices->EnableControls();
-    refreshDiagramQueries();
-    for (IDiagramWindow* window : openWindows()) {
-        window->RemoveOrphanEdges();
-        window->RemoveOrphanVertices();
-    }
-    ReselectActiveSubmodel();
+    RemoveOrphansInAllDiagrams();
     restoreFilter(lifted);
     reportAfterDrop(what, outcome.protocolFailure, rowsFailure);
     return true;

@@ -22,6 +22,11 @@ bool DeleteForeignKeyFromDataBase(const QString& table, const QString& constrain
 // runs the submodel query again. False (after the message) when that failed.
 bool DeleteSubmodel(int modellId, const QString& submodel);
 
+// After vertex or edge rows changed behind the windows' backs: runs the open
+// submodel's vertex and edge queries again, drops from every open diagram the
+// objects whose rows are gone, and makes the active window's submodel current.
+void RemoveOrphansInAllDiagrams();
+
 // Makes the submodel of the active diagram window current again (walking the
 // windows moves the submodel query from one to the next).
 void ReselectActiveSubmodel();
