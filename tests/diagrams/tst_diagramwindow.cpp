@@ -18,7 +18,11 @@
 #include "platform/diagram/DiagramBox.h"
 #include "platform/diagram/OverviewBox.h"
 
+#include "repository/MDLoginFrm.h"
+
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace testsupport;
@@ -254,7 +258,7 @@ void TestDiagramWindow::reconcilesChangesMadeOutside()
     QCOMPARE(w->DiagramBox->Edges().size(), 1);
 
     // Outside the program: the key is dropped, another added, the loner dropped.
-    auto run = [&shop](const QString& sql) {
+    auto run = [](const QString& sql) {
         const QStringList script{sql};
         QCOMPARE(IbMasterDM->RunScript(&script, false, true, true), 0);
     };
