@@ -6,6 +6,7 @@
 #include "platform/diagram/DiagramActors.h"
 #include "platform/diagram/DiagramBox.h"
 #include "platform/diagram/OverviewBox.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Prompts.h"
 
 #include <QPrinter>

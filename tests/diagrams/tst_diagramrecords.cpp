@@ -9,6 +9,7 @@
 #include "diagrams/StoredDiagram.h"
 #include "diagrams/TableShapes.h"
 #include "platform/diagram/DiagramBox.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Prompts.h"
 #include "repository/DMIbMaster.h"
 

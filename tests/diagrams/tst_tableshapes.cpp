@@ -7,6 +7,7 @@
 #include "diagrams/TableShapes.h"
 #include "platform/diagram/DiagramActors.h"
 #include "platform/diagram/DiagramBox.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Prompts.h"
 #include "repository/DemoDatabase.h"
 
