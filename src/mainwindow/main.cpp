@@ -2,6 +2,8 @@
 #include "Main.h"
 #include "Startup.h"
 #include "diagrams/DGOverviewFrm.h"
+#include "diagrams/DiagramFrm.h"
+#include "diagrams/TableShapes.h"
 #include "platform/fb/FbEnvironment.h"
 #include "platform/fb/FbError.h"
 #include "platform/ui/Application.h"
@@ -143,6 +145,10 @@ int main(int argc, char** argv)
     CreateDataModules();
     InstallHelp();
     frmMain = new TfrmMain;
+    // Stored diagrams re-create the table shapes; every diagram draws with one library.
+    RegisterTableShapes();
+    CreateTableStyleLibrary(frmMain->Images);
+    InstallDiagramWindows();
     FrmDGoverview = new TFrmDGoverview(frmMain);
     int rc = 0;
     if (ShowModelLogin()) {
@@ -151,6 +157,7 @@ int main(int argc, char** argv)
         rc = app.exec();
     }
     delete frmMain;
+    DestroyTableStyleLibrary();
     // A backup started without waiting finishes before the program goes.
     TProcess::WaitForUnwatched();
     DestroyDataModules();
