@@ -115,7 +115,7 @@ void TIBBackupForm::BitBtn1Click()
         if (ExitCode > 0 || (ExitCode < 0 && Process->Idle()))
             ui::ShowMessage(QStringLiteral("The backup failed (exit code %1): %2\n%3")
                                 .arg(ExitCode)
-                                .arg(backup, Process->Output().trimmed()));
+                                .arg(AutoBtnEdit2->text(), Process->Output().trimmed()));
     }
     accept();
 }
