@@ -338,9 +338,6 @@ void TestSchemaActions::dropIndex()
     QVERIFY(row.undo.contains(QStringLiteral("INDEX %1 ON %2").arg(index, table)));
 
     UndoLast();
-    if (index != QLatin1String("IX_ORDERS_AMOUNT"))
-        QEXPECT_FAIL("", "a descending index comes back ascending until the corrected index statement is "
-                         "recorded", Continue);
     QCOMPARE(Extract(s.targetPath), before);
 }
 
