@@ -121,8 +121,16 @@ void TRelationsDM::OpenCatalogue()
 
 void TRelationsDM::CloseCatalogue() { closeQueries(kCloseOrder); }
 
+// The filter works on the rows the table query holds: switching it evaluates them
+// again (against the current submodel's vertices) without reading the catalogue
+// anew, which on thousands of tables would take a noticeable moment every time.
+// A closed catalogue is opened with the filter in place.
 void TRelationsDM::ShowAllRelations()
 {
+    if (Relations->Active()) {
+        Relations->setFiltered(false);
+        return;
+    }
     CloseCatalogue();
     Relations->setFiltered(false);
     OpenCatalogue();
@@ -130,16 +138,24 @@ void TRelationsDM::ShowAllRelations()
 
 void TRelationsDM::ShowUsedRelations()
 {
-    CloseCatalogue();
-    FUsedOnly = true;
-    Relations->setFiltered(true);
-    OpenCatalogue();
+    switchFilter(true);
 }
 
 void TRelationsDM::ShowUnusedRelations()
 {
+    switchFilter(false);
+}
+
+void TRelationsDM::switchFilter(bool usedOnly)
+{
+    m_usedNamesValid = false;
+    FUsedOnly = usedOnly;
+    if (Relations->Active()) {
+        // Turning it on again evaluates every row.
+        Relations->setFiltered(true);
+        return;
+    }
     CloseCatalogue();
-    FUsedOnly = false;
     Relations->setFiltered(true);
     OpenCatalogue();
 }
@@ -147,15 +163,42 @@ void TRelationsDM::ShowUnusedRelations()
 void TRelationsDM::RelationsFilterRecord(data::TDataSet& dataSet, bool& accept)
 {
     const QString name = dataSet.FieldByName(QStringLiteral("RDB$RELATION_NAME"))->AsString();
-    data::TSqlQuery* vertices = SubmodelVertices;
-    // The search must not move the vertex query: its current row belongs to others.
-    bool found = false;
-    if (vertices && vertices->Active()) {
-        const int field = vertices->FieldByName(QStringLiteral("RELATION_NAME"))->Index();
-        for (int row = 0; row < vertices->RecordCount() && !found; ++row)
-            found = vertices->rowValue(row, field).toString() == name;
-    }
+    const bool found = usedNames().contains(name);
     accept = FUsedOnly ? found : !found;
+}
+
+const QSet<QString>& TRelationsDM::usedNames()
+{
+    data::TSqlQuery* vertices = SubmodelVertices;
+    if (!m_vertexWatch || m_vertexWatch->DataSet() != vertices) {
+        delete m_vertexWatch;
+        m_vertexWatch = nullptr;
+        m_usedNamesValid = false;
+        // Any change of the vertex rows (another submodel, a row added, changed or
+        // removed) makes the next evaluation gather the names again.
+        if (vertices) {
+            m_vertexWatch = new data::TDataSource(vertices, this);
+            auto invalidate = [this] { m_usedNamesValid = false; };
+            connect(m_vertexWatch, &data::TDataSource::DataSetChanged, this, invalidate);
+            connect(m_vertexWatch, &data::TDataSource::FieldChanged, this, invalidate);
+            connect(m_vertexWatch, &data::TDataSource::StateChanged, this, invalidate);
+        }
+    }
+    const quint64 generation = vertices ? vertices->Generation() : 0;
+    const int rows = vertices && vertices->Active() ? vertices->RecordCount() : -1;
+    if (!m_usedNamesValid || generation != m_usedNamesGeneration || rows != m_usedNamesRows) {
+        m_usedNamesGeneration = generation;
+        m_usedNamesRows = rows;
+        m_usedNames.clear();
+        // Read row by row: the vertex query's current row belongs to others.
+        if (vertices && vertices->Active()) {
+            const int field = vertices->FieldByName(QStringLiteral("RELATION_NAME"))->Index();
+            for (int row = 0; row < vertices->RecordCount(); ++row)
+                m_usedNames.insert(vertices->rowValue(row, field).toString());
+        }
+        m_usedNamesValid = true;
+    }
+    return m_usedNames;
 }
 
 QString TRelationsDM::ConstraintKindText(int kind)

@@ -6,6 +6,9 @@
 
 #include "CatalogueModule.h"
 
+#include <QPointer>
+#include <QSet>
+
 class TRelationsDM : public TCatalogueModule {
     Q_OBJECT
 public:
@@ -59,6 +62,16 @@ public:
     static QString ConstraintKindText(int kind);
 
 private:
+    // The table names of the current submodel's vertices, gathered once per
+    // evaluation of the filter instead of a search of the vertex rows per table.
+    const QSet<QString>& usedNames();
+    void switchFilter(bool usedOnly);
+    QSet<QString> m_usedNames;
+    bool m_usedNamesValid = false;
+    quint64 m_usedNamesGeneration = 0;
+    int m_usedNamesRows = -1;
+    QPointer<data::TDataSource> m_vertexWatch;
+
     void SetConstraintKindParam(quint8 kind);
     void AddConstraintKindCondition(quint8 kind);
     void DropConstraintKindCondition();

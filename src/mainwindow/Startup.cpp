@@ -17,6 +17,7 @@
 #include "sqltools/DMMacros.h"
 #include "sqltools/FrmSqlEdit.h"
 #include "tabledesign/DMVirtualData.h"
+#include "tabledesign/DatabaseDeletions.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ public:
         ShowScriptError(error.messages(), error.errorCodeLines(), error.sqlMessages(), error.sqlText());
     }
     int ReviewScript(QStringList* lines) override { return ::ReviewScript(lines); }
+    void RefreshDiagrams() override { RemoveOrphansInAllDiagrams(); }
 };
 
 ProgramWindows g_windows;

@@ -1,6 +1,9 @@
+#include "HelpViewer.h"
 #include "Main.h"
 #include "Startup.h"
 #include "diagrams/DGOverviewFrm.h"
+#include "diagrams/DiagramFrm.h"
+#include "diagrams/TableShapes.h"
 #include "platform/fb/FbEnvironment.h"
 #include "platform/fb/FbError.h"
 #include "platform/ui/Application.h"
@@ -133,20 +136,28 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ui::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Relvane"));
+    QApplication::setApplicationVersion(QStringLiteral(RELVANE_VERSION));
     if (parser.isSet(createRepositoryOption))
         return createRepository(parser.value(createRepositoryOption), user, password);
     if (parser.isSet(createDemoOption))
         return createDemo(parser.value(createDemoOption), user, password);
 
     CreateDataModules();
+    InstallHelp();
     frmMain = new TfrmMain;
+    // Stored diagrams re-create the table shapes; every diagram draws with one library.
+    RegisterTableShapes();
+    CreateTableStyleLibrary(frmMain->Images);
+    InstallDiagramWindows();
     FrmDGoverview = new TFrmDGoverview(frmMain);
     int rc = 0;
     if (ShowModelLogin()) {
+        frmMain->ModelOpened();
         frmMain->show();
         rc = app.exec();
     }
     delete frmMain;
+    DestroyTableStyleLibrary();
     // A backup started without waiting finishes before the program goes.
     TProcess::WaitForUnwatched();
     DestroyDataModules();

@@ -4,6 +4,7 @@
 // shows what the tool writes meanwhile.
 
 #include "GbakToolFrm.h"
+#include "platform/ui/Process.h"
 #include "platform/widgets/AnimatedCaption.h"
 #include "repository/WindowCalls.h"
 

@@ -140,13 +140,25 @@ TIbMasterDM::~TIbMasterDM()
         delete s;
     m_queries.clear();
     delete SqlScript;
-    try {
-        ScriptConnection->disconnect();
-        DefaultDatabase->disconnect();
-        IBModellConnection->disconnect();
-    } catch (const fb::Error&) {
-        // Going away anyway.
+    SqlScript = nullptr;
+    for (fb::Connection* c : {ScriptConnection, DefaultDatabase, IBModellConnection}) {
+        try {
+            c->disconnect();
+        } catch (const std::exception&) {
+            // Going away anyway.
+        }
     }
+    // Transactions before their connections (children would go in creation order).
+    delete ScriptTransaction;
+    ScriptTransaction = nullptr;
+    delete IbModellTransaction;
+    IbModellTransaction = nullptr;
+    delete ScriptConnection;
+    ScriptConnection = nullptr;
+    delete DefaultDatabase;
+    DefaultDatabase = nullptr;
+    delete IBModellConnection;
+    IBModellConnection = nullptr;
 }
 
 data::TSqlQuery* TIbMasterDM::makeQuery(const QString& name, fb::Connection* c, fb::Transaction* t,
@@ -296,6 +308,7 @@ int TIbMasterDM::RunScript(const QStringList* script, bool checkOnly, bool close
     int result = -1;
     m_lastScriptError.reset();
     const QScopedValueRollback<bool> running(m_runningScript, true);
+    m_lastRefreshError.reset();
     try {
         ScriptConnectionFollowTarget();
         ScriptConnection->connect();
@@ -305,6 +318,7 @@ int TIbMasterDM::RunScript(const QStringList* script, bool checkOnly, bool close
             SqlScript->unprepare();
         if (script)
             SqlScript->setSql(*script);
+        SqlScript->setCheckOnly(checkOnly);
         if (ScriptTransaction->start()) {
             // An error the editor took over ends the run as well; it still failed.
             const bool ran = SqlScript->execute();
@@ -318,24 +332,40 @@ int TIbMasterDM::RunScript(const QStringList* script, bool checkOnly, bool close
     } catch (const fb::Error& error) {
         m_lastScriptError = SqlScript->lastError() ? SqlScript->lastError() : std::optional<fb::Error>(error);
         result = -1;
+    } catch (const std::exception& error) {
+        m_lastScriptError = fb::Error(QString::fromUtf8(error.what()));
+        result = -1;
     }
+    SqlScript->setCheckOnly(false);
     if (ScriptTransaction->inTransaction()) {
         try {
             ScriptTransaction->rollback();
-        } catch (const fb::Error&) {
+        } catch (const std::exception&) {
         }
     }
     try {
         ScriptConnection->disconnect();
-    } catch (const fb::Error&) {
+    } catch (const std::exception&) {
     }
-    if (reopenCatalogue) {
+    // The answer stands by now (a commit is a commit); the target only catches up.
+    try {
         if (DefaultDatabase->connected())
             DefaultDatabase->refresh(true);
-        else
+        else if (reopenCatalogue)
             OpenAllCatalogues();
-    } else if (DefaultDatabase->connected()) {
-        DefaultDatabase->refresh(true);
+    } catch (const fb::Error& error) {
+        m_lastRefreshError = error;
+        // A target whose server went away is closed, and opened again where the
+        // run would have left it open, so the catalogue works once the server is back.
+        if (fb::IsConnectionLost(error)) {
+            try {
+                DefaultDatabase->disconnect();
+                OpenAllCatalogues();
+            } catch (const std::exception&) {
+            }
+        }
+    } catch (const std::exception& error) {
+        m_lastRefreshError = fb::Error(QString::fromUtf8(error.what()));
     }
     return result;
 }
@@ -346,21 +376,6 @@ void TIbMasterDM::ScriptConnectionError(const fb::Error& error, bool& raise)
         return;
     raise = false;
     Windows().ScriptError(error);
-}
-
-void TIbMasterDM::RecordChange(int action, const QString& table, const QString& field, const QString& oldSql,
-                               const QString& newSql, const QString& undoStatement)
-{
-    ModellChangen->Insert();
-    ModellChangen->FieldByName(QStringLiteral("AKTION"))->setAsInteger(action);
-    ModellChangen->FieldByName(QStringLiteral("AENDERUNG"))->setAsVariant(QDateTime::currentDateTime());
-    ModellChangen->FieldByName(QStringLiteral("TABELLE_REL"))->setAsString(table);
-    ModellChangen->FieldByName(QStringLiteral("FIELDREL"))->setAsString(field);
-    ModellChangen->FieldByName(QStringLiteral("OLDSQL"))->setAsString(oldSql);
-    ModellChangen->FieldByName(QStringLiteral("NEWSQL"))->setAsString(newSql);
-    ModellChangen->FieldByName(QStringLiteral("UNDOSTATEMENT"))->setAsString(undoStatement);
-    ModellChangen->FieldByName(QStringLiteral("USRNAME"))->setAsString(CurrentUser);
-    ModellChangen->Post();
 }
 
 // ---------------------------------------------------------------- connection events

@@ -78,6 +78,12 @@ public:
     virtual void RecordChange(int action, const QString& table, const QString& field, const QString& oldSql,
                               const QString& newSql, const QString& undoStatement);
 
+    // The change protocol (ChangeProtocol.cpp). Undo answers -1 when an undo
+    // statement failed or could not run; the user has been told which and why.
+    int Undo(int option);
+    void GenerateUpdateScript();
+    void GenerateUndoScript();
+
     // Event handlers of the connections and queries.
     void IBModellConnectionAfterConnect();
     void DefaultDatabaseBeforeConnect();
@@ -104,6 +110,9 @@ public:
 
     // The last error a script raised (what RunScript's -1 was about).
     const std::optional<fb::Error>& LastScriptError() const { return m_lastScriptError; }
+    // What went wrong bringing the target up to date after the last script; the
+    // script's own answer does not depend on it.
+    const std::optional<fb::Error>& LastRefreshError() const { return m_lastRefreshError; }
 
 private:
     data::TSqlQuery* makeQuery(const QString& name, fb::Connection* c, fb::Transaction* t, const QStringList& sql,
@@ -115,6 +124,7 @@ private:
     QStringList m_repositoryPositions;
     std::optional<fb::Error> m_lastScriptError;
     bool m_runningScript = false;
+    std::optional<fb::Error> m_lastRefreshError;
 };
 
 extern TIbMasterDM* IbMasterDM;

@@ -94,6 +94,11 @@ void CreateDemo(const QString& folder, const QString& user, const QString& passw
             {id, user});
     execute(repository, transaction, QStringLiteral("insert into MODELVERSION (MODELLID, VERSION, REVISION) values (?, 0, 0)"),
             {id});
+    // Two submodels to start drawing in; their diagrams are empty.
+    for (const char* submodel : {"Sales", "Purchasing"})
+        execute(repository, transaction,
+                QStringLiteral("insert into SUBMODELL (MODELLID, SUBMODELLNAME, VERSION, REVISION) values (?, ?, 0, 0)"),
+                {id, QString::fromLatin1(submodel)});
     transaction.commit();
     repository.disconnect();
 }

@@ -34,6 +34,46 @@ public:
         }
         return std::nullopt;
     }
+
+    // The value the current row holds in storage; while it is being edited the
+    // field reads the edit buffer instead.
+    QString StoredValue(const QString& field) const
+    {
+        const data::TField* f = FindField(field);
+        const Record* record = State() == data::DataSetState::Edit ? currentRecord() : nullptr;
+        if (!f || !record)
+            return QString();
+        return data::VariantText((*record)[static_cast<size_t>(f->Index())]);
+    }
+
+    // Gives every row, shown or not, whose `field` is `from` the value `to`; the
+    // rows are shown anew for the current master.
+    void RenameInAllRows(const QString& field, const QString& from, const QString& to)
+    {
+        const data::TField* f = FindField(field);
+        if (!f || !Active())
+            return;
+        bool changed = false;
+        for (const auto& record : allRecordsMutable()) {
+            QVariant& v = (*record)[static_cast<size_t>(f->Index())];
+            if (v.toString() == from) {
+                v = to;
+                changed = true;
+            }
+        }
+        // A row still being entered carries the name in its edit buffer.
+        const auto state = State();
+        if ((state == data::DataSetState::Edit || state == data::DataSetState::Insert)
+            && FieldByName(field)->AsString() == from)
+            FieldByName(field)->setAsString(to);
+        if ((state == data::DataSetState::Edit || state == data::DataSetState::Insert)
+            && FieldByName(field)->AsString() == to) {
+            CheckBrowseMode();
+            changed = true;
+        }
+        if (changed)
+            rebuildVisible(true);
+    }
 };
 
 QString Str(const TDataSet* ds, const char* field) { return ds->FieldByName(QLatin1String(field))->AsString(); }
@@ -230,6 +270,11 @@ TVirtualDataDM::TVirtualDataDM()
     IndexFields->BeforeOpen = on(&TVirtualDataDM::IndexFieldsBeforeOpen);
     IndexFields->AfterClose = on(&TVirtualDataDM::IndexFieldsAfterClose);
     FKeyProps->BeforeDelete = on(&TVirtualDataDM::FKeyPropsBeforeDelete);
+    FKeyProps->BeforePost = on(&TVirtualDataDM::FKeyPropsBeforePost);
+    IndexProps->BeforePost = on(&TVirtualDataDM::IndexPropsBeforePost);
+    // Names handed out belong to one edit of one row.
+    FKeyProps->BeforeInsert = FKeyProps->BeforeEdit = [this](TDataSet&) { FKeyNamesHandedOut.clear(); };
+    IndexProps->BeforeInsert = IndexProps->BeforeEdit = [this](TDataSet&) { FIndexNamesHandedOut.clear(); };
     FKeyProps->AfterScroll = on(&TVirtualDataDM::FKeyPropsAfterScroll);
     FKeyFieldProps->OnFilterRecord = filter(&TVirtualDataDM::FKeyFieldPropsFilterRecord);
     FKeyFieldProps->OnNewRecord = on(&TVirtualDataDM::FKeyFieldPropsNewRecord);
@@ -292,6 +337,34 @@ void DeleteDependents(data::TMemTable* table, const char* field, const QString& 
 void TVirtualDataDM::FKeyPropsBeforeDelete(TDataSet& ds)
 {
     DeleteDependents(FKeyFieldProps, "KEYNAME", Str(&ds, "KEYNAME"));
+}
+
+// A key or an index renamed after its pairs or columns were entered takes them
+// along; otherwise they would name a key that no longer exists and drop out of
+// the generated statements. The names to carry are the stored one and those
+// handed to rows entered while the key or index was being edited.
+void TVirtualDataDM::carryName(data::TMemTable* master, const QString& field, data::TMemTable* detail,
+                               const QString& detailField, QStringList& handedOut)
+{
+    QStringList from = handedOut;
+    handedOut.clear();
+    if (master->State() == data::DataSetState::Edit)
+        from << static_cast<TWorkTable*>(master)->StoredValue(field);
+    const QString to = master->FieldByName(field)->AsString();
+    from.removeDuplicates();
+    for (const QString& name : from)
+        if (name != to)
+            static_cast<TWorkTable*>(detail)->RenameInAllRows(detailField, name, to);
+}
+
+void TVirtualDataDM::FKeyPropsBeforePost(TDataSet&)
+{
+    carryName(FKeyProps, QStringLiteral("KEYNAME"), FKeyFieldProps, QStringLiteral("KEYNAME"), FKeyNamesHandedOut);
+}
+
+void TVirtualDataDM::IndexPropsBeforePost(TDataSet&)
+{
+    carryName(IndexProps, QStringLiteral("NAME"), IndexFields, QStringLiteral("INDEXNAME"), FIndexNamesHandedOut);
 }
 
 void TVirtualDataDM::IndexPropsBeforeDelete(TDataSet& ds)
@@ -450,9 +523,29 @@ void TVirtualDataDM::CheckPropValuesNewRecord(TDataSet& ds)
     Set(&ds, "FIELDNAME", Str(CheckPropsStandard, "FIELDNAME"));
 }
 
-void TVirtualDataDM::IndexFieldsNewRecord(TDataSet& ds) { Set(&ds, "INDEXNAME", Str(IndexProps, "NAME")); }
+namespace {
+// Remembers a name given to a dependent row while its master row is being edited.
+void HandOut(const TDataSet* master, const QString& name, QStringList& handedOut)
+{
+    const auto state = master->State();
+    if ((state == data::DataSetState::Edit || state == data::DataSetState::Insert) && !handedOut.contains(name))
+        handedOut << name;
+}
+} // namespace
 
-void TVirtualDataDM::FKeyFieldPropsNewRecord(TDataSet& ds) { Set(&ds, "KEYNAME", Str(FKeyProps, "KEYNAME")); }
+void TVirtualDataDM::IndexFieldsNewRecord(TDataSet& ds)
+{
+    const QString name = Str(IndexProps, "NAME");
+    Set(&ds, "INDEXNAME", name);
+    HandOut(IndexProps, name, FIndexNamesHandedOut);
+}
+
+void TVirtualDataDM::FKeyFieldPropsNewRecord(TDataSet& ds)
+{
+    const QString name = Str(FKeyProps, "KEYNAME");
+    Set(&ds, "KEYNAME", name);
+    HandOut(FKeyProps, name, FKeyNamesHandedOut);
+}
 
 // ------------------------------------------------------------------ generation
 

@@ -138,6 +138,9 @@ public:
     void IndexFieldsAfterClose(data::TDataSet& dataSet);
     void CheckPropValuesNewRecord(data::TDataSet& dataSet);
     void CheckPropValuesFilterRecord(data::TDataSet& dataSet, bool& accept);
+    // A renamed key or index takes its pairs or columns along.
+    void FKeyPropsBeforePost(data::TDataSet& dataSet);
+    void IndexPropsBeforePost(data::TDataSet& dataSet);
 
 private:
     data::TMemTable* addTable(const QString& name);
@@ -145,7 +148,12 @@ private:
     void buildCheck(const QString& column, const QString& subject, bool ownRowsOnly, bool namedHeader,
                     QStringList& script);
 
+    void carryName(data::TMemTable* master, const QString& field, data::TMemTable* detail, const QString& detailField,
+                   QStringList& handedOut);
+
     std::vector<std::unique_ptr<data::TMemTable>> m_tables;
+    QStringList FKeyNamesHandedOut;
+    QStringList FIndexNamesHandedOut;
     ITableDialog* FTableDialog = nullptr;
     bool FTableDialogOpen = false;
 };

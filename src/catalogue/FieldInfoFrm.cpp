@@ -1,0 +1,93 @@
+#include "FieldInfoFrm.h"
+
+#include "DMRelations.h"
+#include "InfoFrmKit.h"
+#include "platform/ui/Prompts.h"
+#include "tabledesign/InterimDrops.h"
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+TFrmFieldsInfo::TFrmFieldsInfo(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmFieldsInfo"));
+    using namespace infokit;
+    FieldGrid = grid(this, "FieldGrid", RelationsDM->RelationFieldsSrc, {column("RDB$FIELD_NAME", "Fields", 31)});
+    MandatoryCheck = new widgets::DBCheckBox(QStringLiteral("mandantory"), this);
+    MandatoryCheck->setObjectName(QStringLiteral("MandatoryCheck"));
+    MandatoryCheck->setDataSource(RelationsDM->RelationFieldsSrc);
+    MandatoryCheck->setDataField(QStringLiteral("RDB$NULL_FLAG"));
+    MandatoryCheck->setValueChecked(1);
+    MandatoryCheck->setValueUnchecked(0);
+    MandatoryCheck->setReadOnly(true);
+    TypeEdit = edit(this, "TypeEdit", RelationsDM->FieldsSrc, "RDB$FIELD_TYPE");
+    SubtypeEdit = edit(this, "SubtypeEdit", RelationsDM->FieldsSrc, "RDB$FIELD_SUB_TYPE");
+    LengthEdit = edit(this, "LengthEdit", RelationsDM->FieldsSrc, "RDB$FIELD_LENGTH");
+    ScaleEdit = edit(this, "ScaleEdit", RelationsDM->FieldsSrc, "RDB$FIELD_SCALE");
+    DefaultMemo = memo(this, "DefaultMemo", RelationsDM->RelationFieldsSrc, "RDB$DEFAULT_SOURCE");
+    ComputedMemo = memo(this, "ComputedMemo", RelationsDM->FieldsSrc, "RDB$COMPUTED_SOURCE");
+    DefaultMemo->setMaximumHeight(56);
+    ComputedMemo->setMaximumHeight(72);
+
+    Button1 = button(this, "Button1", QStringLiteral("Add Field"));
+    Button2 = button(this, "Button2", QStringLiteral("Delete Field"));
+    // Adding a column needs the field dialog of the table design.
+    Button1->setEnabled(false);
+    Button1->setToolTip(QStringLiteral("Needs the field dialog, which is not part of this build yet."));
+    connect(Button1, &QPushButton::clicked, this, &TFrmFieldsInfo::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TFrmFieldsInfo::Button2Click);
+
+    auto* details = new QGridLayout;
+    details->addWidget(MandatoryCheck, 0, 0, 1, 4);
+    auto label = [this](const QString& text, QWidget* buddy) {
+        auto* l = new QLabel(text, this);
+        l->setBuddy(buddy);
+        return l;
+    };
+    details->addWidget(label(QStringLiteral("Type"), TypeEdit), 1, 0);
+    details->addWidget(TypeEdit, 1, 1);
+    details->addWidget(label(QStringLiteral("Subtype"), SubtypeEdit), 1, 2);
+    details->addWidget(SubtypeEdit, 1, 3);
+    details->addWidget(label(QStringLiteral("Length "), LengthEdit), 2, 0);
+    details->addWidget(LengthEdit, 2, 1);
+    details->addWidget(label(QStringLiteral("Scale"), ScaleEdit), 2, 2);
+    details->addWidget(ScaleEdit, 2, 3);
+    details->addWidget(label(QStringLiteral("Default"), DefaultMemo), 3, 0, 1, 4);
+    details->addWidget(DefaultMemo, 4, 0, 1, 4);
+    details->addWidget(label(QStringLiteral("Computed"), ComputedMemo), 5, 0, 1, 4);
+    details->addWidget(ComputedMemo, 6, 0, 1, 4);
+    details->setRowStretch(7, 1);
+
+    auto* body = new QHBoxLayout;
+    body->addWidget(FieldGrid, 1);
+    body->addLayout(details, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(body, 1);
+    layout->addLayout(buttonRow(this, CloseBtn, HelpBtn, {Button1, Button2}));
+    resize(560, 380);
+}
+
+void TFrmFieldsInfo::Button1Click() {}
+
+void TFrmFieldsInfo::Button2Click()
+{
+    if (RelationsDM->RelationFields->IsEmpty())
+        return;
+    const DropOutcome outcome = DropCurrentColumn();
+    if (!outcome.failure.isEmpty())
+        ui::ShowMessage(QStringLiteral("Could not drop column %1 of table %2:\n\n%3")
+                            .arg(outcome.object, outcome.table, outcome.failure));
+    else if (!outcome.protocolFailure.isEmpty())
+        ui::ShowMessage(QStringLiteral("Column %1 of table %2 was dropped, but its change protocol row could not be "
+                                       "written:\n%3")
+                            .arg(outcome.object, outcome.table, outcome.protocolFailure));
+}
+
+void ShowFieldsInfo()
+{
+    TFrmFieldsInfo window(QApplication::activeWindow());
+    window.exec();
+}

@@ -1,0 +1,105 @@
+#include "IndexInfoFrm.h"
+
+#include "DMRelations.h"
+#include "InfoFrmKit.h"
+#include "platform/ui/Prompts.h"
+#include "tabledesign/InterimDrops.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QVBoxLayout>
+
+namespace {
+// A check box that shows a value and takes no input.
+QCheckBox* display(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setAttribute(Qt::WA_TransparentForMouseEvents);
+    box->setFocusPolicy(Qt::NoFocus);
+    return box;
+}
+} // namespace
+
+TFrmIndexInfo::TFrmIndexInfo(QWidget* parent) : QDialog(parent, Qt::Tool)
+{
+    setObjectName(QStringLiteral("FrmIndexInfo"));
+    using namespace infokit;
+    IndexGrid = grid(this, "IndexGrid", RelationsDM->RelationIndexSrc, {column("RDB$INDEX_NAME", "Index", 31)});
+    UniqueCheck = new widgets::DBCheckBox(QStringLiteral("Unique"), this);
+    UniqueCheck->setObjectName(QStringLiteral("UniqueCheck"));
+    UniqueCheck->setDataSource(RelationsDM->RelationIndexSrc);
+    UniqueCheck->setDataField(QStringLiteral("RDB$UNIQUE_FLAG"));
+    UniqueCheck->setValueChecked(1);
+    UniqueCheck->setValueUnchecked(0);
+    UniqueCheck->setReadOnly(true);
+    ActiveCheck = display(this, "ActiveCheck", QStringLiteral("Active"));
+    UserDefinedCheck = display(this, "UserDefinedCheck", QStringLiteral("User defined"));
+    ForeignKeyEdit = edit(this, "ForeignKeyEdit", RelationsDM->RelationIndexSrc, "RDB$FOREIGN_KEY");
+    IndexFieldGrid = grid(this, "IndexFieldGrid", RelationsDM->RelationIndexFieldsSrc,
+                          {column("RDB$FIELD_NAME", "Field", 31)});
+    Button1 = button(this, "Button1", QStringLiteral("Add Index"));
+    Button2 = button(this, "Button2", QStringLiteral("Delete Index"));
+    // Adding indexes needs the index dialog of the table design.
+    Button1->setEnabled(false);
+    Button1->setToolTip(QStringLiteral("Needs the index dialog, which is not part of this build yet."));
+    connect(Button1, &QPushButton::clicked, this, &TFrmIndexInfo::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TFrmIndexInfo::Button2Click);
+
+    auto* flags = new QVBoxLayout;
+    flags->addWidget(UniqueCheck);
+    flags->addWidget(ActiveCheck);
+    flags->addWidget(UserDefinedCheck);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Foreign Key"), ForeignKeyEdit);
+    auto* right = new QVBoxLayout;
+    right->addLayout(flags);
+    right->addLayout(form);
+    right->addWidget(IndexFieldGrid, 1);
+    auto* body = new QHBoxLayout;
+    body->addWidget(IndexGrid, 1);
+    body->addLayout(right, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(body, 1);
+    layout->addLayout(buttonRow(this, CloseBtn, HelpBtn, {Button1, Button2}));
+    resize(560, 340);
+
+    data::TDataSource* source = RelationsDM->RelationIndexSrc;
+    connect(source, &data::TDataSource::Scrolled, this, &TFrmIndexInfo::showFlags);
+    connect(source, &data::TDataSource::DataSetChanged, this, &TFrmIndexInfo::showFlags);
+    showFlags();
+}
+
+void TFrmIndexInfo::showFlags()
+{
+    data::TDataSet* indexes = RelationsDM->RelationIndexes;
+    const bool row = indexes->Active() && !indexes->IsEmpty();
+    ActiveCheck->setChecked(row && indexes->FieldByName(QStringLiteral("RDB$INDEX_INACTIVE"))->AsInteger() == 0);
+    UserDefinedCheck->setChecked(row && indexes->FieldByName(QStringLiteral("RDB$SYSTEM_FLAG"))->AsInteger() == 0);
+    ActiveCheck->setEnabled(row);
+    UserDefinedCheck->setEnabled(row);
+}
+
+void TFrmIndexInfo::Button1Click() {}
+
+void TFrmIndexInfo::Button2Click()
+{
+    if (RelationsDM->RelationIndexes->IsEmpty())
+        return;
+    const DropOutcome outcome = DropCurrentIndex();
+    if (!outcome.failure.isEmpty())
+        ui::ShowMessage(QStringLiteral("Could not drop index %1 of table %2:\n\n%3")
+                            .arg(outcome.object, outcome.table, outcome.failure));
+    else if (!outcome.protocolFailure.isEmpty())
+        ui::ShowMessage(QStringLiteral("Index %1 of table %2 was dropped, but its change protocol row could not be "
+                                       "written:\n%3")
+                            .arg(outcome.object, outcome.table, outcome.protocolFailure));
+    showFlags();
+}
+
+void ShowIndexInfo()
+{
+    TFrmIndexInfo window(QApplication::activeWindow());
+    window.exec();
+}

@@ -1,0 +1,50 @@
+#include "InfoFrKeyFrm.h"
+
+#include "DMRelations.h"
+#include "InfoFrmKit.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+TFrmInfoFrKey::TFrmInfoFrKey(QWidget* parent) : QDialog(parent, Qt::Tool)
+{
+    setObjectName(QStringLiteral("FrmInfoFrKey"));
+    setWindowTitle(QStringLiteral("Foreign Key Info"));
+    using namespace infokit;
+    ConstraintGrid = grid(this, "ConstraintGrid", RelationsDM->RelationConstraintsSrc,
+                          {column("RDB$CONSTRAINT_NAME", "Constraint ", 34), column("RDB$INDEX_NAME", "Index", 34)});
+    RelationEdit = edit(this, "RelationEdit", RelationsDM->RelationConstraintsSrc, "RDB$RELATION_NAME");
+    FieldGrid = grid(this, "FieldGrid", RelationsDM->RelConstIndSegInfSrc, {column("RDB$FIELD_NAME", "Field", 31)});
+    RefRelationEdit = edit(this, "RefRelationEdit", RelationsDM->RefConstIndSrc, "RDB$RELATION_NAME");
+    RefFieldGrid = grid(this, "RefFieldGrid", RelationsDM->RefConstIndexSegmentSrc,
+                        {column("RDB$FIELD_NAME", "Fields", 31)});
+
+    auto* sides = new QGridLayout;
+    auto* from = new QLabel(QStringLiteral("Table"), this);
+    auto* to = new QLabel(QStringLiteral("References"), this);
+    from->setBuddy(RelationEdit);
+    to->setBuddy(RefRelationEdit);
+    sides->addWidget(from, 0, 0);
+    sides->addWidget(to, 0, 1);
+    sides->addWidget(RelationEdit, 1, 0);
+    sides->addWidget(RefRelationEdit, 1, 1);
+    sides->addWidget(FieldGrid, 2, 0);
+    sides->addWidget(RefFieldGrid, 2, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(ConstraintGrid, 2);
+    layout->addLayout(sides, 3);
+    layout->addLayout(buttonRow(this, CloseBtn, HelpBtn));
+    resize(640, 440);
+}
+
+void ShowForeignKeyInfo()
+{
+    RelationsDM->SelectConstraintKind(2);
+    TFrmInfoFrKey window(QApplication::activeWindow());
+    window.setWindowTitle(QStringLiteral("Foreign Keys for : ")
+                          + RelationsDM->Relations->FieldByName(QStringLiteral("RDB$RELATION_NAME"))->AsString());
+    window.exec();
+}

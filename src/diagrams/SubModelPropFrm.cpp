@@ -1,0 +1,97 @@
+#include "SubModelPropFrm.h"
+
+#include "platform/fb/FbStatement.h"
+#include "platform/ui/Prompts.h"
+#include "platform/widgets/DBEdit.h"
+#include "platform/widgets/KeyFilter.h"
+#include "repository/DMIbMaster.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFrmSubmodelPrp::TFrmSubmodelPrp(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmSubmodelPrp"));
+    setWindowTitle(QStringLiteral("Submodel properties"));
+    setWindowFlag(Qt::Tool);
+    setProperty("helpFile", QStringLiteral("SubModelPropFrm"));
+
+    Label1 = new QLabel(QStringLiteral("Name "), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    DBEdit1 = new widgets::DBEdit(this);
+    DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
+    DBEdit1->setDataSource(IbMasterDM->SubmodellSrc);
+    DBEdit1->setDataField(QStringLiteral("SUBMODELLNAME"));
+    DBEdit1->setKeyFilter(widgets::CharSet::Name);
+    DBEdit1->setMaxLength(MaxNameLength);
+    Label1->setBuddy(DBEdit1);
+
+    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    AbortBtn = new QPushButton(QStringLiteral("Abort"), this);
+    AbortBtn->setObjectName(QStringLiteral("AbortBtn"));
+    HelpBtn = new QPushButton(QStringLiteral("Help"), this);
+    HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
+    HelpBtn->setAutoDefault(false);
+    AbortBtn->setAutoDefault(false);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(Label1);
+    row->addWidget(DBEdit1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(AbortBtn);
+    buttons->addWidget(HelpBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addLayout(buttons);
+    resize(360, 60);
+
+    connect(OKBtn, &QPushButton::clicked, this, &TFrmSubmodelPrp::OKBtnClick);
+    connect(AbortBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TFrmSubmodelPrp::~TFrmSubmodelPrp() = default;
+
+bool TFrmSubmodelPrp::NameIsUsable()
+{
+    DBEdit1->updateRecord();
+    data::TDataSet* row = IbMasterDM->Submodell;
+    const QString name = row->FieldByName(QStringLiteral("SUBMODELLNAME"))->AsString();
+    if (name.trimmed().isEmpty()) {
+        ui::ShowMessage(QStringLiteral("Please enter a name for the submodel."));
+        return false;
+    }
+    if (name.size() > MaxNameLength) {
+        ui::ShowMessage(QStringLiteral("A submodel name has at most %1 characters.").arg(MaxNameLength));
+        return false;
+    }
+    if (widgets::KeyFilter::filtered(widgets::CharSet::Name, name) != name) {
+        ui::ShowMessage(QStringLiteral("A submodel name may contain only the letters A to Z and a to z, the digits "
+                                       "and the underscore."));
+        return false;
+    }
+    // Asked of the repository, not of the list: another user may have added it since.
+    fb::Statement used(IbMasterDM->IBModellConnection, IbMasterDM->IbModellTransaction);
+    used.prepare(QStringLiteral("SELECT COUNT(*) FROM SUBMODELL WHERE MODELLID = :MODELLID AND SUBMODELLNAME = :NAME"));
+    used.setParam(QStringLiteral("MODELLID"), row->FieldByName(QStringLiteral("MODELLID"))->AsVariant());
+    used.setParam(QStringLiteral("NAME"), name);
+    used.execute();
+    const bool taken = used.fetch() && used.value(0).toInt() > 0;
+    used.closeCursor();
+    if (taken) {
+        ui::ShowMessage(QStringLiteral("The model already has a submodel named %1.").arg(name));
+        return false;
+    }
+    return true;
+}
+
+void TFrmSubmodelPrp::OKBtnClick()
+{
+    if (NameIsUsable())
+        accept();
+}

@@ -1,0 +1,262 @@
+#include "DatabaseDeletions.h"
+
+#include "InterimDrops.h"
+#include "catalogue/DMRelations.h"
+#include "diagrams/DiagramWindowIntf.h"
+#include "platform/fb/FbError.h"
+#include "platform/fb/FbStatement.h"
+#include "platform/ui/Prompts.h"
+#include "repository/AppSettings.h"
+#include "repository/DMIbMaster.h"
+
+#include <QStringList>
+
+const QStringList RelVertexDeleterSql = {
+    QStringLiteral("DELETE FROM MODELLVERTICES"),
+    QStringLiteral("WHERE   ( VERTICE_TYPE  =:VTXTYPE       ) AND"),
+    QStringLiteral("                 ( RELATION_NAME =:RELATION_NAME ) AND"),
+    QStringLiteral("                 ( MODELLID=:MODELLID)")};
+
+const QStringList RelEdgeDeleterSql = {
+    QStringLiteral("DELETE FROM MODELLEDGES"),
+    QStringLiteral("WHERE   ( EDGENAME=:EDGENAME )  AND"),
+    QStringLiteral("                 ( MODELLID =:MODELLID   ) ")};
+
+namespace {
+
+// Edges whose either end is a dropped table: their foreign keys went with it.
+const QStringList kTableEdgeDeleterSql = {
+    QStringLiteral("DELETE FROM MODELLEDGES"),
+    QStringLiteral("WHERE ( MODELLID =:MODELLID ) AND"),
+    QStringLiteral("      ( SOURCE_RELATION =:RELATION_NAME OR TARGET_RELATION =:RELATION_NAME )")};
+
+const QString kRelationName = QStringLiteral("RDB$RELATION_NAME");
+
+int openModellId()
+{
+    IDiagramHost* host = DiagramHost();
+    return host ? host->OpenModellId() : -1;
+}
+
+QList<IDiagramWindow*> openWindows()
+{
+    IDiagramHost* host = DiagramHost();
+    return host ? host->DiagramWindows() : QList<IDiagramWindow*>();
+}
+
+bool tableExists(const QString& table)
+{
+    fb::Statement st(IbMasterDM->DefaultDatabase, IbMasterDM->DefaultDatabase->defaultTransaction());
+    st.prepare(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :NAME"));
+    st.setParam(QStringLiteral("NAME"), table);
+    st.execute();
+    const bool found = st.fetch() && st.value(0).toInt() > 0;
+    st.closeCursor();
+    return found;
+}
+
+// Puts the table catalogue on the table. A filter that hides it is lifted for the
+// operation; `lifted` says so, and restoreFilter puts it back.
+bool locateTable(const QString& table, bool& lifted)
+{
+    lifted = false;
+    data::TSqlQuery* relations = RelationsDM->Relations;
+    if (!relations->Active())
+        return false;
+    if (relations->Locate(kRelationName, table))
+        return true;
+    if (!relations->Filtered() || !tableExists(table))
+        return false;
+    RelationsDM->ShowAllRelations();
+    lifted = true;
+    return relations->Locate(kRelationName, table);
+}
+
+void restoreFilter(bool lifted)
+{
+    if (!lifted)
+        return;
+    if (RelationsDM->FUsedOnly)
+        RelationsDM->ShowUsedRelations();
+    else
+        RelationsDM->ShowUnusedRelations();
+}
+
+// Runs the statements with their parameters in one repository transaction.
+// Empty on success, else the error text (nothing was changed then).
+QString runInOneTransaction(const QList<QPair<QStringList, QVariantMap>>& statements)
+{
+    fb::Transaction transaction(IbMasterDM->IBModellConnection);
+    transaction.setLockTimeout(settings::ScriptLockTimeout());
+    try {
+        transaction.start();
+        for (const auto& [sql, params] : statements) {
+            fb::Statement st(IbMasterDM->IBModellConnection, &transaction);
+            st.prepare(sql.join(QLatin1Char('\n')));
+            for (auto it = params.cbegin(); it != params.cend(); ++it)
+                st.setParam(it.key(), it.value());
+            st.execute();
+        }
+        transaction.commit();
+        return QString();
+    } catch (const fb::Error& e) {
+        if (transaction.inTransaction()) {
+            try {
+                transaction.rollback();
+            } catch (const fb::Error&) {
+            }
+        }
+        return e.text();
+    }
+}
+
+// The repository queries of the open submodel are stale after rows were deleted
+// by statements of their own: run them again before any window looks at them.
+void refreshDiagramQueries()
+{
+    for (data::TSqlQuery* q : {IbMasterDM->ModellVertices, IbMasterDM->ModellEdges})
+        if (q->Active())
+            q->Refresh();
+}
+
+void reportDropFailure(const QString& what, const DropOutcome& outcome)
+{
+    if (!outcome.failure.isEmpty())
+        ui::ShowMessage(QStringLiteral("Could not drop %1:\n\n%2").arg(what, outcome.failure));
+}
+
+void reportAfterDrop(const QString& what, const QString& protocolFailure, const QString& rowsFailure)
+{
+    QStringList parts;
+    if (!protocolFailure.isEmpty())
+        parts << QStringLiteral("its change protocol row could not be written (it cannot be undone from the undo "
+                                "window):\n%1")
+                     .arg(protocolFailure);
+    if (!rowsFailure.isEmpty())
+        parts << QStringLiteral("its diagram rows could not be deleted:\n%1").arg(rowsFailure);
+    if (!parts.isEmpty())
+        ui::ShowMessage(QStringLiteral("%1 was dropped, but %2").arg(what, parts.join(QStringLiteral("\n\nand "))));
+}
+
+} // namespace
+
+void ReselectActiveSubmodel()
+{
+    IDiagramHost* host = DiagramHost();
+    IDiagramWindow* active = host ? host->ActiveDiagramWindow() : nullptr;
+    data::TSqlQuery* submodels = IbMasterDM->Submodell;
+    if (active && submodels->Active() && !SubmodelInserting)
+        submodels->Locate(QStringLiteral("SUBMODELLNAME"), active->SubmodelName());
+}
+
+void RemoveOrphansInAllDiagrams()
+{
+    refreshDiagramQueries();
+    for (IDiagramWindow* window : openWindows()) {
+        window->RemoveOrphanEdges();
+        window->RemoveOrphanVertices();
+    }
+    ReselectActiveSubmodel();
+}
+
+bool DeleteRelationFromDataBase(const QString& table)
+{
+    const QString what = QStringLiteral("Table %1").arg(table);
+    bool lifted = false;
+    if (!locateTable(table, lifted)) {
+        restoreFilter(lifted);
+        ui::ShowMessage(QStringLiteral("Table %1 was not found in the database.").arg(table));
+        return false;
+    }
+    IbMasterDM->SaveCataloguePositions(0);
+    DropOutcome outcome;
+    try {
+        outcome = DropCurrentTable();
+    } catch (...) {
+        IbMasterDM->RestoreCataloguePositions(0);
+        restoreFilter(lifted);
+        throw;
+    }
+    if (!outcome.dropped) {
+        IbMasterDM->RestoreCataloguePositions(0);
+        restoreFilter(lifted);
+        reportDropFailure(QStringLiteral("table %1").arg(table), outcome);
+        return false;
+    }
+
+    const QVariantMap params{{QStringLiteral("RELATION_NAME"), outcome.table},
+                             {QStringLiteral("VTXTYPE"), 1},
+                             {QStringLiteral("MODELLID"), openModellId()}};
+    IbMasterDM->ModellVertices->DisableControls();
+    const QString rowsFailure = runInOneTransaction(
+        {{RelVertexDeleterSql, params},
+         {kTableEdgeDeleterSql,
+          {{QStringLiteral("RELATION_NAME"), outcome.table}, {QStringLiteral("MODELLID"), openModellId()}}}});
+    IbMasterDM->ModellVertices->EnableControls();
+    RemoveOrphansInAllDiagrams();
+    restoreFilter(lifted);
+    reportAfterDrop(what, outcome.protocolFailure, rowsFailure);
+    return true;
+}
+
+bool DeleteForeignKeyFromDataBase(const QString& table, const QString& constraint)
+{
+    const QString what = QStringLiteral("Foreign key %1 of table %2").arg(constraint, table);
+    bool lifted = false;
+    bool found = locateTable(table, lifted);
+    if (found) {
+        RelationsDM->SelectConstraintKind(2);
+        found = RelationsDM->RelationConstraints->Locate(QStringLiteral("RDB$CONSTRAINT_NAME"), constraint);
+    }
+    if (!found) {
+        restoreFilter(lifted);
+        ui::ShowMessage(QStringLiteral("%1 was not found in the database.").arg(what));
+        return false;
+    }
+    DropOutcome outcome;
+    try {
+        outcome = DropCurrentConstraint();
+    } catch (...) {
+        IbMasterDM->RestoreCataloguePositions(0);
+        restoreFilter(lifted);
+        throw;
+    }
+    if (!outcome.dropped) {
+        IbMasterDM->RestoreCataloguePositions(0);
+        restoreFilter(lifted);
+        reportDropFailure(QStringLiteral("foreign key %1 of table %2").arg(constraint, table), outcome);
+        return false;
+    }
+    IbMasterDM->ModellEdges->DisableControls();
+    const QString rowsFailure = runInOneTransaction(
+        {{RelEdgeDeleterSql,
+          {{QStringLiteral("EDGENAME"), outcome.object}, {QStringLiteral("MODELLID"), openModellId()}}}});
+    IbMasterDM->ModellEdges->EnableControls();
+    refreshDiagramQueries();
+    for (IDiagramWindow* window : openWindows())
+        window->RemoveOrphanEdges();
+    ReselectActiveSubmodel();
+    restoreFilter(lifted);
+    reportAfterDrop(what, outcome.protocolFailure, rowsFailure);
+    return true;
+}
+
+bool DeleteSubmodel(int modellId, const QString& submodel)
+{
+    const QVariantMap params{{QStringLiteral("MODELLID"), modellId}, {QStringLiteral("NAME"), submodel}};
+    const QString failure = runInOneTransaction(
+        {{{QStringLiteral("DELETE FROM MODELLEDGES WHERE MODELLID = :MODELLID AND SUBMODELLNAME = :NAME")}, params},
+         {{QStringLiteral("DELETE FROM MODELLVERTICES WHERE MODELLID = :MODELLID AND SUBMODELLNAME = :NAME")}, params},
+         {{QStringLiteral("DELETE FROM SUBMODELL WHERE MODELLID = :MODELLID AND SUBMODELLNAME = :NAME")}, params}});
+    if (!failure.isEmpty()) {
+        ui::ShowMessage(QStringLiteral("Could not delete the submodel %1:\n\n%2").arg(submodel, failure));
+        return false;
+    }
+    data::TSqlQuery* submodels = IbMasterDM->Submodell;
+    // Stand on the neighbour of the deleted row afterwards, as a delete in the list would.
+    const int row = submodels->RecNo();
+    submodels->Refresh();
+    if (!submodels->IsEmpty())
+        submodels->setRecNo(qMin(row, submodels->RecordCount() - 1));
+    return true;
+}
