@@ -3,23 +3,10 @@
 // StartBackup only; when asked to wait it stays open until the tool has ended and
 // shows what the tool writes meanwhile.
 
-#include "platform/ui/Process.h"
+#include "GbakToolFrm.h"
+#include "platform/widgets/AnimatedCaption.h"
 
-#include <QDialog>
-#include <QMap>
-
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
-class QTimer;
-
-namespace widgets {
-class ButtonEdit;
-}
-
-class TIBBackupForm : public QDialog {
+class TIBBackupForm : public TGbakToolForm {
     Q_OBJECT
 public:
     explicit TIBBackupForm(QWidget* parent = nullptr);
@@ -27,22 +14,14 @@ public:
 
     widgets::ButtonEdit* AutoBtnEdit1; // database file
     widgets::ButtonEdit* AutoBtnEdit2; // backup file
-    QGroupBox* OptionsGroup;
     QCheckBox* CheckTransportable;
     QCheckBox* CheckMetadata;
     QCheckBox* CheckGarbage;
     QCheckBox* CheckLibo;
     QCheckBox* CheckChecksum;
     QCheckBox* CheckVerbose;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
-    QPushButton* BitBtn3;
-    QLabel* WaitTiler;
+    widgets::AnimatedCaption* WaitTiler;
     QPlainTextEdit* Output; // what the tool writes while the dialog waits
-    TProcess* Process;
-
-    // The tool looked for by fb::FindUtility.
-    QString ToolName = QStringLiteral("gbak");
     // The waiting flag: true while the dialog waits for the backup's end.
     bool Waiting = false;
     // How the last watched backup ended (-1 also when it could not be started).
@@ -60,18 +39,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-
-private:
-    QTimer* m_titlerTimer;
-    int m_titlerLine = 0;
 };
 
 // Creates the dialog for the two files, waits for the tool's end when `wait`, shows
 // it modally and frees it. Start-up routes WindowCalls::Backup here.
 void LaunchBackupDialog(const QString& databaseFile, const QString& backupFile, bool wait);
 
-// Shared by backup and restore: the full path of the tool (fb::FindUtility, or the
-// bare name when it is not found), and the login's credentials as gbak reads them
-// from its environment (ISC_USER, ISC_PASSWORD), so they never show on a command line.
-QString GbakProgram(const QString& toolName);
-QMap<QString, QString> GbakEnvironment();

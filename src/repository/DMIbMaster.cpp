@@ -17,6 +17,18 @@ QString SavedDirectory;
 QString LoginPassword;
 QString CurrentRole;
 
+void ResetSession()
+{
+    CurrentUser.clear();
+    CurrentRights = 0;
+    SubmodelInserting = false;
+    GbakAvailable = true;
+    ScriptErrorToEditor = false;
+    SavedDirectory.clear();
+    LoginPassword.clear();
+    CurrentRole.clear();
+}
+
 TIbMasterDM* IbMasterDM = nullptr;
 
 namespace {

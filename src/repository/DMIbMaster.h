@@ -27,6 +27,8 @@ extern QString SavedDirectory;
 extern QString LoginPassword;
 // The SQL role of the model user, used for the target connection.
 extern QString CurrentRole;
+// Back to the state before any login: what a logout and every test's end do.
+void ResetSession();
 
 class TIbMasterDM : public QObject {
     Q_OBJECT

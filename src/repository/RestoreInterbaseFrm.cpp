@@ -1,24 +1,15 @@
 #include "RestoreInterbaseFrm.h"
 
-#include "BackupInterbaseFrm.h"
 #include "DMIbMaster.h"
 #include "WaitRestore.h"
-#include "platform/ui/FileChoice.h"
-#include "platform/ui/Prompts.h"
 #include "platform/widgets/ButtonEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QTime>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -35,72 +26,32 @@ bool sameFile(const QString& a, const QString& b)
 
 } // namespace
 
-TIBRestoreForm::TIBRestoreForm(QWidget* parent) : QDialog(parent)
+TIBRestoreForm::TIBRestoreForm(QWidget* parent)
+    : TGbakToolForm(parent, "IBRestoreForm", "Interbase Restore",
+                    {"Backup File", "BackupFileEdit", "OpenDialog", QFileDialog::AcceptOpen,
+                     "Interbase Backup File (*.gbk)", "gbk"},
+                    {"Data File", "DataFileEdit", "SaveDialog", QFileDialog::AcceptSave, "Interbase Database (*.gdb)",
+                     "gdb"},
+                    "Restore Options",
+                    {{"CheckReplace", "Replace Existing Database", true},
+                     {"CheckCommit", "Commit after each Table", false},
+                     {"CheckShadows", "Restore without Shadows", false},
+                     {"CheckIndexDeActive", "Deactivate Indexes", false},
+                     {"CheckValidity", "Do not Restore Validity Conditions", false},
+                     {"CheckVerbose", "Verbose Output", false}})
 {
-    setObjectName(QStringLiteral("IBRestoreForm"));
-    setWindowTitle(QStringLiteral("Interbase Restore"));
-
-    auto* backupLabel = new QLabel(QStringLiteral("Backup File"), this);
-    BackupFileEdit = new widgets::ButtonEdit(this);
-    BackupFileEdit->setObjectName(QStringLiteral("BackupFileEdit"));
-    backupLabel->setBuddy(BackupFileEdit);
-    auto* dataLabel = new QLabel(QStringLiteral("Data File"), this);
-    DataFileEdit = new widgets::ButtonEdit(this);
-    DataFileEdit->setObjectName(QStringLiteral("DataFileEdit"));
-    dataLabel->setBuddy(DataFileEdit);
-    connect(BackupFileEdit, &widgets::ButtonEdit::buttonClicked, this, &TIBRestoreForm::BackupFileEditBtnClick);
-    connect(DataFileEdit, &widgets::ButtonEdit::buttonClicked, this, &TIBRestoreForm::DataFileEditBtnClick);
-
-    OptionsGroup = new QGroupBox(QStringLiteral("Restore Options"), this);
-    OptionsGroup->setObjectName(QStringLiteral("OptionsGroup"));
-    auto box = [this](const char* name, const char* caption, bool checked) {
-        auto* c = new QCheckBox(QString::fromLatin1(caption), OptionsGroup);
-        c->setObjectName(QString::fromLatin1(name));
-        c->setChecked(checked);
-        return c;
-    };
-    CheckReplace = box("CheckReplace", "Replace Existing Database", true);
-    CheckCommit = box("CheckCommit", "Commit after each Table", false);
-    CheckShadows = box("CheckShadows", "Restore without Shadows", false);
-    CheckIndexDeActive = box("CheckIndexDeActive", "Deactivate Indexes", false);
-    CheckValidity = box("CheckValidity", "Do not Restore Validity Conditions", false);
-    CheckVerbose = box("CheckVerbose", "Verbose Output", false);
-    auto* options = new QGridLayout(OptionsGroup);
-    const QList<QCheckBox*> boxes{CheckReplace, CheckCommit, CheckShadows, CheckIndexDeActive, CheckValidity, CheckVerbose};
-    for (int i = 0; i < boxes.size(); ++i)
-        options->addWidget(boxes[i], i % 3, i / 3);
-
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("Cancel"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn3 = new QPushButton(QStringLiteral("Help"), this);
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
+    BackupFileEdit = fileEdit(0);
+    DataFileEdit = fileEdit(1);
+    CheckReplace = switchBox(0);
+    CheckCommit = switchBox(1);
+    CheckShadows = switchBox(2);
+    CheckIndexDeActive = switchBox(3);
+    CheckValidity = switchBox(4);
+    CheckVerbose = switchBox(5);
+    addBodyStretch();
     connect(BitBtn1, &QPushButton::clicked, this, &TIBRestoreForm::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TIBRestoreForm::BitBtn2Click);
 
-    auto* files = new QGridLayout;
-    files->addWidget(backupLabel, 0, 0);
-    files->addWidget(BackupFileEdit, 1, 0);
-    files->addWidget(dataLabel, 2, 0);
-    files->addWidget(DataFileEdit, 3, 0);
-    files->setVerticalSpacing(4);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(BitBtn3);
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(files);
-    layout->addWidget(OptionsGroup);
-    layout->addStretch();
-    layout->addLayout(buttons);
-    setMinimumWidth(480);
-
-    Process = new TProcess(this);
-    Process->setObjectName(QStringLiteral("Process"));
-    Process->setShowWindow(TShowWindow::swShowNormal);
     Process->OnFinished = [this](TProcess* sender, int exitCode) { ProcessFinished(sender, exitCode); };
     Process->OnOutput = [this](TProcess*, const QString& text) { report(text, false); };
     Process->OnStartError = [this](TProcess*, const QString& reason) {
@@ -134,15 +85,9 @@ QString TIBRestoreForm::Switches() const
     return switches;
 }
 
-void TIBRestoreForm::BackupFileEditBtnClick()
-{
-    ui::ChooseFileInto(this, QStringLiteral("OpenDialog"), QFileDialog::AcceptOpen, QStringLiteral("Interbase Backup File (*.gbk)"), QStringLiteral("gbk"), BackupFileEdit);
-}
+void TIBRestoreForm::BackupFileEditBtnClick() { chooseFile(0); }
 
-void TIBRestoreForm::DataFileEditBtnClick()
-{
-    ui::ChooseFileInto(this, QStringLiteral("SaveDialog"), QFileDialog::AcceptSave, QStringLiteral("Interbase Database (*.gdb)"), QStringLiteral("gdb"), DataFileEdit);
-}
+void TIBRestoreForm::DataFileEditBtnClick() { chooseFile(1); }
 
 void TIBRestoreForm::closeOwnConnections(const QString& dataFile)
 {
@@ -165,19 +110,11 @@ void TIBRestoreForm::report(const QString& text, bool line)
 
 void TIBRestoreForm::BitBtn1Click()
 {
-    const QString dataFile = DataFileEdit->text();
-    const QString backupFile = BackupFileEdit->text();
-    if (dataFile.isEmpty() || backupFile.isEmpty()) {
-        ui::ShowMessage(QStringLiteral(" Need Data File and Backup File to perform restore"));
+    if (!filesGiven())
         return;
-    }
-    const QString switches = Switches();
-    Process->setAppName(GbakProgram(ToolName));
+    const QString dataFile = DataFileEdit->text();
+    prepareGbak(BackupFileEdit->text(), dataFile, Switches());
     Process->setWaitOptions(poNoteExit);
-    Process->setCommandLine(backupFile + QLatin1Char(' ') + dataFile + QLatin1Char(' ') + switches);
-    // One argument per file, so that blanks in a path do not split it.
-    Process->setArguments(QStringList{backupFile, dataFile} + switches.split(QLatin1Char(' '), Qt::SkipEmptyParts));
-    Process->setEnvironment(GbakEnvironment());
     closeOwnConnections(dataFile);
 
     Failed = false;

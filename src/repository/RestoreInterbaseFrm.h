@@ -2,22 +2,14 @@
 // The restore dialog: restores a database from a backup with Firebird's gbak and
 // waits for the end in the wait window, which shows what the tool writes.
 
-#include "platform/ui/Process.h"
+#include "GbakToolFrm.h"
 
-#include <QDialog>
 #include <QPointer>
 #include <QStringList>
 
-class QCheckBox;
-class QGroupBox;
-class QPushButton;
 class TWaitRestoreFormular;
 
-namespace widgets {
-class ButtonEdit;
-}
-
-class TIBRestoreForm : public QDialog {
+class TIBRestoreForm : public TGbakToolForm {
     Q_OBJECT
 public:
     explicit TIBRestoreForm(QWidget* parent = nullptr);
@@ -25,20 +17,12 @@ public:
 
     widgets::ButtonEdit* BackupFileEdit;
     widgets::ButtonEdit* DataFileEdit;
-    QGroupBox* OptionsGroup;
     QCheckBox* CheckReplace;
     QCheckBox* CheckCommit;
     QCheckBox* CheckShadows;
     QCheckBox* CheckIndexDeActive;
     QCheckBox* CheckValidity;
     QCheckBox* CheckVerbose;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
-    QPushButton* BitBtn3;
-    TProcess* Process;
-
-    // The tool looked for by fb::FindUtility.
-    QString ToolName = QStringLiteral("gbak");
     // A restore was started and did not end well (or could not be started).
     bool Failed = false;
 

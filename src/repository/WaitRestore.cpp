@@ -1,19 +1,14 @@
 #include "WaitRestore.h"
 
+#include "GbakToolFrm.h"
+#include "platform/widgets/AnimatedCaption.h"
+
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-const char* const kTitlerLines[] = {"Wait", "until", "process", "is", "finished", "", "Wait", "unitl", "process", "is",
-                                    "finished"};
-}
 
 TWaitRestoreFormular::TWaitRestoreFormular(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -21,14 +16,12 @@ TWaitRestoreFormular::TWaitRestoreFormular(QWidget* parent)
     setObjectName(QStringLiteral("WaitRestoreFormular"));
     setWindowTitle(QStringLiteral("Wait !"));
 
-    Titler1 = new QLabel(this);
+    Titler1 = new widgets::AnimatedCaption({QStringLiteral("Wait"), QStringLiteral("until"), QStringLiteral("process"),
+                                            QStringLiteral("is"), QStringLiteral("finished"), QString(),
+                                            QStringLiteral("Wait"), QStringLiteral("unitl"), QStringLiteral("process"),
+                                            QStringLiteral("is"), QStringLiteral("finished")},
+                                           1.4, this);
     Titler1->setObjectName(QStringLiteral("Titler1"));
-    Titler1->setAlignment(Qt::AlignCenter);
-    QFont big = Titler1->font();
-    big.setPointSizeF(big.pointSizeF() * 1.4);
-    big.setBold(true);
-    Titler1->setFont(big);
-    Titler1->setMinimumHeight(Titler1->fontMetrics().height() + 8);
 
     Messages = new QPlainTextEdit(this);
     Messages->setObjectName(QStringLiteral("Messages"));
@@ -51,16 +44,7 @@ TWaitRestoreFormular::TWaitRestoreFormular(QWidget* parent)
     layout->addLayout(buttons);
     resize(560, 340);
 
-    m_titlerTimer = new QTimer(this);
-    m_titlerTimer->setInterval(600);
-    connect(m_titlerTimer, &QTimer::timeout, this, [this] {
-        const int count = static_cast<int>(sizeof kTitlerLines / sizeof *kTitlerLines);
-        Titler1->setText(QString::fromLatin1(kTitlerLines[m_titlerLine]));
-        m_titlerLine = (m_titlerLine + 1) % count;
-    });
-    Titler1->setText(QString::fromLatin1(kTitlerLines[0]));
-    m_titlerLine = 1;
-    m_titlerTimer->start();
+    Titler1->start();
 }
 
 TWaitRestoreFormular::~TWaitRestoreFormular() = default;
@@ -76,16 +60,12 @@ void TWaitRestoreFormular::AddLine(const QString& line)
 
 void TWaitRestoreFormular::AddText(const QString& text)
 {
-    QTextCursor cursor = Messages->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text);
-    Messages->verticalScrollBar()->setValue(Messages->verticalScrollBar()->maximum());
+    AppendToolOutput(Messages, text);
 }
 
 void TWaitRestoreFormular::ProcessEnded()
 {
-    m_titlerTimer->stop();
-    Titler1->setText(QStringLiteral("finished"));
+    Titler1->stop(QStringLiteral("finished"));
     EndButton->setEnabled(true);
     EndButton->setFocus();
 }

@@ -3,12 +3,12 @@
 // OK button that becomes usable once the tool has ended. It cannot be closed
 // before that.
 
+#include "platform/widgets/AnimatedCaption.h"
+
 #include <QDialog>
 
-class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QTimer;
 
 class TWaitRestoreFormular : public QDialog {
     Q_OBJECT
@@ -17,7 +17,7 @@ public:
     ~TWaitRestoreFormular() override;
 
     QPlainTextEdit* Messages;
-    QLabel* Titler1;
+    widgets::AnimatedCaption* Titler1;
     QPushButton* EndButton;
 
     // One line of its own.
@@ -31,8 +31,4 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-
-private:
-    QTimer* m_titlerTimer;
-    int m_titlerLine = 0;
 };

@@ -7,34 +7,14 @@
 
 #include <Qsci/qscilexer.h>
 
-DBCodeEditor::DBCodeEditor(QWidget* parent) : QsciScintilla(parent), m_link(new widgets::DataLink(this))
+DBCodeEditor::DBCodeEditor(QWidget* parent) : QsciScintilla(parent),
+      widgets::FieldBinding(this, [this] { showField(); }, [this] { updateState(); })
 {
-    connect(m_link, &widgets::DataLink::dataChanged, this, &DBCodeEditor::showField);
-    connect(m_link, &widgets::DataLink::activeChanged, this, &DBCodeEditor::updateState);
-    connect(m_link, &widgets::DataLink::stateChanged, this, &DBCodeEditor::updateState);
     connect(this, &QsciScintilla::textChanged, this, &DBCodeEditor::textWasChanged);
     updateState();
 }
 
 DBCodeEditor::~DBCodeEditor() = default;
-
-void DBCodeEditor::setDataSource(data::TDataSource* source)
-{
-    m_link->setDataSource(source);
-    updateState();
-    showField();
-}
-
-data::TDataSource* DBCodeEditor::dataSource() const { return m_link->dataSource(); }
-
-void DBCodeEditor::setDataField(const QString& field)
-{
-    m_link->setFieldName(field);
-    updateState();
-    showField();
-}
-
-QString DBCodeEditor::dataField() const { return m_link->fieldName(); }
 
 void DBCodeEditor::updateState()
 {

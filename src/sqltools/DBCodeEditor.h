@@ -3,34 +3,26 @@
 // row's text, and typing puts the dataset into edit state and writes the field
 // at once. Posting is left to the navigator or the dataset's user.
 
+#include "platform/widgets/FieldBinding.h"
+
 #include <Qsci/qsciscintilla.h>
 
 namespace data {
 class TDataSource;
 }
 
-namespace widgets {
-class DataLink;
-}
-
-class DBCodeEditor : public QsciScintilla {
+class DBCodeEditor : public QsciScintilla, public widgets::FieldBinding {
     Q_OBJECT
 public:
     explicit DBCodeEditor(QWidget* parent = nullptr);
     ~DBCodeEditor() override;
 
-    void setDataSource(data::TDataSource* source);
-    data::TDataSource* dataSource() const;
-    void setDataField(const QString& field);
-    QString dataField() const;
-    widgets::DataLink* dataLink() const { return m_link; }
 
 private:
     void showField();
     void updateState();
     void textWasChanged();
 
-    widgets::DataLink* m_link;
     bool m_loading = false;
     bool m_writing = false;
 };

@@ -89,6 +89,50 @@ QGridLayout* NameRow(QLabel* searchLabel, QWidget* search, QLabel* nameLabel, QW
     return row;
 }
 
+// A page of named texts: search box and name box, navigator, and the list of
+// names beside what the caller puts into `split`. `kind` makes the object names
+// ("Search<kind>", "<kind>Name", "<kind>Grid", ...).
+struct NamePage {
+    QWidget* sheet;
+    QLabel* searchLabel;
+    widgets::IncrementalSearchEdit* search;
+    QLabel* nameLabel;
+    widgets::DBEdit* name;
+    widgets::DBNavigator* navigator;
+    widgets::DBGrid* grid;
+    QSplitter* split;
+};
+
+NamePage BuildNamePage(data::TDataSource* source, const QString& field, const QString& kind, const char* sheetName,
+                       const QString& searchCaption, const QString& nameCaption, QWidget* parent)
+{
+    NamePage p{};
+    const auto name = [&](const QString& pattern) { return pattern.arg(kind).toLatin1(); };
+    p.sheet = new QWidget(parent);
+    p.sheet->setObjectName(QString::fromLatin1(sheetName));
+    auto* layout = new QVBoxLayout(p.sheet);
+    p.searchLabel = Label(searchCaption, name(QStringLiteral("Search%1Label")).constData(), p.sheet);
+    p.search = new widgets::IncrementalSearchEdit(p.sheet);
+    p.search->setObjectName(QStringLiteral("Search%1").arg(kind));
+    p.search->setDataSource(source);
+    p.search->setSearchField(field);
+    p.nameLabel = Label(nameCaption, name(QStringLiteral("%1NameLabel")).constData(), p.sheet);
+    p.name = new widgets::DBEdit(p.sheet);
+    p.name->setObjectName(QStringLiteral("%1Name").arg(kind));
+    p.name->setDataSource(source);
+    p.name->setDataField(field);
+    p.searchLabel->setBuddy(p.search);
+    p.nameLabel->setBuddy(p.name);
+    layout->addLayout(NameRow(p.searchLabel, p.search, p.nameLabel, p.name));
+    p.navigator = Navigator(source, name(QStringLiteral("%1Navigator")).constData(), p.sheet);
+    layout->addWidget(p.navigator, 0, Qt::AlignLeft);
+    p.split = new QSplitter(Qt::Horizontal, p.sheet);
+    p.grid = NameGrid(source, field, name(QStringLiteral("%1Grid")).constData(), p.split);
+    p.split->addWidget(p.grid);
+    layout->addWidget(p.split, 1);
+    return p;
+}
+
 } // namespace
 
 TSnippetFrm::TSnippetFrm(QWidget* parent) : QDialog(parent)
@@ -115,28 +159,17 @@ TSnippetFrm::TSnippetFrm(QWidget* parent) : QDialog(parent)
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
 
-    // Snippets page.
-    SnippetSheet = new QWidget(PageControl);
-    SnippetSheet->setObjectName(QStringLiteral("SnippetSheet"));
-    auto* snippets = new QVBoxLayout(SnippetSheet);
-    SearchSnippetLabel = Label(QStringLiteral("Search Snippet Name"), "SearchSnippetLabel", SnippetSheet);
-    SearchSnippet = new widgets::IncrementalSearchEdit(SnippetSheet);
-    SearchSnippet->setObjectName(QStringLiteral("SearchSnippet"));
-    SearchSnippet->setDataSource(store->SnippetSrc);
-    SearchSnippet->setSearchField(QStringLiteral("SNIPPET"));
-    SnippetNameLabel = Label(QStringLiteral("Name"), "SnippetNameLabel", SnippetSheet);
-    SnippetName = new widgets::DBEdit(SnippetSheet);
-    SnippetName->setObjectName(QStringLiteral("SnippetName"));
-    SnippetName->setDataSource(store->SnippetSrc);
-    SnippetName->setDataField(QStringLiteral("SNIPPET"));
-    SearchSnippetLabel->setBuddy(SearchSnippet);
-    SnippetNameLabel->setBuddy(SnippetName);
-    snippets->addLayout(NameRow(SearchSnippetLabel, SearchSnippet, SnippetNameLabel, SnippetName));
-    SnippetNavigator = Navigator(store->SnippetSrc, "SnippetNavigator", SnippetSheet);
-    snippets->addWidget(SnippetNavigator, 0, Qt::AlignLeft);
-    auto* snippetSplit = new QSplitter(Qt::Horizontal, SnippetSheet);
-    SnippetGrid = NameGrid(store->SnippetSrc, QStringLiteral("SNIPPET"), "SnippetGrid", snippetSplit);
-    SnippetPages = new QTabWidget(snippetSplit);
+    const NamePage snippetPage = BuildNamePage(store->SnippetSrc, QStringLiteral("SNIPPET"), QStringLiteral("Snippet"),
+                                               "SnippetSheet", QStringLiteral("Search Snippet Name"),
+                                               QStringLiteral("Name"), PageControl);
+    SnippetSheet = snippetPage.sheet;
+    SearchSnippetLabel = snippetPage.searchLabel;
+    SearchSnippet = snippetPage.search;
+    SnippetNameLabel = snippetPage.nameLabel;
+    SnippetName = snippetPage.name;
+    SnippetNavigator = snippetPage.navigator;
+    SnippetGrid = snippetPage.grid;
+    SnippetPages = new QTabWidget(snippetPage.split);
     SnippetPages->setObjectName(QStringLiteral("SnippetPages"));
     SnippetMemo = CodeEditor(store->SnippetSrc, QStringLiteral("INHALT"), "SnippetMemo", SnippetPages);
     SnippetPages->addTab(SnippetMemo, QStringLiteral("Snippet"));
@@ -145,40 +178,25 @@ TSnippetFrm::TSnippetFrm(QWidget* parent) : QDialog(parent)
     DescriptionMemo->setDataSource(store->SnippetSrc);
     DescriptionMemo->setDataField(QStringLiteral("DESCRIPTION"));
     SnippetPages->addTab(DescriptionMemo, QStringLiteral("Description"));
-    snippetSplit->addWidget(SnippetGrid);
-    snippetSplit->addWidget(SnippetPages);
-    snippetSplit->setStretchFactor(1, 1);
-    snippetSplit->setSizes({180, 420});
-    snippets->addWidget(snippetSplit, 1);
+    snippetPage.split->addWidget(SnippetPages);
+    snippetPage.split->setStretchFactor(1, 1);
+    snippetPage.split->setSizes({180, 420});
     PageControl->addTab(SnippetSheet, QStringLiteral("Snippets"));
 
-    // Macros page.
-    MacroSheet = new QWidget(PageControl);
-    MacroSheet->setObjectName(QStringLiteral("MacroSheet"));
-    auto* macros = new QVBoxLayout(MacroSheet);
-    SearchMakroLabel = Label(QStringLiteral("Search Makro"), "SearchMakroLabel", MacroSheet);
-    SearchMakro = new widgets::IncrementalSearchEdit(MacroSheet);
-    SearchMakro->setObjectName(QStringLiteral("SearchMakro"));
-    SearchMakro->setDataSource(store->MakroSrc);
-    SearchMakro->setSearchField(QStringLiteral("MAKRO"));
-    MakroNameLabel = Label(QStringLiteral("Macroname"), "MakroNameLabel", MacroSheet);
-    MakroName = new widgets::DBEdit(MacroSheet);
-    MakroName->setObjectName(QStringLiteral("MakroName"));
-    MakroName->setDataSource(store->MakroSrc);
-    MakroName->setDataField(QStringLiteral("MAKRO"));
-    SearchMakroLabel->setBuddy(SearchMakro);
-    MakroNameLabel->setBuddy(MakroName);
-    macros->addLayout(NameRow(SearchMakroLabel, SearchMakro, MakroNameLabel, MakroName));
-    MakroNavigator = Navigator(store->MakroSrc, "MakroNavigator", MacroSheet);
-    macros->addWidget(MakroNavigator, 0, Qt::AlignLeft);
-    auto* macroSplit = new QSplitter(Qt::Horizontal, MacroSheet);
-    MakroGrid = NameGrid(store->MakroSrc, QStringLiteral("MAKRO"), "MakroGrid", macroSplit);
-    MakroMemo = CodeEditor(store->MakroSrc, QStringLiteral("REPLACE"), "MakroMemo", macroSplit);
-    macroSplit->addWidget(MakroGrid);
-    macroSplit->addWidget(MakroMemo);
-    macroSplit->setStretchFactor(1, 1);
-    macroSplit->setSizes({180, 420});
-    macros->addWidget(macroSplit, 1);
+    const NamePage macroPage = BuildNamePage(store->MakroSrc, QStringLiteral("MAKRO"), QStringLiteral("Makro"),
+                                             "MacroSheet", QStringLiteral("Search Makro"), QStringLiteral("Macroname"),
+                                             PageControl);
+    MacroSheet = macroPage.sheet;
+    SearchMakroLabel = macroPage.searchLabel;
+    SearchMakro = macroPage.search;
+    MakroNameLabel = macroPage.nameLabel;
+    MakroName = macroPage.name;
+    MakroNavigator = macroPage.navigator;
+    MakroGrid = macroPage.grid;
+    MakroMemo = CodeEditor(store->MakroSrc, QStringLiteral("REPLACE"), "MakroMemo", macroPage.split);
+    macroPage.split->addWidget(MakroMemo);
+    macroPage.split->setStretchFactor(1, 1);
+    macroPage.split->setSizes({180, 420});
     PageControl->addTab(MacroSheet, QStringLiteral("Macros"));
     layout->addWidget(PageControl, 1);
 

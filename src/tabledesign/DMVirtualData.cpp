@@ -265,33 +265,33 @@ void TVirtualDataDM::RelationFieldsAfterDelete(TDataSet& ds)
 
 // ------------------------------------------------------------------ cascades and refusals
 
+namespace {
+// Deletes the rows of `table` (when open) whose `field` holds `value`: what
+// hangs on a deleted key, index or column goes with it.
+void DeleteDependents(data::TMemTable* table, const char* field, const QString& value)
+{
+    if (!table->Active())
+        return;
+    while (table->Locate(QLatin1String(field), value))
+        table->Delete();
+}
+} // namespace
+
 void TVirtualDataDM::FKeyPropsBeforeDelete(TDataSet& ds)
 {
-    if (!FKeyFieldProps->Active())
-        return;
-    const QString key = Str(&ds, "KEYNAME");
-    while (FKeyFieldProps->Locate(QStringLiteral("KEYNAME"), key))
-        FKeyFieldProps->Delete();
+    DeleteDependents(FKeyFieldProps, "KEYNAME", Str(&ds, "KEYNAME"));
 }
 
 void TVirtualDataDM::IndexPropsBeforeDelete(TDataSet& ds)
 {
-    if (!IndexFields->Active())
-        return;
-    const QString index = Str(&ds, "NAME");
-    while (IndexFields->Locate(QStringLiteral("INDEXNAME"), index))
-        IndexFields->Delete();
+    DeleteDependents(IndexFields, "INDEXNAME", Str(&ds, "NAME"));
 }
 
 void TVirtualDataDM::CheckPropsStandardBeforeDelete(TDataSet& ds)
 {
     const QString column = Str(&ds, "FIELDNAME");
-    for (data::TMemTable* t : {CheckPropListValues, CheckPropValues}) {
-        if (!t->Active())
-            continue;
-        while (t->Locate(QStringLiteral("FIELDNAME"), column))
-            t->Delete();
-    }
+    for (data::TMemTable* t : {CheckPropListValues, CheckPropValues})
+        DeleteDependents(t, "FIELDNAME", column);
 }
 
 void TVirtualDataDM::RelationFieldsBeforeDelete(TDataSet& ds)

@@ -144,6 +144,10 @@ void TestFbClient::roundTripEveryType_data()
         binary[i] = static_cast<char>(i * 7);
     QTest::newRow("binary blob") << "blob sub_type binary" << QVariant(binary) << same;
     QTest::newRow("boolean") << "boolean" << QVariant(true) << same;
+    // Text reads as a boolean here as it does in the datasets.
+    QTest::newRow("boolean from Y") << "boolean" << QVariant(QStringLiteral(" y")) << QVariant(true);
+    QTest::newRow("boolean from T") << "boolean" << QVariant(QStringLiteral("T")) << QVariant(true);
+    QTest::newRow("boolean from N") << "boolean" << QVariant(QStringLiteral("N")) << QVariant(false);
     QTest::newRow("integer from text") << "integer" << QVariant(QStringLiteral("42")) << QVariant(42);
 }
 

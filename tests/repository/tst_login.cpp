@@ -76,10 +76,7 @@ public:
     {
         TProcess::WaitForUnwatched();
         DestroyDataModules();
-        CurrentUser.clear();
-        CurrentRights = 0;
-        LoginPassword.clear();
-        CurrentRole.clear();
+        ResetSession();
         QDir::setCurrent(m_previous);
     }
 

@@ -95,7 +95,7 @@ private:
 void TestProcess::init()
 {
     m_folder = std::make_unique<TempFolder>();
-    LoginPassword.clear();
+    ResetSession();
 }
 
 void TestProcess::cleanup()

@@ -27,10 +27,7 @@ Session::Session(const QString& targetScript, bool openCatalogues)
 Session::~Session()
 {
     DestroyDataModules();
-    CurrentUser.clear();
-    CurrentRights = 0;
-    ScriptErrorToEditor = false;
-    SavedDirectory.clear();
+    ResetSession();
 }
 
 int Session::addModel(const QString& name, const QString& user, int rights)

@@ -1,6 +1,7 @@
 #include "DataSet.h"
 
 #include "DataSource.h"
+#include "platform/fb/BoolText.h"
 #include "platform/fb/FbNumeric.h"
 
 #include <QDate>
@@ -56,11 +57,8 @@ QVariant normalize(const FieldDef& def, const QVariant& value)
             return QVariant();
         return value;
     case FieldType::Boolean:
-        if (value.typeId() == QMetaType::QString) {
-            const QString s = value.toString().trimmed().toUpper();
-            return s == QLatin1String("TRUE") || s == QLatin1String("1") || s == QLatin1String("T")
-                || s == QLatin1String("Y");
-        }
+        if (value.typeId() == QMetaType::QString)
+            return fb::TextIsTrue(value.toString());
         return value.toBool();
     case FieldType::Date:
         if (value.typeId() == QMetaType::QString)

@@ -1,5 +1,7 @@
 #include "FbStatement.h"
 
+#include "BoolText.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -352,10 +354,8 @@ void Statement::bindInput()
             subType = p.subType;
         } else if (p.sqlType == SQL_BOOLEAN) {
             bool b = value.toBool();
-            if (typeId == QMetaType::QString) {
-                const QString s = value.toString().trimmed().toUpper();
-                b = s == QLatin1String("TRUE") || s == QLatin1String("1") || s == QLatin1String("T");
-            }
+            if (typeId == QMetaType::QString)
+                b = TextIsTrue(value.toString());
             const char c = b ? 1 : 0;
             put(buffer, c);
             type = SQL_BOOLEAN;

@@ -11,32 +11,12 @@ namespace widgets {
 
 DBCheckBox::DBCheckBox(QWidget* parent) : DBCheckBox(QString(), parent) {}
 
-DBCheckBox::DBCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent), m_link(new DataLink(this))
+DBCheckBox::DBCheckBox(const QString& text, QWidget* parent)
+    : QCheckBox(text, parent), FieldBinding(this, [this] { showField(); }, [this] { updateState(); })
 {
-    connect(m_link, &DataLink::dataChanged, this, &DBCheckBox::showField);
-    connect(m_link, &DataLink::activeChanged, this, &DBCheckBox::updateState);
-    connect(m_link, &DataLink::stateChanged, this, &DBCheckBox::updateState);
 }
 
 DBCheckBox::~DBCheckBox() = default;
-
-void DBCheckBox::setDataSource(data::TDataSource* source)
-{
-    m_link->setDataSource(source);
-    updateState();
-    showField();
-}
-
-data::TDataSource* DBCheckBox::dataSource() const { return m_link->dataSource(); }
-
-void DBCheckBox::setDataField(const QString& field)
-{
-    m_link->setFieldName(field);
-    updateState();
-    showField();
-}
-
-QString DBCheckBox::dataField() const { return m_link->fieldName(); }
 
 void DBCheckBox::setValueChecked(const QVariant& value)
 {

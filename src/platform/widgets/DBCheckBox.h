@@ -3,6 +3,8 @@
 // true, ...), unchecking the unchecked value. A field holding neither shows
 // unchecked.
 
+#include "FieldBinding.h"
+
 #include <QCheckBox>
 #include <QVariant>
 
@@ -12,20 +14,12 @@ class TDataSource;
 
 namespace widgets {
 
-class DataLink;
-
-class DBCheckBox : public QCheckBox {
+class DBCheckBox : public QCheckBox, public FieldBinding {
     Q_OBJECT
 public:
     explicit DBCheckBox(QWidget* parent = nullptr);
     explicit DBCheckBox(const QString& text, QWidget* parent = nullptr);
     ~DBCheckBox() override;
-
-    void setDataSource(data::TDataSource* source);
-    data::TDataSource* dataSource() const;
-    void setDataField(const QString& field);
-    QString dataField() const;
-    DataLink* dataLink() const { return m_link; }
 
     void setValueChecked(const QVariant& value);
     QVariant valueChecked() const { return m_checked; }
@@ -45,7 +39,6 @@ private:
     void showField();
     void updateState();
 
-    DataLink* m_link;
     QVariant m_checked = true;
     QVariant m_unchecked = false;
     bool m_readOnly = false;

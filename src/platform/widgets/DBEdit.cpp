@@ -9,34 +9,14 @@
 
 namespace widgets {
 
-DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), m_link(new DataLink(this))
+DBEdit::DBEdit(QWidget* parent)
+    : QLineEdit(parent), FieldBinding(this, [this] { showField(); }, [this] { updateState(); })
 {
-    connect(m_link, &DataLink::dataChanged, this, &DBEdit::showField);
-    connect(m_link, &DataLink::activeChanged, this, &DBEdit::updateState);
-    connect(m_link, &DataLink::stateChanged, this, &DBEdit::updateState);
     connect(this, &QLineEdit::textEdited, this, &DBEdit::textWasEdited);
     m_link->updateData = [this] { updateRecord(); };
 }
 
 DBEdit::~DBEdit() = default;
-
-void DBEdit::setDataSource(data::TDataSource* source)
-{
-    m_link->setDataSource(source);
-    updateState();
-    showField();
-}
-
-data::TDataSource* DBEdit::dataSource() const { return m_link->dataSource(); }
-
-void DBEdit::setDataField(const QString& field)
-{
-    m_link->setFieldName(field);
-    updateState();
-    showField();
-}
-
-QString DBEdit::dataField() const { return m_link->fieldName(); }
 
 void DBEdit::setReadOnly(bool on)
 {

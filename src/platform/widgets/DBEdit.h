@@ -6,6 +6,7 @@
 // field's value when the text could not be written. Without a data source it is
 // a plain line edit.
 
+#include "FieldBinding.h"
 #include "KeyFilter.h"
 
 #include <QLineEdit>
@@ -16,19 +17,11 @@ class TDataSource;
 
 namespace widgets {
 
-class DataLink;
-
-class DBEdit : public QLineEdit {
+class DBEdit : public QLineEdit, public FieldBinding {
     Q_OBJECT
 public:
     explicit DBEdit(QWidget* parent = nullptr);
     ~DBEdit() override;
-
-    void setDataSource(data::TDataSource* source);
-    data::TDataSource* dataSource() const;
-    void setDataField(const QString& field);
-    QString dataField() const;
-    DataLink* dataLink() const { return m_link; }
 
     // Read-only on top of what the dataset and the field allow.
     void setReadOnly(bool on);
@@ -56,7 +49,6 @@ private:
     void textWasEdited(const QString& text);
     void writeField();
 
-    DataLink* m_link;
     KeyFilter* m_keyFilter = nullptr;
     bool m_readOnly = false;
     bool m_upperCase = false;

@@ -11,33 +11,13 @@
 
 namespace widgets {
 
-DBLookupCombo::DBLookupCombo(QWidget* parent) : QComboBox(parent), m_link(new DataLink(this))
+DBLookupCombo::DBLookupCombo(QWidget* parent)
+    : QComboBox(parent), FieldBinding(this, [this] { showField(); }, [this] { updateState(); })
 {
-    connect(m_link, &DataLink::dataChanged, this, &DBLookupCombo::showField);
-    connect(m_link, &DataLink::activeChanged, this, &DBLookupCombo::updateState);
-    connect(m_link, &DataLink::stateChanged, this, &DBLookupCombo::updateState);
     connect(this, &QComboBox::activated, this, &DBLookupCombo::itemActivated);
 }
 
 DBLookupCombo::~DBLookupCombo() = default;
-
-void DBLookupCombo::setDataSource(data::TDataSource* source)
-{
-    m_link->setDataSource(source);
-    updateState();
-    showField();
-}
-
-data::TDataSource* DBLookupCombo::dataSource() const { return m_link->dataSource(); }
-
-void DBLookupCombo::setDataField(const QString& field)
-{
-    m_link->setFieldName(field);
-    updateState();
-    showField();
-}
-
-QString DBLookupCombo::dataField() const { return m_link->fieldName(); }
 
 void DBLookupCombo::setLookupSource(data::TDataSource* source)
 {

@@ -3,6 +3,7 @@
 // lookup source) and stores the value of that dataset's key column into the
 // field. The list follows the lookup dataset's rows without moving its cursor.
 
+#include "FieldBinding.h"
 #include "platform/data/DataSource.h"
 
 #include <QComboBox>
@@ -11,19 +12,11 @@
 
 namespace widgets {
 
-class DataLink;
-
-class DBLookupCombo : public QComboBox {
+class DBLookupCombo : public QComboBox, public FieldBinding {
     Q_OBJECT
 public:
     explicit DBLookupCombo(QWidget* parent = nullptr);
     ~DBLookupCombo() override;
-
-    void setDataSource(data::TDataSource* source);
-    data::TDataSource* dataSource() const;
-    void setDataField(const QString& field);
-    QString dataField() const;
-    DataLink* dataLink() const { return m_link; }
 
     void setLookupSource(data::TDataSource* source);
     data::TDataSource* lookupSource() const { return m_lookup; }
@@ -51,7 +44,6 @@ private:
     void updateState();
     void itemActivated(int index);
 
-    DataLink* m_link;
     QPointer<data::TDataSource> m_lookup;
     QList<QMetaObject::Connection> m_lookupLinks;
     QString m_keyField;

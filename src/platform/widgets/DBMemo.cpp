@@ -8,34 +8,14 @@
 
 namespace widgets {
 
-DBMemo::DBMemo(QWidget* parent) : QPlainTextEdit(parent), m_link(new DataLink(this))
+DBMemo::DBMemo(QWidget* parent)
+    : QPlainTextEdit(parent), FieldBinding(this, [this] { showField(); }, [this] { updateState(); })
 {
-    connect(m_link, &DataLink::dataChanged, this, &DBMemo::showField);
-    connect(m_link, &DataLink::activeChanged, this, &DBMemo::updateState);
-    connect(m_link, &DataLink::stateChanged, this, &DBMemo::updateState);
     connect(this, &QPlainTextEdit::textChanged, this, &DBMemo::textWasChanged);
     updateState();
 }
 
 DBMemo::~DBMemo() = default;
-
-void DBMemo::setDataSource(data::TDataSource* source)
-{
-    m_link->setDataSource(source);
-    updateState();
-    showField();
-}
-
-data::TDataSource* DBMemo::dataSource() const { return m_link->dataSource(); }
-
-void DBMemo::setDataField(const QString& field)
-{
-    m_link->setFieldName(field);
-    updateState();
-    showField();
-}
-
-QString DBMemo::dataField() const { return m_link->fieldName(); }
 
 void DBMemo::setReadOnly(bool on)
 {

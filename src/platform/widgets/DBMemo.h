@@ -2,6 +2,8 @@
 // A multi-line text edit bound to one field (a memo blob or a long string).
 // Typing puts the dataset into edit state and writes the field at once.
 
+#include "FieldBinding.h"
+
 #include <QPlainTextEdit>
 
 namespace data {
@@ -10,19 +12,11 @@ class TDataSource;
 
 namespace widgets {
 
-class DataLink;
-
-class DBMemo : public QPlainTextEdit {
+class DBMemo : public QPlainTextEdit, public FieldBinding {
     Q_OBJECT
 public:
     explicit DBMemo(QWidget* parent = nullptr);
     ~DBMemo() override;
-
-    void setDataSource(data::TDataSource* source);
-    data::TDataSource* dataSource() const;
-    void setDataField(const QString& field);
-    QString dataField() const;
-    DataLink* dataLink() const { return m_link; }
 
     void setReadOnly(bool on);
     void setPostOnExit(bool on) { m_postOnExit = on; }
@@ -36,7 +30,6 @@ private:
     void updateState();
     void textWasChanged();
 
-    DataLink* m_link;
     bool m_readOnly = false;
     bool m_postOnExit = false;
     bool m_loading = false;

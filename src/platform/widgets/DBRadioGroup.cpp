@@ -16,34 +16,13 @@ namespace widgets {
 DBRadioGroup::DBRadioGroup(QWidget* parent) : DBRadioGroup(QString(), parent) {}
 
 DBRadioGroup::DBRadioGroup(const QString& title, QWidget* parent)
-    : QGroupBox(title, parent), m_link(new DataLink(this)), m_group(new QButtonGroup(this)),
+    : QGroupBox(title, parent), FieldBinding(this, [this] { showField(); }, [this] { updateState(); }), m_group(new QButtonGroup(this)),
       m_layout(new QGridLayout(this))
 {
-    connect(m_link, &DataLink::dataChanged, this, &DBRadioGroup::showField);
-    connect(m_link, &DataLink::activeChanged, this, &DBRadioGroup::updateState);
-    connect(m_link, &DataLink::stateChanged, this, &DBRadioGroup::updateState);
     connect(m_group, &QButtonGroup::idClicked, this, &DBRadioGroup::buttonClicked);
 }
 
 DBRadioGroup::~DBRadioGroup() = default;
-
-void DBRadioGroup::setDataSource(data::TDataSource* source)
-{
-    m_link->setDataSource(source);
-    updateState();
-    showField();
-}
-
-data::TDataSource* DBRadioGroup::dataSource() const { return m_link->dataSource(); }
-
-void DBRadioGroup::setDataField(const QString& field)
-{
-    m_link->setFieldName(field);
-    updateState();
-    showField();
-}
-
-QString DBRadioGroup::dataField() const { return m_link->fieldName(); }
 
 void DBRadioGroup::setItems(const QStringList& captions, const QVariantList& values)
 {

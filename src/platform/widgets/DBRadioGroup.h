@@ -3,6 +3,8 @@
 // the value it stores (the caption itself when no values are given). A field
 // holding no item's value shows no button checked.
 
+#include "FieldBinding.h"
+
 #include <QGroupBox>
 #include <QStringList>
 #include <QVariant>
@@ -17,20 +19,12 @@ class TDataSource;
 
 namespace widgets {
 
-class DataLink;
-
-class DBRadioGroup : public QGroupBox {
+class DBRadioGroup : public QGroupBox, public FieldBinding {
     Q_OBJECT
 public:
     explicit DBRadioGroup(QWidget* parent = nullptr);
     explicit DBRadioGroup(const QString& title, QWidget* parent = nullptr);
     ~DBRadioGroup() override;
-
-    void setDataSource(data::TDataSource* source);
-    data::TDataSource* dataSource() const;
-    void setDataField(const QString& field);
-    QString dataField() const;
-    DataLink* dataLink() const { return m_link; }
 
     // `values` empty: each caption is its own value.
     void setItems(const QStringList& captions, const QVariantList& values = {});
@@ -58,7 +52,6 @@ private:
     void check(int index);
     void buttonClicked(int index);
 
-    DataLink* m_link;
     QButtonGroup* m_group;
     QGridLayout* m_layout;
     QList<QRadioButton*> m_buttons;
