@@ -3,7 +3,10 @@
 // indexes with their columns) across every table of a generated 2,000-table
 // database, so every detail follows its master each time. The reference runs the
 // same statements with the same parameter values in a plain loop of the client
-// layer, each prepared once. Prints both wall times; nothing is asserted.
+// layer, each prepared once. Prints both wall times, the time of one table move,
+// and the raw loop once more with the referenced-index query as it used to be
+// written ("IN (SELECT ...)", which Firebird 3 answers with a scan of RDB$INDICES).
+// Nothing is asserted.
 //
 //   bench_catalogue_tree [--tables N] [--db PATH] [--runs N]
 
@@ -18,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QTextStream>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -108,7 +112,13 @@ struct RawQuery {
     }
 };
 
-TreeFigures rawLoop(const QString& path)
+// The referenced-index query as it was before it became a join.
+const QStringList kRefConstIndBefore = {QStringLiteral("SELECT * FROM RDB$INDICES"), QStringLiteral("WHERE   RDB$INDEX_NAME IN "),
+                                        QStringLiteral("        ( SELECT RDB$FOREIGN_KEY  "),
+                                        QStringLiteral("          FROM   RDB$INDICES"),
+                                        QStringLiteral("          WHERE RDB$INDEX_NAME =:RDB$INDEX_NAME )")};
+
+TreeFigures rawLoop(const QString& path, bool before = false)
 {
     auto c = connectTo(path);
     auto make = [&](const QStringList& lines) {
@@ -123,7 +133,7 @@ TreeFigures rawLoop(const QString& path)
     RawQuery domain = make(texts.Fields->SQL());
     RawQuery constraints = make(TRelationsDM::ConstraintsAllKinds);
     RawQuery rules = make(texts.RefConstraints->SQL());
-    RawQuery refIndex = make(texts.RefConstInd->SQL());
+    RawQuery refIndex = make(before ? kRefConstIndBefore : texts.RefConstInd->SQL());
     RawQuery trigger = make(texts.RelConstraintTrigger->SQL());
     RawQuery segments = make(texts.RelConstIndexSegInformation->SQL());
     RawQuery refSegments = make(texts.RefConstIndexSegment->SQL());
@@ -194,5 +204,13 @@ int main(int argc, char** argv)
                  .arg(raw.seconds, 0, 'f', 3).arg(raw.tables).arg(raw.values)
           << Qt::endl;
     out() << QStringLiteral("ratio: %1x").arg(tree.seconds / raw.seconds, 0, 'f', 2) << Qt::endl;
+    out() << QStringLiteral("one table move of the catalogue tree: %1 ms")
+                 .arg(tree.seconds * 1000 / std::max(1, tree.tables), 0, 'f', 2)
+          << Qt::endl;
+    const TreeFigures before = rawLoop(path, true);
+    out() << QStringLiteral("raw client loop, referenced index with IN (SELECT ...): %1 s, %2 ms a table")
+                 .arg(before.seconds, 0, 'f', 3)
+                 .arg(before.seconds * 1000 / std::max(1, before.tables), 0, 'f', 2)
+          << Qt::endl;
     return 0;
 }

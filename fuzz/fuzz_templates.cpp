@@ -1,14 +1,22 @@
-// libFuzzer target for the two text parsers of the program: the template expander
-// (references, directives, loops, loop variables, percent constructs) and the
-// isql-style script splitter.
+// libFuzzer target for the text parsers of the program and the script runner: the
+// template expander (references, directives, loops, loop variables, percent
+// constructs), the isql-style script splitter, and RunScript's syntax check on a
+// real embedded database.
 //
-// Input: the first byte chooses the parser (bit 0: 1 splitter, 0 expander) and, for
-// the expander, the current table (bits 1-3). The rest is UTF-8 text. For the
-// expander it is cut at \x01 into the snippet and the macros; a macro is its name,
-// \x02 and its text. The expander runs on a real catalogue (an embedded database
-// made at start) so that ALLCOL, PKCOLN, FKKEYS and FKCOLN loops walk real rows.
+// Input: the first byte chooses what runs. Bit 7 set: the rest is a script for
+// RunScript with checkOnly (bit 1: close the target first, bit 2: reopen the
+// catalogue); after every run the target must be exactly as before. Otherwise
+// bit 0 chooses the parser (1 splitter, 0 expander) and, for the expander, bits
+// 1-3 the current table. The rest is UTF-8 text. For the expander it is cut at
+// \x01 into the snippet and the macros; a macro is its name, \x02 and its text.
+// The expander runs on a real catalogue (an embedded database made at start) so
+// that ALLCOL, PKCOLN, FKKEYS and FKCOLN loops walk real rows.
 
 #include "catalogue/DMRelations.h"
+#include "mainwindow/Startup.h"
+#include "repository/AppSettings.h"
+#include "repository/DMIbMaster.h"
+#include "repository/RepositoryCreator.h"
 #include "platform/fb/FbConnection.h"
 #include "platform/fb/FbTransaction.h"
 #include "platform/fb/ScriptExecutor.h"
@@ -37,6 +45,15 @@ CREATE TABLE DELIVERY (NR INTEGER NOT NULL PRIMARY KEY, REG INTEGER, ORD INTEGER
 CREATE TABLE NOTES (TXT VARCHAR(10));
 CREATE TABLE "N$$TABLE_NAME." (X INTEGER NOT NULL PRIMARY KEY);
 CREATE TABLE "V$$RPCOUNT.$$" ("$$columnname." INTEGER);
+)";
+
+// Rows, so a check that leaked a DELETE or an UPDATE would show in the fingerprint.
+const char* kRows = R"(
+INSERT INTO CUSTOMER VALUES (1, 1, 'a');
+INSERT INTO CUSTOMER VALUES (2, 7, 'b');
+INSERT INTO ORDERS VALUES (10, 1, 1);
+INSERT INTO NOTES VALUES ('n');
+CREATE SEQUENCE G;
 )";
 
 const char* kTables[] = {"CUSTOMER", "ORDERS", "DELIVERY", "NOTES", "N$$TABLE_NAME.", "V$$RPCOUNT.$$"};
@@ -74,6 +91,88 @@ int g_lookups = 0;
 {
     std::fprintf(stderr, "invariant broken: %s\n", what);
     std::abort();
+}
+
+QString g_scriptTarget;
+
+// Everything a check might leak: row counts and sums, metadata counts. A sequence
+// step (GEN_ID, NEXT VALUE FOR, a trigger using them) is outside any transaction
+// by the server's design and may happen in a check; setting one is refused.
+QString Fingerprint()
+{
+    fb::Connection c;
+    c.setParam(fb::Connection::PathParam, g_scriptTarget);
+    c.setParam(fb::Connection::UserNameParam, QStringLiteral("SYSDBA"));
+    c.connect();
+    fb::Statement st(&c, c.defaultTransaction());
+    st.prepare(QStringLiteral(
+        "select (select count(*) || ':' || coalesce(sum(id * 3 + code), 0) || ':' || coalesce(sum(hash(name)), 0) "
+        "from customer), (select count(*) || ':' || coalesce(sum(nr + coalesce(cust_a, 0)), 0) from orders), "
+        "(select count(*) || ':' || coalesce(sum(hash(txt)), 0) from notes), (select count(*) from delivery), "
+        "(select count(*) from rdb$relations), (select count(*) from rdb$relation_fields), "
+        "(select count(*) from rdb$indices), (select count(*) from rdb$procedures), "
+        "(select count(*) from rdb$triggers), (select count(*) from rdb$generators), "
+        "(select count(*) from rdb$relation_constraints) from rdb$database"));
+    st.execute();
+    QStringList parts;
+    if (st.fetch())
+        for (int i = 0; i < st.columnCount(); ++i)
+            parts << st.value(i).toString();
+    st.closeCursor();
+    return parts.join(QLatin1Char('|'));
+}
+
+QString g_fingerprint;
+
+void SetUpScriptRunner()
+{
+    const QString repository = g_dir->filePath(QStringLiteral("Modell.gdb"));
+    g_scriptTarget = g_dir->filePath(QStringLiteral("script.fdb"));
+    repository::CreateRepository(repository, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+    fb::Connection c;
+    c.setParam(fb::Connection::PathParam, g_scriptTarget);
+    c.setParam(fb::Connection::UserNameParam, QStringLiteral("SYSDBA"));
+    c.createDatabase();
+    c.connect();
+    {
+        fb::Transaction tr(&c);
+        fb::ScriptExecutor script(&c, &tr);
+        script.setSql((QString::fromLatin1(kTarget) + QStringLiteral("COMMIT;\n") + QString::fromLatin1(kRows))
+                          .split(QLatin1Char('\n')));
+        script.execute();
+        tr.commit();
+    }
+    c.disconnect();
+    settings::SetRepositoryPath(repository);
+    // The template half keeps its own table catalogue on the other database.
+    TRelationsDM* own = RelationsDM;
+    RelationsDM = nullptr;
+    IbMasterDM = new TIbMasterDM();
+    RelationsDM = own;
+    IbMasterDM->IBModellConnection->connect();
+    IbMasterDM->DefaultDatabase->setParam(fb::Connection::PathParam, g_scriptTarget);
+    IbMasterDM->DefaultDatabase->connect();
+    g_fingerprint = Fingerprint();
+}
+
+void FuzzRunScript(const QString& text, bool closeTarget, bool reopenCatalogue)
+{
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    const int result = IbMasterDM->RunScript(&lines, true, closeTarget, reopenCatalogue);
+    if (result != 0 && result != -1)
+        Fail("RunScript answered neither 0 nor -1");
+    if (IbMasterDM->ScriptConnection->connected())
+        Fail("script connection left open");
+    if (IbMasterDM->ScriptTransaction->inTransaction())
+        Fail("script transaction left open");
+    if (closeTarget && !reopenCatalogue && IbMasterDM->DefaultDatabase->connected())
+        Fail("target left open although closed for the run");
+    if (!IbMasterDM->DefaultDatabase->connected())
+        IbMasterDM->DefaultDatabase->connect();
+    if (Fingerprint() != g_fingerprint) {
+        std::fprintf(stderr, "before: %s\nafter:  %s\n", qPrintable(g_fingerprint), qPrintable(Fingerprint()));
+        Fail("a check changed the database");
+    }
 }
 
 void SetUpCatalogue()
@@ -172,6 +271,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         return true;
     });
     SetUpCatalogue();
+    SetUpScriptRunner();
     return 0;
 }
 
@@ -180,7 +280,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
-    if (data[0] & 1)
+    if (data[0] & 0x80)
+        FuzzRunScript(text, data[0] & 2, data[0] & 4);
+    else if (data[0] & 1)
         FuzzSplitter(text);
     else
         FuzzExpander(text, ((data[0] >> 1) & 7) % kTableCount);

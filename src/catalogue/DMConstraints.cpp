@@ -20,7 +20,7 @@ TConstraintsDM::TConstraintsDM(fb::Connection* target, fb::Transaction* transact
                   {QStringLiteral("SELECT * FROM RDB$REF_CONSTRAINTS"), QStringLiteral("WHERE  RDB$CONSTRAINT_NAME =:RDB$CONSTRAINT_NAME")}});
     RefConstraintsSrc = source(QStringLiteral("RefConstraintsSrc"));
     RefConstInd = addQuery({QStringLiteral("RefConstInd"), QStringLiteral("RefConstIndSrc"), QStringLiteral("ConstraintsSrc"), {QStringLiteral("RDB$INDEX_NAME")},
-                  {QStringLiteral("SELECT * FROM RDB$INDICES"), QStringLiteral("WHERE RDB$INDEX_NAME IN "), QStringLiteral("  (  SELECT RDB$FOREIGN_KEY  "), QStringLiteral("     FROM   RDB$INDICES"), QStringLiteral("     WHERE RDB$INDEX_NAME =:RDB$INDEX_NAME )")}});
+                  {QStringLiteral("SELECT REFERENCED.* FROM RDB$INDICES FK"), QStringLiteral("JOIN RDB$INDICES REFERENCED ON REFERENCED.RDB$INDEX_NAME = FK.RDB$FOREIGN_KEY"), QStringLiteral("WHERE FK.RDB$INDEX_NAME =:RDB$INDEX_NAME")}});
     RefConstIndSrc = source(QStringLiteral("RefConstIndSrc"));
     ConstIndFields = addQuery({QStringLiteral("ConstIndFields"), QStringLiteral("ConstIndFieldsSrc"), QStringLiteral("ConstraintsSrc"), {QStringLiteral("RDB$INDEX_NAME"), QStringLiteral("RDB$FIELD_NAME")},
                   {QStringLiteral("SELECT * FROM RDB$INDEX_SEGMENTS"), QStringLiteral("WHERE RDB$INDEX_NAME =:RDB$INDEX_NAME")}});

@@ -64,10 +64,11 @@ TRelationsDM::TRelationsDM(fb::Connection* target, fb::Transaction* transaction)
                                 QStringLiteral("WHERE ( RDB$CONSTRAINT_NAME =:RDB$CONSTRAINT_NAME )")}});
     RefConstInd = addQuery({QStringLiteral("RefConstInd"), QStringLiteral("RefConstIndSrc"),
                             QStringLiteral("RelationConstraintsSrc"), {idx},
-                            {QStringLiteral("SELECT * FROM RDB$INDICES"), QStringLiteral("WHERE   RDB$INDEX_NAME IN "),
-                             QStringLiteral("        ( SELECT RDB$FOREIGN_KEY  "),
-                             QStringLiteral("          FROM   RDB$INDICES"),
-                             QStringLiteral("          WHERE RDB$INDEX_NAME =:RDB$INDEX_NAME )")}});
+                            // The index a foreign key refers to. Firebird 3 answers "IN (SELECT ...)"
+                            // with a scan of RDB$INDICES; the join finds both rows by their key.
+                            {QStringLiteral("SELECT REFERENCED.* FROM RDB$INDICES FK"),
+                             QStringLiteral("JOIN RDB$INDICES REFERENCED ON REFERENCED.RDB$INDEX_NAME = FK.RDB$FOREIGN_KEY"),
+                             QStringLiteral("WHERE FK.RDB$INDEX_NAME =:RDB$INDEX_NAME")}});
     RelConstraintTrigger = addQuery({QStringLiteral("RelConstraintTrigger"), QStringLiteral("RelConstraintTriggerSrc"),
                                      QStringLiteral("RelationConstraintsSrc"),
                                      {QStringLiteral("RDB$CHECK_CONSTRAINTS.RDB$CONSTRAINT_NAME")},

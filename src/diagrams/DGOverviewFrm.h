@@ -5,16 +5,23 @@
 #include <QPointer>
 #include <QWidget>
 
+namespace dc {
+class TDCOverviewBox;
+}
+
 class TFrmDGoverview : public QWidget {
     Q_OBJECT
 public:
     explicit TFrmDGoverview(QWidget* parent = nullptr);
     ~TFrmDGoverview() override;
 
+    dc::TDCOverviewBox* DCOverviewBox;
+
     // The overview box's binding: which diagram box it shows and whether it follows it.
-    void Attach(QWidget* diagramBox) { m_target = diagramBox; }
-    void Activate() { m_active = m_target != nullptr; }
-    void Deactivate() { m_active = false; }
+    // A box that is destroyed unbinds itself.
+    void Attach(QWidget* diagramBox);
+    void Activate();
+    void Deactivate();
     QWidget* Target() const { return m_target; }
     bool IsActive() const { return m_active && m_target; }
 

@@ -9,6 +9,7 @@
 #include "catalogue/InfoFrKeyFrm.h"
 #include "catalogue/InfoPKeyFrm.h"
 #include "diagrams/DGOverviewFrm.h"
+#include "diagrams/DiagramFrm.h"
 #include "diagrams/SubModelPropFrm.h"
 #include "platform/fb/FbConnection.h"
 #include "platform/ui/Prompts.h"
@@ -223,7 +224,11 @@ void TfrmMain::buildActions()
     NewSubModell->setStatusTip(QStringLiteral("Creates a submodel of the open model and opens its diagram."));
     DeleteSubModel->setStatusTip(QStringLiteral("Deletes the current submodel with its diagram rows."));
     UndoAct->setToolTip(notYet(QStringLiteral("the undo window")));
-    PrintPreviewAct->setToolTip(notYet(QStringLiteral("the diagram window's print preview")));
+    PrintPreviewAct->setStatusTip(QStringLiteral("Shows the active diagram as it will be printed."));
+    connect(PrintPreviewAct, &QAction::triggered, this, [this] {
+        if (auto* diagram = dynamic_cast<TFrmDiagram*>(ActiveDiagramWindow()))
+            diagram->PrintPreview();
+    });
     NewTableAct->setToolTip(notYet(QStringLiteral("the table dialog")));
     FieldsInfoAct->setStatusTip(info.arg(QStringLiteral("columns")));
     IndexInfoAct->setStatusTip(info.arg(QStringLiteral("indexes")));
@@ -572,7 +577,7 @@ void TfrmMain::updateActions()
     CascadeAct->setEnabled(TileAct->isEnabled());
     // Not part of this build yet: shown, but off.
     UndoAct->setEnabled(false);
-    PrintPreviewAct->setEnabled(false);
+    PrintPreviewAct->setEnabled(open && dynamic_cast<TFrmDiagram*>(ActiveDiagramWindow()) != nullptr);
     NewTableAct->setEnabled(false);
     for (QWidget* w : {static_cast<QWidget*>(NewSubMBtn), static_cast<QWidget*>(DeleteSubModellBtn),
                        static_cast<QWidget*>(DeleteRelBtn), static_cast<QWidget*>(LocateRelation),

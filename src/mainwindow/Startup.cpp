@@ -24,9 +24,9 @@ namespace {
 // The windows that the data modules reach through WindowCalls.
 class ProgramWindows : public WindowCalls {
 public:
-    void Backup(const QString& database, const QString& backupFile, bool wait) override
+    BackupResult Backup(const QString& database, const QString& backupFile, bool wait) override
     {
-        LaunchBackupDialog(database, backupFile, wait);
+        return LaunchBackupDialog(database, backupFile, wait);
     }
     bool Restore(const QString& database, const QString& backupFile) override
     {

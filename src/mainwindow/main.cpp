@@ -2,6 +2,8 @@
 #include "Main.h"
 #include "Startup.h"
 #include "diagrams/DGOverviewFrm.h"
+#include "diagrams/DiagramFrm.h"
+#include "diagrams/TableShapes.h"
 #include "platform/fb/FbEnvironment.h"
 #include "platform/fb/FbError.h"
 #include "platform/ui/Application.h"
@@ -11,9 +13,16 @@
 #include "repository/DemoDatabase.h"
 #include "repository/MDLoginFrm.h"
 #include "repository/RepositoryCreator.h"
+#include "tabledesign/DdlExport.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <cstdio>
+#include <memory>
+
+#ifndef RELVANE_VERSION
+#define RELVANE_VERSION "0.1"
+#endif
 
 namespace {
 
@@ -45,15 +54,17 @@ int createDemo(const QString& folder, const QString& user, const QString& passwo
     return 1;
 }
 
-// Creating databases shows no window; it must work where there is no display.
-bool createsOnly(int argc, char** argv)
+int extractDdl(const QString& database, const QStringList& tables, const QString& user, const QString& password)
 {
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (arg.startsWith("--create-") || arg.startsWith("-create-"))
-            return true;
+    // The whole script or nothing: a failure halfway must not leave half a script behind.
+    const ddl::ExportResult result = ddl::ExportDdl(database, tables, user, password);
+    if (!result.ok) {
+        std::fprintf(stderr, "Could not extract the DDL of %s:\n%s\n", qPrintable(database), qPrintable(result.error));
+        return 1;
     }
-    return false;
+    const QByteArray text = result.script.toUtf8();
+    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 } // namespace
@@ -61,34 +72,71 @@ bool createsOnly(int argc, char** argv)
 int main(int argc, char** argv)
 {
     fb::EnsureEmbeddedEnvironment();
-    if (createsOnly(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    ui::Application app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Relvane"));
-    QApplication::setApplicationVersion(QStringLiteral(RELVANE_VERSION));
+    // The command line is read before any window system is touched: help, version,
+    // a wrong option, the DDL export and the creation of databases work without a display.
+    std::unique_ptr<QCoreApplication> core = std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("relvane"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(RELVANE_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Schema design for Firebird databases"));
-    parser.addHelpOption();
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption createRepositoryOption(QStringLiteral("create-repository"),
         QStringLiteral("Create a model repository at <path> (host:path through a server) and exit."), QStringLiteral("path"));
     const QCommandLineOption repositoryOption(QStringLiteral("repository"),
         QStringLiteral("Repository to log in to (default Modell.gdb)."), QStringLiteral("path"));
     const QCommandLineOption userOption(QStringLiteral("user"),
-        QStringLiteral("Database user for the repository (default ISC_USER, else SYSDBA)."), QStringLiteral("name"));
+        QStringLiteral("Database user for the repository or the exported database (default ISC_USER, else SYSDBA). "
+                       "The password comes from ISC_PASSWORD."),
+        QStringLiteral("name"));
     const QCommandLineOption createDemoOption(QStringLiteral("create-demo"),
         QStringLiteral("Create the repository Modell.gdb and the demo database Demo.gdb with the model \"Demo\" in "
                        "<folder> and exit. Existing files are not overwritten."),
         QStringLiteral("folder"));
-    parser.addOptions({createRepositoryOption, createDemoOption, repositoryOption, userOption});
-    parser.process(app);
+    const QCommandLineOption extractDdlOption(QStringLiteral("extract-ddl"),
+        QStringLiteral("Print the DDL that re-creates the tables named after the options (all user tables when "
+                       "none are named) of <database> (host:path through a server), with the domains they use, "
+                       "and exit."),
+        QStringLiteral("database"));
+    parser.addOptions({createRepositoryOption, createDemoOption, repositoryOption, userOption, extractDdlOption});
+    parser.addPositionalArgument(QStringLiteral("tables"), QStringLiteral("Tables to export with --extract-ddl."),
+                                 QStringLiteral("[TABLE ...]"));
+    if (!parser.parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "%s\n\n%s", qPrintable(parser.errorText()), qPrintable(parser.helpText()));
+        return 2;
+    }
+    if (parser.isSet(helpOption)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (parser.isSet(versionOption)) {
+        std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()),
+                    qPrintable(QCoreApplication::applicationVersion()));
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty() && !parser.isSet(extractDdlOption)) {
+        std::fprintf(stderr, "Table names go with --extract-ddl only.\n\n%s", qPrintable(parser.helpText()));
+        return 2;
+    }
 
     const QString user = parser.isSet(userOption) ? parser.value(userOption)
                                                   : qEnvironmentVariable("ISC_USER", settings::DefaultUser());
     // The password comes from the environment only: a command line is visible to every user.
     const QString password = qEnvironmentVariable("ISC_PASSWORD", settings::DefaultPassword());
+    if (parser.isSet(extractDdlOption))
+        return extractDdl(parser.value(extractDdlOption), parser.positionalArguments(), user, password);
     if (parser.isSet(repositoryOption))
         settings::SetRepositoryPath(parser.value(repositoryOption));
+    const bool createsOnly = parser.isSet(createRepositoryOption) || parser.isSet(createDemoOption);
+    core.reset();
+
+    // Creating databases shows no window; it must work where there is no display.
+    if (createsOnly && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ui::Application app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Relvane"));
+    QApplication::setApplicationVersion(QStringLiteral(RELVANE_VERSION));
     if (parser.isSet(createRepositoryOption))
         return createRepository(parser.value(createRepositoryOption), user, password);
     if (parser.isSet(createDemoOption))
@@ -97,6 +145,10 @@ int main(int argc, char** argv)
     CreateDataModules();
     InstallHelp();
     frmMain = new TfrmMain;
+    // Stored diagrams re-create the table shapes; every diagram draws with one library.
+    RegisterTableShapes();
+    CreateTableStyleLibrary(frmMain->Images);
+    InstallDiagramWindows();
     FrmDGoverview = new TFrmDGoverview(frmMain);
     int rc = 0;
     if (ShowModelLogin()) {
@@ -105,6 +157,7 @@ int main(int argc, char** argv)
         rc = app.exec();
     }
     delete frmMain;
+    DestroyTableStyleLibrary();
     // A backup started without waiting finishes before the program goes.
     TProcess::WaitForUnwatched();
     DestroyDataModules();

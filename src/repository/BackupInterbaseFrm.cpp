@@ -100,9 +100,11 @@ void TIBBackupForm::BitBtn1Click()
         Output->show();
         WaitTiler->start();
     }
+    m_running = wait;
     Process->Start();
     while (Waiting)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    m_running = false;
     if (wait) {
         WaitTiler->stop();
         WaitTiler->hide();
@@ -111,7 +113,9 @@ void TIBBackupForm::BitBtn1Click()
         // A backup that failed must not pass for one that worked: what follows
         // (a restore) would overwrite the only copy.
         if (ExitCode > 0 || (ExitCode < 0 && Process->Idle()))
-            ui::ShowMessage(QStringLiteral("The backup failed (exit code %1).\n%2").arg(ExitCode).arg(Process->Output().trimmed()));
+            ui::ShowMessage(QStringLiteral("The backup failed (exit code %1): %2\n%3")
+                                .arg(ExitCode)
+                                .arg(AutoBtnEdit2->text(), Process->Output().trimmed()));
     }
     accept();
 }
@@ -123,21 +127,23 @@ void TIBBackupForm::ProcessFinished(TProcess* sender, int exitCode)
     Waiting = false;
 }
 
+// Closing is refused only while a watched backup runs: before OK, Cancel ends the
+// dialog even when it was asked to wait.
 void TIBBackupForm::reject()
 {
-    if (!Waiting)
+    if (!Running())
         QDialog::reject();
 }
 
 void TIBBackupForm::closeEvent(QCloseEvent* event)
 {
-    if (Waiting)
+    if (Running())
         event->ignore();
     else
         QDialog::closeEvent(event);
 }
 
-void LaunchBackupDialog(const QString& databaseFile, const QString& backupFile, bool wait)
+BackupResult LaunchBackupDialog(const QString& databaseFile, const QString& backupFile, bool wait)
 {
     TIBBackupForm form(QApplication::activeWindow());
     if (!databaseFile.isEmpty())
@@ -147,5 +153,9 @@ void LaunchBackupDialog(const QString& databaseFile, const QString& backupFile, 
     if (wait)
         form.Process->setWaitOptions(form.Process->WaitOptions() | poNoteExit);
     form.Waiting = wait;
-    form.exec();
+    if (form.exec() != QDialog::Accepted)
+        return BackupResult::Cancelled;
+    if (wait && form.ExitCode != 0)
+        return BackupResult::Failed;
+    return BackupResult::Done;
 }

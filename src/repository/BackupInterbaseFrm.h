@@ -4,7 +4,9 @@
 // shows what the tool writes meanwhile.
 
 #include "GbakToolFrm.h"
+#include "platform/ui/Process.h"
 #include "platform/widgets/AnimatedCaption.h"
+#include "repository/WindowCalls.h"
 
 class TIBBackupForm : public TGbakToolForm {
     Q_OBJECT
@@ -39,9 +41,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    // True from the start of a backup the dialog waits for until its end.
+    bool Running() const { return m_running && Waiting; }
+    bool m_running = false;
 };
 
 // Creates the dialog for the two files, waits for the tool's end when `wait`, shows
-// it modally and frees it. Start-up routes WindowCalls::Backup here.
-void LaunchBackupDialog(const QString& databaseFile, const QString& backupFile, bool wait);
+// it modally and frees it; says how the backup ended. Start-up routes WindowCalls::Backup here.
+BackupResult LaunchBackupDialog(const QString& databaseFile, const QString& backupFile, bool wait);
 

@@ -5,6 +5,7 @@
 #include "platform/fb/FbEnvironment.h"
 
 #include <QDateTime>
+#include <QScopedValueRollback>
 #include <QDir>
 #include <QFileInfo>
 
@@ -63,6 +64,7 @@ TIbMasterDM::TIbMasterDM()
     connect(DefaultDatabase, &fb::Connection::BeforeConnect, this, &TIbMasterDM::DefaultDatabaseBeforeConnect);
     connect(DefaultDatabase, &fb::Connection::AfterConnect, this, &TIbMasterDM::DefaultDatabaseAfterConnect);
     connect(DefaultDatabase, &fb::Connection::BeforeDisconnect, this, &TIbMasterDM::DefaultDatabaseBeforeDisconnect);
+    connect(DefaultDatabase, &fb::Connection::AfterDisconnect, this, &TIbMasterDM::DefaultDatabaseAfterDisconnect);
 
     ScriptConnection = new fb::Connection(this);
     ScriptConnection->setObjectName(QStringLiteral("ScriptConnection"));
@@ -138,13 +140,25 @@ TIbMasterDM::~TIbMasterDM()
         delete s;
     m_queries.clear();
     delete SqlScript;
-    try {
-        ScriptConnection->disconnect();
-        DefaultDatabase->disconnect();
-        IBModellConnection->disconnect();
-    } catch (const fb::Error&) {
-        // Going away anyway.
+    SqlScript = nullptr;
+    for (fb::Connection* c : {ScriptConnection, DefaultDatabase, IBModellConnection}) {
+        try {
+            c->disconnect();
+        } catch (const std::exception&) {
+            // Going away anyway.
+        }
     }
+    // Transactions before their connections (children would go in creation order).
+    delete ScriptTransaction;
+    ScriptTransaction = nullptr;
+    delete IbModellTransaction;
+    IbModellTransaction = nullptr;
+    delete ScriptConnection;
+    ScriptConnection = nullptr;
+    delete DefaultDatabase;
+    DefaultDatabase = nullptr;
+    delete IBModellConnection;
+    IBModellConnection = nullptr;
 }
 
 data::TSqlQuery* TIbMasterDM::makeQuery(const QString& name, fb::Connection* c, fb::Transaction* t,
@@ -293,7 +307,10 @@ int TIbMasterDM::RunScript(const QStringList* script, bool checkOnly, bool close
 {
     int result = -1;
     m_lastScriptError.reset();
+    const QScopedValueRollback<bool> running(m_runningScript, true);
+    m_lastRefreshError.reset();
     try {
+        ScriptConnectionFollowTarget();
         ScriptConnection->connect();
         if (closeTarget)
             DefaultDatabase->disconnect();
@@ -301,6 +318,7 @@ int TIbMasterDM::RunScript(const QStringList* script, bool checkOnly, bool close
             SqlScript->unprepare();
         if (script)
             SqlScript->setSql(*script);
+        SqlScript->setCheckOnly(checkOnly);
         if (ScriptTransaction->start()) {
             // An error the editor took over ends the run as well; it still failed.
             const bool ran = SqlScript->execute();
@@ -314,24 +332,40 @@ int TIbMasterDM::RunScript(const QStringList* script, bool checkOnly, bool close
     } catch (const fb::Error& error) {
         m_lastScriptError = SqlScript->lastError() ? SqlScript->lastError() : std::optional<fb::Error>(error);
         result = -1;
+    } catch (const std::exception& error) {
+        m_lastScriptError = fb::Error(QString::fromUtf8(error.what()));
+        result = -1;
     }
+    SqlScript->setCheckOnly(false);
     if (ScriptTransaction->inTransaction()) {
         try {
             ScriptTransaction->rollback();
-        } catch (const fb::Error&) {
+        } catch (const std::exception&) {
         }
     }
     try {
         ScriptConnection->disconnect();
-    } catch (const fb::Error&) {
+    } catch (const std::exception&) {
     }
-    if (reopenCatalogue) {
+    // The answer stands by now (a commit is a commit); the target only catches up.
+    try {
         if (DefaultDatabase->connected())
             DefaultDatabase->refresh(true);
-        else
+        else if (reopenCatalogue)
             OpenAllCatalogues();
-    } else if (DefaultDatabase->connected()) {
-        DefaultDatabase->refresh(true);
+    } catch (const fb::Error& error) {
+        m_lastRefreshError = error;
+        // A target whose server went away is closed, and opened again where the
+        // run would have left it open, so the catalogue works once the server is back.
+        if (fb::IsConnectionLost(error)) {
+            try {
+                DefaultDatabase->disconnect();
+                OpenAllCatalogues();
+            } catch (const std::exception&) {
+            }
+        }
+    } catch (const std::exception& error) {
+        m_lastRefreshError = fb::Error(QString::fromUtf8(error.what()));
     }
     return result;
 }
@@ -342,21 +376,6 @@ void TIbMasterDM::ScriptConnectionError(const fb::Error& error, bool& raise)
         return;
     raise = false;
     Windows().ScriptError(error);
-}
-
-void TIbMasterDM::RecordChange(int action, const QString& table, const QString& field, const QString& oldSql,
-                               const QString& newSql, const QString& undoStatement)
-{
-    ModellChangen->Insert();
-    ModellChangen->FieldByName(QStringLiteral("AKTION"))->setAsInteger(action);
-    ModellChangen->FieldByName(QStringLiteral("AENDERUNG"))->setAsVariant(QDateTime::currentDateTime());
-    ModellChangen->FieldByName(QStringLiteral("TABELLE_REL"))->setAsString(table);
-    ModellChangen->FieldByName(QStringLiteral("FIELDREL"))->setAsString(field);
-    ModellChangen->FieldByName(QStringLiteral("OLDSQL"))->setAsString(oldSql);
-    ModellChangen->FieldByName(QStringLiteral("NEWSQL"))->setAsString(newSql);
-    ModellChangen->FieldByName(QStringLiteral("UNDOSTATEMENT"))->setAsString(undoStatement);
-    ModellChangen->FieldByName(QStringLiteral("USRNAME"))->setAsString(CurrentUser);
-    ModellChangen->Post();
 }
 
 // ---------------------------------------------------------------- connection events
@@ -375,23 +394,43 @@ void TIbMasterDM::DefaultDatabaseBeforeConnect()
         QDir::setCurrent(SavedDirectory);
 }
 
-void TIbMasterDM::DefaultDatabaseAfterConnect()
+void TIbMasterDM::DefaultDatabaseAfterConnect() { ScriptConnectionFollowTarget(); }
+
+void TIbMasterDM::ScriptConnectionFollowTarget()
 {
-    if (ScriptConnection->connected())
+    fb::Connection* target = DefaultDatabase;
+    fb::Connection* script = ScriptConnection;
+    const QStringList names{fb::Connection::ServerParam, fb::Connection::PathParam, fb::Connection::UserNameParam,
+                            fb::Connection::PasswordParam, fb::Connection::RoleParam};
+    bool same = script->protocol() == target->protocol() && script->readOnly() == target->readOnly();
+    for (const QString& name : names)
+        same = same && script->param(name) == target->param(name);
+    if (same)
         return;
-    ScriptConnection->setProtocol(DefaultDatabase->protocol());
-    ScriptConnection->setParam(fb::Connection::ServerParam, DefaultDatabase->param(fb::Connection::ServerParam));
-    ScriptConnection->setParam(fb::Connection::PathParam, DefaultDatabase->param(fb::Connection::PathParam));
-    ScriptConnection->setParam(fb::Connection::UserNameParam, DefaultDatabase->param(fb::Connection::UserNameParam));
-    ScriptConnection->setParam(fb::Connection::PasswordParam, DefaultDatabase->param(fb::Connection::PasswordParam));
-    const QString role = DefaultDatabase->param(fb::Connection::RoleParam);
-    if (!role.isEmpty())
-        ScriptConnection->setParam(fb::Connection::RoleParam, role);
+    // A query of the catalogue may hold the script connection open on the previous
+    // model's database: it closes with the connection and opens again on the new one.
+    if (script->connected())
+        script->disconnect();
+    script->setProtocol(target->protocol());
+    for (const QString& name : names)
+        script->setParam(name, target->param(name));
     // A read-only login may not change the schema through scripts either.
-    ScriptConnection->setReadOnly(DefaultDatabase->readOnly());
+    script->setReadOnly(target->readOnly());
 }
 
 void TIbMasterDM::DefaultDatabaseBeforeDisconnect() { SavedDirectory = QDir::currentPath(); }
+
+void TIbMasterDM::DefaultDatabaseAfterDisconnect()
+{
+    // The script connection goes with the target, unless a script closed the target
+    // to run (RunScript's closeTarget).
+    if (!m_runningScript && ScriptConnection->connected()) {
+        try {
+            ScriptConnection->disconnect();
+        } catch (const fb::Error&) {
+        }
+    }
+}
 
 // ---------------------------------------------------------------- new rows
 
@@ -438,10 +477,11 @@ void TIbMasterDM::ModellVerticesNewRecord(data::TDataSet& ds)
 
 // ---------------------------------------------------------------- backup and restore
 
-void StartBackup(const QString& databaseFile, const QString& backupFile, bool wait)
+BackupResult StartBackup(const QString& databaseFile, const QString& backupFile, bool wait)
 {
     if (GbakAvailable)
-        Windows().Backup(databaseFile, backupFile, wait);
+        return Windows().Backup(databaseFile, backupFile, wait);
+    return BackupResult::Done;
 }
 
 bool StartRestore(const QString& databaseFile, const QString& backupFile)

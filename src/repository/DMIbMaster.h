@@ -8,6 +8,7 @@
 #include "platform/fb/FbConnection.h"
 #include "platform/fb/FbTransaction.h"
 #include "platform/fb/ScriptExecutor.h"
+#include "repository/WindowCalls.h"
 
 #include <QList>
 #include <QObject>
@@ -77,11 +78,22 @@ public:
     virtual void RecordChange(int action, const QString& table, const QString& field, const QString& oldSql,
                               const QString& newSql, const QString& undoStatement);
 
+    // The change protocol (ChangeProtocol.cpp). Undo answers -1 when an undo
+    // statement failed or could not run; the user has been told which and why.
+    int Undo(int option);
+    void GenerateUpdateScript();
+    void GenerateUndoScript();
+
     // Event handlers of the connections and queries.
     void IBModellConnectionAfterConnect();
     void DefaultDatabaseBeforeConnect();
     void DefaultDatabaseAfterConnect();
     void DefaultDatabaseBeforeDisconnect();
+    void DefaultDatabaseAfterDisconnect();
+    // The script connection takes the target's database, credentials and read-only
+    // flag; when it was attached elsewhere, it lets go first. Runs whenever the target
+    // connects and before every script, so a script always runs on the open model.
+    void ScriptConnectionFollowTarget();
     void ScriptConnectionError(const fb::Error& error, bool& raise);
     void tibModellNewRecord(data::TDataSet& ds);
     void ModellVersionNewRecord(data::TDataSet& ds);
@@ -98,6 +110,9 @@ public:
 
     // The last error a script raised (what RunScript's -1 was about).
     const std::optional<fb::Error>& LastScriptError() const { return m_lastScriptError; }
+    // What went wrong bringing the target up to date after the last script; the
+    // script's own answer does not depend on it.
+    const std::optional<fb::Error>& LastRefreshError() const { return m_lastRefreshError; }
 
 private:
     data::TSqlQuery* makeQuery(const QString& name, fb::Connection* c, fb::Transaction* t, const QStringList& sql,
@@ -108,13 +123,15 @@ private:
     QList<QPointer<TCatalogueModule>> m_positionModules;
     QStringList m_repositoryPositions;
     std::optional<fb::Error> m_lastScriptError;
+    bool m_runningScript = false;
+    std::optional<fb::Error> m_lastRefreshError;
 };
 
 extern TIbMasterDM* IbMasterDM;
 
 // Backup and restore through gbak, offered only when GbakAvailable; the dialogs are
-// reached through WindowCalls.
-void StartBackup(const QString& databaseFile, const QString& backupFile, bool wait);
+// reached through WindowCalls. A backup not run is Done.
+BackupResult StartBackup(const QString& databaseFile, const QString& backupFile, bool wait);
 // False exactly when a restore ran and failed (nothing run counts as no failure).
 bool StartRestore(const QString& databaseFile, const QString& backupFile);
 

@@ -265,7 +265,14 @@ void TFrmLoginMD::OpenButtonClick()
                                         "down. Process restoring ??")))
             return;
         const QString database = field(model, "DBPATH");
-        StartBackup(database, CurrentBackupFile(), true);
+        // The backup is the only copy of the current state: without it nothing is
+        // restored over the target. A failure was reported with gbak's output.
+        const QString backupFile = CurrentBackupFile();
+        const BackupResult backup = StartBackup(database, backupFile, true);
+        if (backup == BackupResult::Cancelled)
+            ui::ShowMessage(QStringLiteral("The backup to %1 was cancelled: no other version is restored.").arg(backupFile));
+        if (backup != BackupResult::Done)
+            return;
         if (!ui::Confirm(QStringLiteral("After restoring the Modell will be changed in such a manner \rthat the current "
                                         "version and revision will be equaly to the \rrestored Version. Information "
                                         "will be lost and it is possible \rthat the undo / upgrade functions did not "

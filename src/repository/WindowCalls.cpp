@@ -5,7 +5,7 @@ WindowCalls g_none;
 WindowCalls* g_calls = nullptr;
 } // namespace
 
-void WindowCalls::Backup(const QString&, const QString&, bool) {}
+BackupResult WindowCalls::Backup(const QString&, const QString&, bool) { return BackupResult::Done; }
 
 bool WindowCalls::Restore(const QString&, const QString&) { return true; }
 
@@ -23,9 +23,10 @@ ScriptedWindowCalls::ScriptedWindowCalls() : m_previous(g_calls) { g_calls = thi
 
 ScriptedWindowCalls::~ScriptedWindowCalls() { g_calls = m_previous; }
 
-void ScriptedWindowCalls::Backup(const QString& database, const QString& backupFile, bool wait)
+BackupResult ScriptedWindowCalls::Backup(const QString& database, const QString& backupFile, bool wait)
 {
     backups.append({database, backupFile, wait});
+    return backupAnswers.isEmpty() ? BackupResult::Done : backupAnswers.takeFirst();
 }
 
 bool ScriptedWindowCalls::Restore(const QString& database, const QString& backupFile)

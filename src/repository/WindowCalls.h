@@ -10,11 +10,15 @@
 #include <QList>
 #include <QStringList>
 
+// How a backup through the dialog ended; a failure has been reported with gbak's
+// output. Without waiting, Done means started.
+enum class BackupResult { Done, Cancelled, Failed };
+
 class WindowCalls {
 public:
     virtual ~WindowCalls() = default;
     // Backs the target database up through the backup dialog; wait: until gbak ends.
-    virtual void Backup(const QString& database, const QString& backupFile, bool wait);
+    virtual BackupResult Backup(const QString& database, const QString& backupFile, bool wait);
     // Restores through the restore dialog; false exactly when a restore ran and failed.
     virtual bool Restore(const QString& database, const QString& backupFile);
     // An error of the script connection while ScriptErrorToEditor is set.
@@ -34,7 +38,7 @@ class ScriptedWindowCalls : public WindowCalls {
 public:
     ScriptedWindowCalls();           // installs itself
     ~ScriptedWindowCalls() override; // puts the previous calls back
-    void Backup(const QString& database, const QString& backupFile, bool wait) override;
+    BackupResult Backup(const QString& database, const QString& backupFile, bool wait) override;
     bool Restore(const QString& database, const QString& backupFile) override;
     void ScriptError(const fb::Error& error) override;
     int ReviewScript(QStringList* lines) override;
@@ -48,6 +52,7 @@ public:
     QList<Transfer> backups;
     QList<Transfer> restores;
     QList<bool> restoreAnswers;
+    QList<BackupResult> backupAnswers; // Done when empty
     QList<fb::Error> scriptErrors;
     QList<QStringList> reviewed;       // the scripts shown for review
     QList<int> reviewAnswers;

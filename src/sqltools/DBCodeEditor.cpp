@@ -1,5 +1,7 @@
 #include "DBCodeEditor.h"
 
+#include "CodeEditorKeys.h"
+
 #include "platform/data/DataSet.h"
 #include "platform/widgets/DataLink.h"
 
@@ -89,6 +91,10 @@ void SetUpCodeEditor(QsciScintilla* editor, bool marginLine)
     editor->setIndentationWidth(1);
     editor->setTabIndents(false);
     editor->setAutoIndent(true);
+    // Backspace in the leading blanks takes back one indent step; Tab goes by the
+    // tab stops "9,17" or, smart, to the next word start of the line above.
+    editor->setBackspaceUnindents(true);
+    EditorKeys(editor);
     // Line numbers black on white, right aligned, then a gutter in the button face colour.
     editor->setMarginType(0, QsciScintilla::NumberMargin);
     editor->setMarginsFont(font);

@@ -1,5 +1,6 @@
 #include "FrmSnippets.h"
 
+#include "CodeEditorKeys.h"
 #include "DBCodeEditor.h"
 #include "DMMacros.h"
 #include "TemplateExpander.h"
@@ -253,6 +254,8 @@ void TSnippetFrm::FormCreate()
     SetUpCodeEditor(MakroMemo, false);
     SnippetMemo->setLexer(m_snippetLexers[2]);
     SetUpCodeEditor(SnippetMemo, false);
+    EditorKeys(MakroMemo)->setTemplates(TemplatesForLanguage(2));
+    EditorKeys(SnippetMemo)->setTemplates(TemplatesForLanguage(2));
 }
 
 void TSnippetFrm::FormDestroy()
@@ -281,6 +284,9 @@ void TSnippetFrm::SnippetSelectorClick()
     SetUpCodeEditor(MakroMemo, false);
     SnippetMemo->setLexer(m_snippetLexers[item]);
     SetUpCodeEditor(SnippetMemo, false);
+    // The "Delphi" and "C++" editors carry that language's code templates.
+    EditorKeys(MakroMemo)->setTemplates(TemplatesForLanguage(item));
+    EditorKeys(SnippetMemo)->setTemplates(TemplatesForLanguage(item));
 }
 
 QString ShowSnippets()

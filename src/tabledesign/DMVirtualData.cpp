@@ -1,6 +1,7 @@
 #include "DMVirtualData.h"
 
 #include "platform/data/DataSource.h"
+#include "platform/fb/SqlNames.h"
 #include "platform/ui/Prompts.h"
 
 #include <optional>
@@ -8,6 +9,7 @@
 TVirtualDataDM* VirtualDataDM = nullptr;
 
 using data::FieldType;
+using fb::QuoteName;
 using data::TDataSet;
 
 namespace {
@@ -32,9 +34,51 @@ public:
         }
         return std::nullopt;
     }
+
+    // The value the current row holds in storage; while it is being edited the
+    // field reads the edit buffer instead.
+    QString StoredValue(const QString& field) const
+    {
+        const data::TField* f = FindField(field);
+        const Record* record = State() == data::DataSetState::Edit ? currentRecord() : nullptr;
+        if (!f || !record)
+            return QString();
+        return data::VariantText((*record)[static_cast<size_t>(f->Index())]);
+    }
+
+    // Gives every row, shown or not, whose `field` is `from` the value `to`; the
+    // rows are shown anew for the current master.
+    void RenameInAllRows(const QString& field, const QString& from, const QString& to)
+    {
+        const data::TField* f = FindField(field);
+        if (!f || !Active())
+            return;
+        bool changed = false;
+        for (const auto& record : allRecordsMutable()) {
+            QVariant& v = (*record)[static_cast<size_t>(f->Index())];
+            if (v.toString() == from) {
+                v = to;
+                changed = true;
+            }
+        }
+        // A row still being entered carries the name in its edit buffer.
+        const auto state = State();
+        if ((state == data::DataSetState::Edit || state == data::DataSetState::Insert)
+            && FieldByName(field)->AsString() == from)
+            FieldByName(field)->setAsString(to);
+        if ((state == data::DataSetState::Edit || state == data::DataSetState::Insert)
+            && FieldByName(field)->AsString() == to) {
+            CheckBrowseMode();
+            changed = true;
+        }
+        if (changed)
+            rebuildVisible(true);
+    }
 };
 
 QString Str(const TDataSet* ds, const char* field) { return ds->FieldByName(QLatin1String(field))->AsString(); }
+// A name field as a statement writes it.
+QString Name(const TDataSet* ds, const char* field) { return QuoteName(Str(ds, field)); }
 int Int(const TDataSet* ds, const char* field) { return ds->FieldByName(QLatin1String(field))->AsInteger(); }
 void Set(TDataSet* ds, const char* field, const QVariant& value)
 {
@@ -95,6 +139,14 @@ QString RuleClause(int code, const QString& event)
 }
 
 } // namespace
+
+QString typecode::Name(int code)
+{
+    for (const Entry& e : Names)
+        if (e.code == code)
+            return QString::fromLatin1(e.name);
+    return QString();
+}
 
 QString ScriptText(const QStringList& script)
 {
@@ -218,6 +270,11 @@ TVirtualDataDM::TVirtualDataDM()
     IndexFields->BeforeOpen = on(&TVirtualDataDM::IndexFieldsBeforeOpen);
     IndexFields->AfterClose = on(&TVirtualDataDM::IndexFieldsAfterClose);
     FKeyProps->BeforeDelete = on(&TVirtualDataDM::FKeyPropsBeforeDelete);
+    FKeyProps->BeforePost = on(&TVirtualDataDM::FKeyPropsBeforePost);
+    IndexProps->BeforePost = on(&TVirtualDataDM::IndexPropsBeforePost);
+    // Names handed out belong to one edit of one row.
+    FKeyProps->BeforeInsert = FKeyProps->BeforeEdit = [this](TDataSet&) { FKeyNamesHandedOut.clear(); };
+    IndexProps->BeforeInsert = IndexProps->BeforeEdit = [this](TDataSet&) { FIndexNamesHandedOut.clear(); };
     FKeyProps->AfterScroll = on(&TVirtualDataDM::FKeyPropsAfterScroll);
     FKeyFieldProps->OnFilterRecord = filter(&TVirtualDataDM::FKeyFieldPropsFilterRecord);
     FKeyFieldProps->OnNewRecord = on(&TVirtualDataDM::FKeyFieldPropsNewRecord);
@@ -282,6 +339,34 @@ void TVirtualDataDM::FKeyPropsBeforeDelete(TDataSet& ds)
     DeleteDependents(FKeyFieldProps, "KEYNAME", Str(&ds, "KEYNAME"));
 }
 
+// A key or an index renamed after its pairs or columns were entered takes them
+// along; otherwise they would name a key that no longer exists and drop out of
+// the generated statements. The names to carry are the stored one and those
+// handed to rows entered while the key or index was being edited.
+void TVirtualDataDM::carryName(data::TMemTable* master, const QString& field, data::TMemTable* detail,
+                               const QString& detailField, QStringList& handedOut)
+{
+    QStringList from = handedOut;
+    handedOut.clear();
+    if (master->State() == data::DataSetState::Edit)
+        from << static_cast<TWorkTable*>(master)->StoredValue(field);
+    const QString to = master->FieldByName(field)->AsString();
+    from.removeDuplicates();
+    for (const QString& name : from)
+        if (name != to)
+            static_cast<TWorkTable*>(detail)->RenameInAllRows(detailField, name, to);
+}
+
+void TVirtualDataDM::FKeyPropsBeforePost(TDataSet&)
+{
+    carryName(FKeyProps, QStringLiteral("KEYNAME"), FKeyFieldProps, QStringLiteral("KEYNAME"), FKeyNamesHandedOut);
+}
+
+void TVirtualDataDM::IndexPropsBeforePost(TDataSet&)
+{
+    carryName(IndexProps, QStringLiteral("NAME"), IndexFields, QStringLiteral("INDEXNAME"), FIndexNamesHandedOut);
+}
+
 void TVirtualDataDM::IndexPropsBeforeDelete(TDataSet& ds)
 {
     DeleteDependents(IndexFields, "INDEXNAME", Str(&ds, "NAME"));
@@ -319,25 +404,29 @@ void TVirtualDataDM::RelationFieldsBeforePost(TDataSet& ds)
     const int length = Int(&ds, "LENGTH");
     const int precision = Int(&ds, "PRECISION");
     switch (type) {
-    case 4:
-    case 9:
+    case typecode::Decimal:
+    case typecode::Varchar:
         if (length <= 0) {
             ui::ShowMessage(QStringLiteral("Error : Length needet for a Varchar or a Decimal definition."));
             throw ui::SilentAbort();
         }
         break;
-    case 2:
-    case 3:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-        if (type != 2 && length > 0)
+    case typecode::Char:
+    case typecode::Date:
+    case typecode::DoublePrecision:
+    case typecode::Float:
+    case typecode::Integer:
+    case typecode::SmallInt:
+    case typecode::Timestamp:
+    case typecode::Time:
+    case typecode::BigInt:
+    case typecode::Boolean:
+        if (type != typecode::Char && length > 0)
             ds.FieldByName(QStringLiteral("LENGTH"))->Clear();
         if (precision > 0)
             ds.FieldByName(QStringLiteral("PRECISION"))->Clear();
         break;
-    default:
+    default: // BLOB and unknown codes: nothing
         break;
     }
 }
@@ -434,40 +523,64 @@ void TVirtualDataDM::CheckPropValuesNewRecord(TDataSet& ds)
     Set(&ds, "FIELDNAME", Str(CheckPropsStandard, "FIELDNAME"));
 }
 
-void TVirtualDataDM::IndexFieldsNewRecord(TDataSet& ds) { Set(&ds, "INDEXNAME", Str(IndexProps, "NAME")); }
+namespace {
+// Remembers a name given to a dependent row while its master row is being edited.
+void HandOut(const TDataSet* master, const QString& name, QStringList& handedOut)
+{
+    const auto state = master->State();
+    if ((state == data::DataSetState::Edit || state == data::DataSetState::Insert) && !handedOut.contains(name))
+        handedOut << name;
+}
+} // namespace
 
-void TVirtualDataDM::FKeyFieldPropsNewRecord(TDataSet& ds) { Set(&ds, "KEYNAME", Str(FKeyProps, "KEYNAME")); }
+void TVirtualDataDM::IndexFieldsNewRecord(TDataSet& ds)
+{
+    const QString name = Str(IndexProps, "NAME");
+    Set(&ds, "INDEXNAME", name);
+    HandOut(IndexProps, name, FIndexNamesHandedOut);
+}
+
+void TVirtualDataDM::FKeyFieldPropsNewRecord(TDataSet& ds)
+{
+    const QString name = Str(FKeyProps, "KEYNAME");
+    Set(&ds, "KEYNAME", name);
+    HandOut(FKeyProps, name, FKeyNamesHandedOut);
+}
 
 // ------------------------------------------------------------------ generation
 
 void TVirtualDataDM::BuildColumnLine(QString& keyList, QString& line)
 {
     const TDataSet* f = RelationFields;
-    const QString name = Str(f, "NAME");
+    const QString name = Name(f, "NAME");
     line = QStringLiteral("       ") + name;
-    const QString domain = Str(f, "DOMAIN");
+    const QString domain = Name(f, "DOMAIN");
     if (!domain.isEmpty()) {
         line += QLatin1Char(' ') + domain + QLatin1Char(' ');
     } else {
         const int length = Int(f, "LENGTH");
         const int precision = Int(f, "PRECISION");
         switch (Int(f, "TYPE")) {
-        case 1: line += QStringLiteral(" BLOB "); break;
-        case 2:
+        case typecode::Blob: line += QStringLiteral(" BLOB "); break;
+        case typecode::Char:
             line += length <= 0 ? QStringLiteral(" CHAR ") : QStringLiteral(" CHAR (%1) ").arg(length);
             break;
-        case 3: line += QStringLiteral(" DATE "); break;
-        case 4:
+        case typecode::Date: line += QStringLiteral(" DATE "); break;
+        case typecode::Decimal:
             line += precision <= 0 ? QStringLiteral(" DECIMAL (%1) ").arg(length)
                                    : QStringLiteral(" DECIMAL (%1,%2) ").arg(length).arg(precision);
             break;
-        case 5: line += QStringLiteral(" DOUBLE PRECISION "); break;
-        case 6: line += QStringLiteral(" FLOAT "); break;
-        case 7: line += QStringLiteral(" INTEGER "); break;
-        case 8: line += QStringLiteral(" SMALLINT "); break;
-        case 9:
+        case typecode::DoublePrecision: line += QStringLiteral(" DOUBLE PRECISION "); break;
+        case typecode::Float: line += QStringLiteral(" FLOAT "); break;
+        case typecode::Integer: line += QStringLiteral(" INTEGER "); break;
+        case typecode::SmallInt: line += QStringLiteral(" SMALLINT "); break;
+        case typecode::Varchar:
             line += length <= 0 ? QStringLiteral(" VARCHAR ") : QStringLiteral(" VARCHAR (%1) ").arg(length);
             break;
+        case typecode::Timestamp: line += QStringLiteral(" TIMESTAMP "); break;
+        case typecode::Time: line += QStringLiteral(" TIME "); break;
+        case typecode::BigInt: line += QStringLiteral(" BIGINT "); break;
+        case typecode::Boolean: line += QStringLiteral(" BOOLEAN "); break;
         default: break;
         }
     }
@@ -481,7 +594,8 @@ void TVirtualDataDM::BuildColumnLine(QString& keyList, QString& line)
         keyList += QLatin1Char(',') + name;
 }
 
-void TVirtualDataDM::buildCheck(const QString& subject, bool ownRowsOnly, bool namedHeader, QStringList& script)
+void TVirtualDataDM::buildCheck(const QString& column, const QString& subject, bool ownRowsOnly, bool namedHeader,
+                                QStringList& script)
 {
     const TDataSet* check = CheckPropsStandard;
     const QString minimum = Str(check, "MINIMUM");
@@ -497,7 +611,7 @@ void TVirtualDataDM::buildCheck(const QString& subject, bool ownRowsOnly, bool n
     QString conditions;
     if (CheckPropValues->Active()) {
         for (CheckPropValues->First(); !CheckPropValues->Eof(); CheckPropValues->Next()) {
-            if (ownRowsOnly && Str(CheckPropValues, "FIELDNAME") != subject)
+            if (ownRowsOnly && Str(CheckPropValues, "FIELDNAME") != column)
                 continue;
             conditions += LinkText(Int(CheckPropValues, "LINKOPERATOR"), !range.isEmpty() || !conditions.isEmpty())
                         + subject + OperatorText(Int(CheckPropValues, "OPERATOR")) + Str(CheckPropValues, "VALUE")
@@ -509,7 +623,7 @@ void TVirtualDataDM::buildCheck(const QString& subject, bool ownRowsOnly, bool n
     if (CheckPropListValues->Active()) {
         QStringList values;
         for (CheckPropListValues->First(); !CheckPropListValues->Eof(); CheckPropListValues->Next()) {
-            if (!ownRowsOnly || Str(CheckPropListValues, "FIELDNAME") == subject)
+            if (!ownRowsOnly || Str(CheckPropListValues, "FIELDNAME") == column)
                 values << Str(CheckPropListValues, "VALUE");
         }
         if (!values.isEmpty()) {
@@ -548,7 +662,7 @@ void TVirtualDataDM::buildCheck(const QString& subject, bool ownRowsOnly, bool n
 
     if (range.isEmpty() && conditions.isEmpty() && list.isEmpty())
         return;
-    const QString name = Str(check, "CNNAME");
+    const QString name = Name(check, "CNNAME");
     script << QString();
     script << (namedHeader && !name.isEmpty() ? QStringLiteral(" CONSTRAINT ") + name + QStringLiteral(" CHECK (")
                                               : QStringLiteral(" CHECK ( "));
@@ -568,12 +682,12 @@ void TVirtualDataDM::BuildColumnCheck(QStringList& script)
     const QString column = Str(RelationFields, "NAME");
     if (Str(CheckPropsStandard, "FIELDNAME") != column)
         return;
-    buildCheck(column, true, true, script);
+    buildCheck(column, QuoteName(column), true, true, script);
 }
 
 void TVirtualDataDM::BuildDomainCheck(const QString& subject, QStringList& script)
 {
-    buildCheck(subject, false, false, script);
+    buildCheck(subject, subject, false, false, script);
 }
 
 void TVirtualDataDM::BuildForeignKeyClauses(QStringList& script, QString& keyName)
@@ -589,8 +703,8 @@ void TVirtualDataDM::BuildForeignKeyClauses(QStringList& script, QString& keyNam
             for (FKeyFieldProps->First(); !FKeyFieldProps->Eof(); FKeyFieldProps->Next()) {
                 if (Str(FKeyFieldProps, "KEYNAME") != key)
                     continue;
-                children += Str(FKeyFieldProps, "CFIELDNAME") + QLatin1Char(',');
-                parents += Str(FKeyFieldProps, "PFIELDNAME") + QLatin1Char(',');
+                children += Name(FKeyFieldProps, "CFIELDNAME") + QLatin1Char(',');
+                parents += Name(FKeyFieldProps, "PFIELDNAME") + QLatin1Char(',');
             }
         }
         if (children == QLatin1String("(") || parents == QLatin1String("("))
@@ -599,8 +713,8 @@ void TVirtualDataDM::BuildForeignKeyClauses(QStringList& script, QString& keyNam
         parents.chop(1);
         children += QLatin1Char(')');
         parents += QLatin1Char(')');
-        script << QStringLiteral("        ") + QStringLiteral(" constraint ") + key + QStringLiteral(" foreign key ")
-                      + QStringLiteral(" ") + children + QStringLiteral(" references ") + Str(FKeyProps, "PARENTTABLE")
+        script << QStringLiteral("        ") + QStringLiteral(" constraint ") + QuoteName(key) + QStringLiteral(" foreign key ")
+                      + QStringLiteral(" ") + children + QStringLiteral(" references ") + Name(FKeyProps, "PARENTTABLE")
                       + QStringLiteral(" ") + parents + RuleClause(Int(FKeyProps, "UPDATERULE"), QStringLiteral("UPDATE"))
                       + RuleClause(Int(FKeyProps, "DELETERULE"), QStringLiteral("DELETE")) + QStringLiteral(";");
     }
@@ -610,14 +724,15 @@ void TVirtualDataDM::BuildIndexStatements(QStringList& script, QStringList* drop
 {
     if (!IndexProps->Active())
         return;
-    const QString table = Str(RelationProps, "RELATION_NAME");
+    const QString table = Name(RelationProps, "RELATION_NAME");
     for (IndexProps->First(); !IndexProps->Eof(); IndexProps->Next()) {
         const QString name = Str(IndexProps, "NAME");
+        const QString quoted = QuoteName(name);
         QString columns = QStringLiteral("(");
         if (IndexFields->Active()) {
             for (IndexFields->First(); !IndexFields->Eof(); IndexFields->Next()) {
                 if (Str(IndexFields, "INDEXNAME") == name)
-                    columns += Str(IndexFields, "FIELDNAME") + QLatin1Char(',');
+                    columns += Name(IndexFields, "FIELDNAME") + QLatin1Char(',');
             }
         }
         columns += QLatin1Char(')');
@@ -627,9 +742,9 @@ void TVirtualDataDM::BuildIndexStatements(QStringList& script, QStringList* drop
         const QString prefix = (Int(IndexProps, "UNIQUE") == 1 ? QStringLiteral("CREATE UNIQUE ") : QStringLiteral("CREATE "))
                              + (Int(IndexProps, "SORT") == 1 ? QStringLiteral("DESCENDING ") : QStringLiteral("ASCENDING "));
         script << QString();
-        script << prefix + QStringLiteral("INDEX ") + name + QStringLiteral(" ON ") + table + columns + QLatin1Char(';');
+        script << prefix + QStringLiteral("INDEX ") + quoted + QStringLiteral(" ON ") + table + columns + QLatin1Char(';');
         if (dropScript)
-            *dropScript << QStringLiteral("DROP INDEX ") + name + QLatin1Char(';');
+            *dropScript << QStringLiteral("DROP INDEX ") + quoted + QLatin1Char(';');
     }
 }
 
@@ -637,7 +752,7 @@ QStringList TVirtualDataDM::BuildCreateTableScript()
 {
     QStringList script;
     script << QStringLiteral("SET TERM #;") << QString()
-           << QStringLiteral("CREATE TABLE ") + Str(RelationProps, "RELATION_NAME") + QStringLiteral(" ( ");
+           << QStringLiteral("CREATE TABLE ") + Name(RelationProps, "RELATION_NAME") + QStringLiteral(" ( ");
 
     QString keyList;
     QStringList elements;
@@ -654,12 +769,12 @@ QStringList TVirtualDataDM::BuildCreateTableScript()
     QString closing;
     if (!keyList.isEmpty()) {
         keyList.remove(0, 1);
-        const QString keyName = Str(RelationProps, "PRIMARY_KEY_CONSTR");
+        const QString keyName = Name(RelationProps, "PRIMARY_KEY_CONSTR");
         closing = keyName.isEmpty() ? QStringLiteral("primary key (") + keyList + QLatin1Char(')')
                                     : QStringLiteral("constraint ") + keyName + QStringLiteral(" primary key (") + keyList
                                           + QLatin1Char(')');
     }
-    const QString checkName = Str(RelationProps, "CNNAME");
+    const QString checkName = Name(RelationProps, "CNNAME");
     const QString checkText = Str(RelationProps, "CHECK");
     if (!checkName.isEmpty() && !checkText.isEmpty()) {
         if (!closing.isEmpty())
@@ -678,7 +793,7 @@ QStringList TVirtualDataDM::BuildCreateTableScript()
     QStringList clauses;
     QString lastKey;
     BuildForeignKeyClauses(clauses, lastKey);
-    const QString table = Str(RelationProps, "RELATION_NAME");
+    const QString table = Name(RelationProps, "RELATION_NAME");
     for (const QString& clause : clauses)
         script << QStringLiteral("alter table ") + table + QStringLiteral(" add ") << clause;
     script << QString();

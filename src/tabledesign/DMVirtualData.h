@@ -13,6 +13,42 @@
 #include <memory>
 #include <vector>
 
+// Type codes of RelationFields.TYPE. The numbers are what the working copy stores
+// and the dialogs' type lists map to; later types are appended, never renumbered.
+namespace typecode {
+enum : int {
+    None = 0, // no type text is written
+    Blob = 1,
+    Char = 2,
+    Date = 3,
+    Decimal = 4,
+    DoublePrecision = 5,
+    Float = 6,
+    Integer = 7,
+    SmallInt = 8,
+    Varchar = 9,
+    Timestamp = 10,
+    Time = 11,
+    BigInt = 12,
+    Boolean = 13,
+};
+constexpr int Last = Boolean;
+
+// A type as the type lists show it ("DOUBLE" for DoublePrecision).
+struct Entry {
+    int code;
+    const char* name;
+};
+// Every type in code order, as the table dialog's type list offers them.
+inline constexpr Entry Names[] = {{Blob, "BLOB"},         {Char, "CHAR"},         {Date, "DATE"},
+                                  {Decimal, "DECIMAL"},   {DoublePrecision, "DOUBLE"}, {Float, "FLOAT"},
+                                  {Integer, "INTEGER"},   {SmallInt, "SMALLINT"}, {Varchar, "VARCHAR"},
+                                  {Timestamp, "TIMESTAMP"}, {Time, "TIME"},       {BigInt, "BIGINT"},
+                                  {Boolean, "BOOLEAN"}};
+// The name of a code, empty for None and unknown codes.
+QString Name(int code);
+} // namespace typecode
+
 // Implemented by the table dialog. The working copy calls these while the dialog's
 // open flag is raised.
 class ITableDialog {
@@ -68,7 +104,8 @@ public:
     void BuildColumnLine(QString& keyList, QString& line);
     // Appends the current column's check lines (nothing when it has no check record).
     void BuildColumnCheck(QStringList& script);
-    // Appends check lines for `subject` built from the current check record.
+    // Appends check lines for `subject` (written as it stands: VALUE for a domain)
+    // built from the current check record.
     void BuildDomainCheck(const QString& subject, QStringList& script);
     // Appends one clause line per foreign key; keyName is the last key processed.
     void BuildForeignKeyClauses(QStringList& script, QString& keyName);
@@ -101,12 +138,22 @@ public:
     void IndexFieldsAfterClose(data::TDataSet& dataSet);
     void CheckPropValuesNewRecord(data::TDataSet& dataSet);
     void CheckPropValuesFilterRecord(data::TDataSet& dataSet, bool& accept);
+    // A renamed key or index takes its pairs or columns along.
+    void FKeyPropsBeforePost(data::TDataSet& dataSet);
+    void IndexPropsBeforePost(data::TDataSet& dataSet);
 
 private:
     data::TMemTable* addTable(const QString& name);
-    void buildCheck(const QString& subject, bool ownRowsOnly, bool namedHeader, QStringList& script);
+    // column: the rows to use when ownRowsOnly; subject: what the conditions test, as written.
+    void buildCheck(const QString& column, const QString& subject, bool ownRowsOnly, bool namedHeader,
+                    QStringList& script);
+
+    void carryName(data::TMemTable* master, const QString& field, data::TMemTable* detail, const QString& detailField,
+                   QStringList& handedOut);
 
     std::vector<std::unique_ptr<data::TMemTable>> m_tables;
+    QStringList FKeyNamesHandedOut;
+    QStringList FIndexNamesHandedOut;
     ITableDialog* FTableDialog = nullptr;
     bool FTableDialogOpen = false;
 };

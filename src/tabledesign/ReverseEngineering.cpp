@@ -1,14 +1,18 @@
 #include "ReverseEngineering.h"
 
+#include "CatalogueSchema.h"
 #include "DMVirtualData.h"
 #include "catalogue/DMRelations.h"
+#include "platform/fb/SqlNames.h"
 #include "platform/ui/Prompts.h"
 #include "repository/DMIbMaster.h"
 
 #include <cstdlib>
 #include <exception>
+#include <stdexcept>
 
 using data::TDataSet;
+using fb::QuoteName;
 
 namespace {
 
@@ -59,7 +63,7 @@ QString SegmentList(TDataSet* segments)
 {
     QStringList names;
     for (segments->First(); !segments->Eof(); segments->Next())
-        names << Str(segments, "RDB$FIELD_NAME");
+        names << QuoteName(Str(segments, "RDB$FIELD_NAME"));
     return names.join(QLatin1Char(','));
 }
 
@@ -67,20 +71,25 @@ QString ConstraintType() { return Str(RelationsDM->RelationConstraints, "RDB$CON
 
 } // namespace
 
-int MapCatalogueType(int typeNumber)
+int MapCatalogueType(int typeNumber) { return MapCatalogueType(typeNumber, TargetDialect()); }
+
+int MapCatalogueType(int typeNumber, int dialect)
 {
     switch (typeNumber) {
-    case 7: return 8;
-    case 8: return 7;
-    case 9: return 5;
-    case 10: return 6;
-    case 11: return 5;
-    case 12: return 3; // DATE of dialect 3
-    case 14: return 2;
-    case 27: return 5;
-    case 35: return 3;
-    case 37: return 9;
-    case 261: return 1;
+    case 7: return typecode::SmallInt;
+    case 8: return typecode::Integer;
+    case 9: return typecode::DoublePrecision;
+    case 10: return typecode::Float;
+    case 11: return typecode::DoublePrecision;
+    case 12: return typecode::Date; // DATE of dialect 3
+    case 13: return typecode::Time;
+    case 14: return typecode::Char;
+    case 16: return typecode::BigInt; // scaled, it is a decimal (LoadColumnDefinition)
+    case 23: return typecode::Boolean;
+    case 27: return typecode::DoublePrecision;
+    case 35: return dialect >= 3 ? typecode::Timestamp : typecode::Date;
+    case 37: return typecode::Varchar;
+    case 261: return typecode::Blob;
     default: return -1;
     }
 }
@@ -106,11 +115,18 @@ void LoadColumnDefinition(const QString& tableName, bool& openedHere)
     int scale = Int(fields, "RDB$FIELD_SCALE");
     const int typeNumber = Int(fields, "RDB$FIELD_TYPE");
     int code = MapCatalogueType(typeNumber);
-    // A scaled number is a decimal, whatever it is stored as (16: the 64-bit integer of dialect 3).
-    if (scale != 0 && ((code >= 5 && code <= 8) || typeNumber == 16))
-        code = 4;
+    // A scaled number is a decimal, whatever it is stored as.
+    const bool number = code == typecode::DoublePrecision || code == typecode::Float || code == typecode::Integer
+        || code == typecode::SmallInt || code == typecode::BigInt;
+    if (scale != 0 && number)
+        code = typecode::Decimal;
     Set(v->RelationFields, "TYPE", code);
-    if (length != 0 && scale != 0) {
+    const data::TField* declared = fields->FindField(QStringLiteral("RDB$FIELD_PRECISION"));
+    if (scale != 0 && declared && declared->AsInteger() > 0) {
+        // The digits as declared: NUMERIC(15,2) stays 15 digits, not the 8 bytes it is stored in.
+        scale = std::abs(scale);
+        length = declared->AsInteger();
+    } else if (length != 0 && scale != 0) {
         scale = std::abs(scale);
         length -= scale;
     }
@@ -254,7 +270,7 @@ QString CatalogueTypeText(int typeNumber, int length, int scale, int subType, in
 void CatalogueColumnText(QString& text)
 {
     const TDataSet* fields = RelationsDM->Fields;
-    text = Str(RelationsDM->RelationFields, "RDB$FIELD_NAME").leftJustified(31, QLatin1Char(' '));
+    text = QuoteName(Str(RelationsDM->RelationFields, "RDB$FIELD_NAME")).leftJustified(31, QLatin1Char(' '));
     text += CatalogueTypeText(Int(fields, "RDB$FIELD_TYPE"), ColumnLength(fields), std::abs(Int(fields, "RDB$FIELD_SCALE")),
                               Int(fields, "RDB$FIELD_SUB_TYPE"));
     const QString computed = Str(fields, "RDB$COMPUTED_SOURCE");
@@ -276,11 +292,11 @@ int KeyConstraintScript(QStringList& script, int mode)
 {
     TRelationsDM* r = RelationsDM;
     try {
-        const QString table = Str(r->RelationConstraints, "RDB$RELATION_NAME");
-        const QString name = Str(r->RelationConstraints, "RDB$CONSTRAINT_NAME");
+        const QString table = QuoteName(Str(r->RelationConstraints, "RDB$RELATION_NAME"));
+        const QString name = QuoteName(Str(r->RelationConstraints, "RDB$CONSTRAINT_NAME"));
         const QString columns = SegmentList(r->RelConstIndexSegInformation);
         if (mode == ForeignKeyMode) {
-            const QString parent = Str(r->RefConstInd, "RDB$RELATION_NAME");
+            const QString parent = QuoteName(Str(r->RefConstInd, "RDB$RELATION_NAME"));
             const QString parentColumns = SegmentList(r->RefConstIndexSegment);
             const QString updateRule = RuleText(r->RefConstraints, "RDB$UPDATE_RULE");
             const QString deleteRule = RuleText(r->RefConstraints, "RDB$DELETE_RULE");
@@ -304,8 +320,8 @@ int CheckConstraintScript(QStringList& script)
 {
     TRelationsDM* r = RelationsDM;
     try {
-        const QString table = Str(r->RelationConstraints, "RDB$RELATION_NAME");
-        const QString name = Str(r->RelationConstraints, "RDB$CONSTRAINT_NAME");
+        const QString table = QuoteName(Str(r->RelationConstraints, "RDB$RELATION_NAME"));
+        const QString name = QuoteName(Str(r->RelationConstraints, "RDB$CONSTRAINT_NAME"));
         const QString source = Str(r->RelConstraintTrigger, "RDB$TRIGGER_SOURCE");
         script << QStringLiteral("ALTER TABLE ") + table << QStringLiteral("ADD constraint ") + name
                << source + QLatin1Char(';');
@@ -334,7 +350,7 @@ void CatalogueTableScript(QStringList& script)
     TVirtualDataDM* v = VirtualDataDM;
     r->SelectConstraintKind(0);
     script << QStringLiteral("SET TERM #;") << QString()
-           << QStringLiteral("CREATE TABLE ") + Str(r->Relations, "RDB$RELATION_NAME") + QStringLiteral(" ( ");
+           << QStringLiteral("CREATE TABLE ") + QuoteName(Str(r->Relations, "RDB$RELATION_NAME")) + QStringLiteral(" ( ");
 
     bool tablesOpened = false;
     bool keysOpened = false;
@@ -410,7 +426,64 @@ void CatalogueIndexStatement(QString& text)
 {
     TRelationsDM* r = RelationsDM;
     const TDataSet* index = r->RelationIndexes;
-    text = Int(index, "RDB$UNIQUE_FLAG") == 1 ? QStringLiteral("CREATE UNIQUE INDEX ") : QStringLiteral("CREATE INDEX ");
-    text += Str(index, "RDB$INDEX_NAME") + QStringLiteral(" ON ") + Str(index, "RDB$RELATION_NAME") + QStringLiteral(" (")
-          + SegmentList(r->RelationIndexFields) + QStringLiteral(");");
+    text = Int(index, "RDB$UNIQUE_FLAG") == 1 ? QStringLiteral("CREATE UNIQUE ") : QStringLiteral("CREATE ");
+    // A descending index re-created ascending would sort the other way round.
+    if (Int(index, "RDB$INDEX_TYPE") == 1)
+        text += QStringLiteral("DESCENDING ");
+    text += QStringLiteral("INDEX ") + QuoteName(Str(index, "RDB$INDEX_NAME")) + QStringLiteral(" ON ")
+          + QuoteName(Str(index, "RDB$RELATION_NAME"));
+    const QString expression = Str(index, "RDB$EXPRESSION_SOURCE").trimmed();
+    if (!expression.isEmpty()) {
+        text += QStringLiteral(" COMPUTED BY ")
+              + (expression.startsWith(QLatin1Char('(')) ? expression : QLatin1Char('(') + expression + QLatin1Char(')'))
+              + QLatin1Char(';');
+        return;
+    }
+    text += QStringLiteral(" (") + SegmentList(r->RelationIndexFields) + QStringLiteral(");");
+}
+
+namespace {
+
+// The current table as the catalogue holds it, read through the target connection.
+ddl::Schema CurrentTableSchema()
+{
+    const QString table = Str(RelationsDM->Relations, "RDB$RELATION_NAME");
+    return ddl::LoadSchema(IbMasterDM->DefaultDatabase, {table});
+}
+
+const ddl::Table& OnlyTable(const ddl::Schema& schema)
+{
+    if (schema.tables.size() != 1)
+        throw std::runtime_error("The current table is not in the catalogue.");
+    return schema.tables.first();
+}
+
+const ddl::Column& CurrentColumn(const ddl::Table& table)
+{
+    const QString name = Str(RelationsDM->RelationFields, "RDB$FIELD_NAME");
+    const ddl::Column* column = table.column(name);
+    if (!column)
+        throw std::runtime_error("The current column is not in the catalogue.");
+    return *column;
+}
+
+} // namespace
+
+void CatalogueTableRecreateScript(QStringList& script)
+{
+    const ddl::Schema schema = CurrentTableSchema();
+    script << ddl::TableScript(schema, OnlyTable(schema));
+}
+
+void CatalogueColumnRecreateText(QString& text)
+{
+    const ddl::Schema schema = CurrentTableSchema();
+    text = ddl::ColumnDefinition(schema, CurrentColumn(OnlyTable(schema)));
+}
+
+void CatalogueDroppedColumnScript(QStringList& script)
+{
+    const ddl::Schema schema = CurrentTableSchema();
+    const ddl::Table& table = OnlyTable(schema);
+    script << ddl::DroppedColumnScript(schema, table, CurrentColumn(table));
 }

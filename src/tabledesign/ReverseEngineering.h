@@ -10,8 +10,11 @@
 #include <QString>
 #include <QStringList>
 
-// Working-copy type code for a catalogue type number, -1 when there is none.
+// Working-copy type code for a catalogue type number, -1 when there is none. Type 35
+// is a TIMESTAMP in dialect 3 and the DATE of dialect 1: the first form uses the
+// target database's dialect.
 int MapCatalogueType(int typeNumber);
+int MapCatalogueType(int typeNumber, int dialect);
 
 // Loads the catalogue's current column as a new working-copy column.
 void LoadColumnDefinition(const QString& tableName, bool& openedHere);
@@ -41,5 +44,18 @@ int ConstraintScript(QStringList& script, bool keyAllowed);
 // CREATE TABLE for the current table with its key, followed by its foreign-key and
 // check constraints.
 void CatalogueTableScript(QStringList& script);
-// CREATE INDEX for the current index of the current table.
+// CREATE INDEX for the current index of the current table; DESCENDING for a
+// descending index, COMPUTED BY for an expression index.
 void CatalogueIndexStatement(QString& text);
+
+// ---- complete forms: what re-creates the catalogue's objects exactly (undo texts)
+
+// Everything that re-creates the current table: all columns with their domains or
+// real types, defaults, NOT NULL and collations, the key, unique, foreign and check
+// constraints with their names, its own indexes and the comments.
+void CatalogueTableRecreateScript(QStringList& script);
+// The current column's definition as ALTER TABLE ADD takes it.
+void CatalogueColumnRecreateText(QString& text);
+// What re-creates the current column after a drop: its definition, its position and
+// the constraints Firebird dropped with it.
+void CatalogueDroppedColumnScript(QStringList& script);

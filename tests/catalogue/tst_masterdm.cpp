@@ -24,6 +24,10 @@ QStringList script(std::initializer_list<const char*> l)
     return out;
 }
 
+const char* kRows = "CREATE TABLE NT (ID INTEGER, NOPE INTEGER);\nCOMMIT;\n"
+                    "INSERT INTO NT VALUES (1, 1);\nINSERT INTO NT VALUES (2, 2);\n"
+                    "CREATE SEQUENCE G;\n";
+
 int tables(const Session& s, const char* name)
 {
     return CountIn(s.targetPath, QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = '%1'")
@@ -39,10 +43,20 @@ private slots:
     void closeTargetWithAndWithoutReopen();
     void scriptErrorsGoToTheEditorWhileAsked();
     void readOnlyUserCannotChangeTheSchema();
+    void scriptsRunOnTheOpenModel_data();
+    void scriptsRunOnTheOpenModel();
     void gbakAvailability_data();
     void gbakAvailability();
     void maxRevisionAndVersionPosting();
     void recordChangeWritesOneProtocolRow();
+    void nulCharacterRunsNothing();
+    void checkNeverChangesTheDatabase();
+    void oddTerminatorIsAnError_data();
+    void oddTerminatorIsAnError();
+    void readOnlyUserCannotMoveSequences_data();
+    void readOnlyUserCannotMoveSequences();
+    void disconnectAfterPostingModelRows();
+    void transactionsGoBeforeTheirConnections();
 };
 
 void TestMasterDM::checkOnlyCommitsNothing()
@@ -123,6 +137,53 @@ void TestMasterDM::readOnlyUserCannotChangeTheSchema()
     const QStringList sql = script({"CREATE TABLE NOT_ALLOWED (ID INTEGER);"});
     QCOMPARE(IbMasterDM->RunScript(&sql, false, false, false), -1);
     QCOMPARE(tables(s, "NOT_ALLOWED"), 0);
+}
+
+void TestMasterDM::scriptsRunOnTheOpenModel_data()
+{
+    QTest::addColumn<bool>("scriptFirst");
+    // A script on A first leaves nothing behind; opening the catalogues alone already
+    // holds the script connection open (a constraint query reads through it).
+    QTest::newRow("catalogues only on A") << false;
+    QTest::newRow("a script on A first") << true;
+}
+
+// Open on model A, then on model B in the same session: every script after that
+// changes B, never A.
+void TestMasterDM::scriptsRunOnTheOpenModel()
+{
+    QFETCH(bool, scriptFirst);
+    Session s(QString::fromLatin1(kTarget));
+    const QString other = s.folder.file(QStringLiteral("other.fdb"));
+    CreateDatabase(other, QStringLiteral("CREATE TABLE ELSEWHERE (ID INTEGER);"));
+    QVERIFY(IbMasterDM->ScriptConnection->connected());
+    if (scriptFirst) {
+        const QStringList onA = script({"CREATE TABLE ON_A (ID INTEGER);"});
+        QCOMPARE(IbMasterDM->RunScript(&onA, false, false, false), 0);
+        QCOMPARE(tables(s, "ON_A"), 1);
+    }
+
+    fb::Connection* target = IbMasterDM->DefaultDatabase;
+    target->disconnect();
+    // The script connection let go of A with the target.
+    QVERIFY(!IbMasterDM->ScriptConnection->connected());
+    target->setParam(fb::Connection::PathParam, other);
+    target->connect();
+    IbMasterDM->OpenAllCatalogues();
+    QVERIFY(RelationsDM->Relations->Locate(QStringLiteral("RDB$RELATION_NAME"), QStringLiteral("ELSEWHERE")));
+
+    const QStringList sql = script({"CREATE TABLE NEW_ONE (ID INTEGER);"});
+    QCOMPARE(IbMasterDM->RunScript(&sql, false, false, true), 0);
+    QCOMPARE(CountIn(other, QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'NEW_ONE'")), 1);
+    QCOMPARE(tables(s, "NEW_ONE"), 0);
+    QCOMPARE(IbMasterDM->ScriptConnection->param(fb::Connection::PathParam), other);
+
+    // Parameters changed while both stay connected: the next script follows them too.
+    target->setParam(fb::Connection::PathParam, s.targetPath);
+    const QStringList back = script({"CREATE TABLE BACK_ON_A (ID INTEGER);"});
+    QCOMPARE(IbMasterDM->RunScript(&back, false, false, false), 0);
+    QCOMPARE(tables(s, "BACK_ON_A"), 1);
+    QCOMPARE(CountIn(other, QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'BACK_ON_A'")), 0);
 }
 
 void TestMasterDM::gbakAvailability_data()
@@ -213,6 +274,115 @@ void TestMasterDM::recordChangeWritesOneProtocolRow()
                                     "and usrname = 'ADMIN' and aenderung is not null and fieldrel = 'FK_X'")),
              1);
     QCOMPARE(IbMasterDM->ModellChangen->RecordCount(), 1);
+}
+
+void TestMasterDM::nulCharacterRunsNothing()
+{
+    Session s(QString::fromLatin1(kRows));
+    const QStringList sql{QStringLiteral("DELETE FROM NT") + QChar(0) + QStringLiteral(" WHERE NOPE = 2;")};
+    QCOMPARE(IbMasterDM->RunScript(&sql, false, false, false), -1);
+    QCOMPARE(CountIn(s.targetPath, QStringLiteral("select count(*) from nt")), 2);
+    QVERIFY(IbMasterDM->LastScriptError().has_value());
+    QVERIFY(IbMasterDM->LastScriptError()->text().contains(QStringLiteral("NUL")));
+}
+
+void TestMasterDM::checkNeverChangesTheDatabase()
+{
+    Session s(QString::fromLatin1(kRows));
+    const QStringList sql = script({"CREATE TABLE CK_A (ID INTEGER);", "DELETE FROM NT;", "COMMIT;",
+                                    "CREATE TABLE CK_B (ID INTEGER);"});
+    QCOMPARE(IbMasterDM->RunScript(&sql, true, false, false), 0);
+    QCOMPARE(tables(s, "CK_A"), 0);
+    QCOMPARE(tables(s, "CK_B"), 0);
+    QCOMPARE(CountIn(s.targetPath, QStringLiteral("select count(*) from nt")), 2);
+    // The same script run for real commits as it says.
+    QCOMPARE(IbMasterDM->RunScript(&sql, false, false, false), 0);
+    QCOMPARE(tables(s, "CK_A"), 1);
+    QCOMPARE(CountIn(s.targetPath, QStringLiteral("select count(*) from nt")), 0);
+}
+
+void TestMasterDM::oddTerminatorIsAnError_data()
+{
+    QTest::addColumn<QStringList>("sql");
+    QTest::addColumn<QString>("position");
+    QTest::newRow("quote") << QStringList{"SET TERM ' ;", "CREATE TABLE BAD_1 (ID INTEGER)'"}
+                           << QStringLiteral("line 1, column 10");
+    QTest::newRow("comment") << QStringList{"SET TERM -- ;", "DELETE FROM NT;", "CREATE TABLE BAD_2 (ID INTEGER);"}
+                             << QStringLiteral("line 1, column 10");
+}
+
+void TestMasterDM::oddTerminatorIsAnError()
+{
+    QFETCH(QStringList, sql);
+    QFETCH(QString, position);
+    Session s(QString::fromLatin1(kRows));
+    QCOMPARE(IbMasterDM->RunScript(&sql, false, false, false), -1);
+    QVERIFY(IbMasterDM->LastScriptError().has_value());
+    QVERIFY2(IbMasterDM->LastScriptError()->text().contains(position),
+             qPrintable(IbMasterDM->LastScriptError()->text()));
+    QCOMPARE(tables(s, "BAD_1") + tables(s, "BAD_2"), 0);
+    QCOMPARE(CountIn(s.targetPath, QStringLiteral("select count(*) from nt")), 2);
+}
+
+void TestMasterDM::readOnlyUserCannotMoveSequences_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<int>("result");
+    QTest::newRow("SET GENERATOR") << "SET GENERATOR G TO 77;" << -1;
+    QTest::newRow("ALTER SEQUENCE") << "ALTER SEQUENCE G RESTART WITH 77;" << -1;
+    QTest::newRow("GEN_ID step") << "SELECT GEN_ID(G, 76 + 1) FROM RDB$DATABASE;" << -1;
+    QTest::newRow("NEXT VALUE FOR") << "SELECT NEXT VALUE FOR G FROM RDB$DATABASE;" << -1;
+    QTest::newRow("in a block") << "EXECUTE BLOCK AS DECLARE X BIGINT; BEGIN X = GEN_ID(G, 77); END;" << -1;
+    QTest::newRow("dynamic SQL") << "EXECUTE BLOCK AS BEGIN EXECUTE STATEMENT 'SET GENERATOR G TO 77'; END;" << -1;
+    QTest::newRow("DDL") << "COMMENT ON TABLE NT IS 'x';" << -1;
+    // Reading is what a read-only user may do.
+    QTest::newRow("GEN_ID read") << "SELECT GEN_ID(G, 0) FROM RDB$DATABASE;" << 0;
+    QTest::newRow("a name in a string") << "SELECT 'SET GENERATOR G TO 77' FROM RDB$DATABASE;" << 0;
+}
+
+void TestMasterDM::readOnlyUserCannotMoveSequences()
+{
+    QFETCH(QString, statement);
+    QFETCH(int, result);
+    Session s(QString::fromLatin1(kRows), false);
+    // The server would let this user do all of it: only the model's rights say no.
+    s.connectTarget(QStringLiteral("SYSDBA"), 4);
+    const QStringList sql{statement};
+    QCOMPARE(IbMasterDM->RunScript(&sql, false, false, false), result);
+    if (result != 0)
+        QVERIFY2(IbMasterDM->LastScriptError()->text().startsWith(QStringLiteral("A read-only user")),
+                 qPrintable(IbMasterDM->LastScriptError()->text()));
+    QCOMPARE(CountIn(s.targetPath, QStringLiteral("select gen_id(g, 0) from rdb$database")), 0);
+}
+
+void TestMasterDM::disconnectAfterPostingModelRows()
+{
+    // What the login's New does, then Connect again: the posts leave write
+    // statements behind that die with their queries while the repository closes.
+    Session s(QString::fromLatin1(kTarget), false);
+    s.addModel(QStringLiteral("M"), QStringLiteral("ADMIN"), 10);
+    IbMasterDM->IBModellConnection->disconnect();
+    QVERIFY(!IbMasterDM->IBModellConnection->connected());
+    QVERIFY(!IbMasterDM->tibModell->Active());
+    IbMasterDM->IBModellConnection->connect();
+    IbMasterDM->tibModell->Open();
+    QCOMPARE(IbMasterDM->tibModell->RecordCount(), 1);
+}
+
+void TestMasterDM::transactionsGoBeforeTheirConnections()
+{
+    Session s(QString::fromLatin1(kTarget));
+    QStringList gone;
+    for (QObject* o : std::initializer_list<QObject*>{IbMasterDM->IBModellConnection, IbMasterDM->IbModellTransaction,
+                                                      IbMasterDM->ScriptConnection, IbMasterDM->ScriptTransaction,
+                                                      IbMasterDM->DefaultDatabase})
+        QObject::connect(o, &QObject::destroyed, [&gone, name = o->objectName()] { gone << name; });
+    const QStringList sql = script({"CREATE TABLE T1 (ID INTEGER);"});
+    QCOMPARE(IbMasterDM->RunScript(&sql, false, false, false), 0);
+    DestroyDataModules();
+    QVERIFY(gone.indexOf(QStringLiteral("IbModellTransaction")) < gone.indexOf(QStringLiteral("IBModellConnection")));
+    QVERIFY(gone.indexOf(QStringLiteral("ScriptTransaction")) < gone.indexOf(QStringLiteral("ScriptConnection")));
+    QCOMPARE(gone.size(), 5);
 }
 
 QTEST_GUILESS_MAIN(TestMasterDM)

@@ -5,6 +5,9 @@
 
 #include <QProcess>
 
+#include <cstring>
+#include <new>
+
 #include <QtTest>
 
 using namespace testsupport;
@@ -26,6 +29,10 @@ private slots:
     void autoCommitMakesWritesVisible();
     void eventsAroundConnect();
     void gbakBacksUpAnOpenDatabase();
+    void nulCharacterIsRefusedNotCut();
+    void statementLongerThan64KiB();
+    void disconnectSkipsClientsDestroyedWhileClosing();
+    void transactionOutlivesItsConnection();
 };
 
 void TestFbClient::createAndConnectEmbedded()
@@ -374,6 +381,107 @@ void TestFbClient::gbakBacksUpAnOpenDatabase()
     QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
     QVERIFY(QFileInfo(backup).size() > 0);
     QVERIFY(c->connected());
+}
+
+void TestFbClient::nulCharacterIsRefusedNotCut()
+{
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("nul.fdb"));
+    CreateDatabase(path, QStringLiteral("create table nt (id integer, nope integer);\ncommit;\n"
+                                        "insert into nt values (1, 1);\ninsert into nt values (2, 2);"));
+    auto c = EmbeddedConnection(path);
+    c->connect();
+    fb::Statement st(c.get(), c->defaultTransaction());
+    // Cut at the NUL this would delete every row.
+    const QString sql = QStringLiteral("DELETE FROM NT") + QChar(0) + QStringLiteral(" WHERE NOPE = 2");
+    QVERIFY_THROWS_EXCEPTION(fb::Error, st.prepare(sql));
+    QVERIFY(!st.prepared());
+    c->refresh(true);
+    fb::Statement count(c.get(), c->defaultTransaction());
+    QVERIFY(count.prepare(QStringLiteral("select count(*) from nt")));
+    QVERIFY(count.execute());
+    QVERIFY(count.fetch());
+    QCOMPARE(count.value(0).toInt(), 2);
+}
+
+void TestFbClient::statementLongerThan64KiB()
+{
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("long.fdb"));
+    CreateDatabase(path);
+    auto c = EmbeddedConnection(path);
+    c->connect();
+    fb::Statement st(c.get(), c->defaultTransaction());
+    // The length field of the call holds 16 bits; longer text must still arrive whole.
+    const QString sql = QStringLiteral("select 7 /*") + QString(70000, QLatin1Char('x'))
+        + QStringLiteral("*/ + 35 from rdb$database");
+    QVERIFY(st.prepare(sql));
+    QVERIFY(st.execute());
+    QVERIFY(st.fetch());
+    QCOMPARE(st.value(0).toInt(), 42);
+}
+
+namespace {
+// A client whose storage the test controls: once destroyed its bytes are wiped,
+// so anything that still treats it as an object faults at once.
+struct Wiped : fb::ConnectionClient {
+    explicit Wiped(fb::Connection* c) : connection(c) { connection->addClient(this); }
+    ~Wiped() override { connection->removeClient(this); }
+    void connectionClosing() override { ++closed; }
+    fb::Connection* connection;
+    int closed = 0;
+};
+
+struct Destroyer : fb::ConnectionClient {
+    explicit Destroyer(fb::Connection* c) : connection(c) { connection->addClient(this); }
+    ~Destroyer() override { connection->removeClient(this); }
+    void connectionClosing() override
+    {
+        // Like a query whose closing frees its write statements.
+        if (victim) {
+            victim->~Wiped();
+            std::memset(static_cast<void*>(victim), 0, sizeof(Wiped));
+            victim = nullptr;
+        }
+    }
+    fb::Connection* connection;
+    Wiped* victim = nullptr;
+};
+} // namespace
+
+void TestFbClient::disconnectSkipsClientsDestroyedWhileClosing()
+{
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("clients.fdb"));
+    CreateDatabase(path);
+    auto c = EmbeddedConnection(path);
+    c->connect();
+    alignas(Wiped) unsigned char storage[sizeof(Wiped)];
+    Destroyer destroyer(c.get());
+    destroyer.victim = new (storage) Wiped(c.get());
+    Wiped survivor(c.get());
+    c->disconnect();
+    QVERIFY(!c->connected());
+    QVERIFY(destroyer.victim == nullptr);
+    QCOMPARE(survivor.closed, 1);
+}
+
+void TestFbClient::transactionOutlivesItsConnection()
+{
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("order.fdb"));
+    CreateDatabase(path);
+    auto c = EmbeddedConnection(path);
+    c->connect();
+    auto tr = std::make_unique<fb::Transaction>(c.get());
+    auto st = std::make_unique<fb::Statement>(c.get(), tr.get());
+    QVERIFY(st->prepare(QStringLiteral("select 1 from rdb$database")));
+    QVERIFY(st->execute());
+    c.reset();
+    // Both let go of nothing: the attachment and its handles are gone already.
+    QVERIFY(tr->connection() == nullptr);
+    st.reset();
+    tr.reset();
 }
 
 QTEST_GUILESS_MAIN(TestFbClient)

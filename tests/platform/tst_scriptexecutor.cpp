@@ -17,6 +17,14 @@ private slots:
     void swallowedErrorStopsTheRun();
     void quietRunNeverThrows();
     void lockConflictBecomesAnError();
+    void refusedScriptSendsNothing_data();
+    void refusedScriptSendsNothing();
+    void checkKeepsOneTransaction();
+    void checkRefusesWhatNoRollbackUndoes_data();
+    void checkRefusesWhatNoRollbackUndoes();
+    void unterminatedLiteralKeepsItsMessage();
+    void translatesOnlyPositionsInsideTheStatement_data();
+    void translatesOnlyPositionsInsideTheStatement();
 
 private:
     int count(const QString& sql);
@@ -151,6 +159,142 @@ void TestScriptExecutor::lockConflictBecomesAnError()
     QVERIFY2(script.lastError()->text().contains(QStringLiteral("lock")), qPrintable(script.lastError()->text()));
     tr.rollback();
     holder.rollback();
+}
+
+void TestScriptExecutor::refusedScriptSendsNothing_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("error");
+    // Every script starts with a statement that would be visible after a commit.
+    const QString first = QStringLiteral("CREATE TABLE RAN (ID INTEGER);\n");
+    QTest::newRow("NUL") << first + QStringLiteral("DELETE FROM NT") + QChar(0) + QStringLiteral(" WHERE NOPE = 2;")
+                         << QStringLiteral("The statement holds a NUL character - line 2, column 15");
+    QTest::newRow("quote as terminator") << first + QStringLiteral("SET TERM ' ;\nCREATE TABLE BAD_1 (ID INTEGER)'")
+                                         << QStringLiteral("must not start a comment or a string - line 2, column 10");
+    QTest::newRow("comment as terminator")
+        << first + QStringLiteral("SET TERM -- ;\nDELETE FROM NT;\nCREATE TABLE BAD_2 (ID INTEGER);")
+        << QStringLiteral("must not start a comment or a string - line 2, column 10");
+    QTest::newRow("deep nesting") << first + QStringLiteral("SELECT ") + QString(1001, QLatin1Char('(')) + QStringLiteral("1")
+            + QString(1001, QLatin1Char(')')) + QStringLiteral(" FROM RDB$DATABASE;")
+                                  << QStringLiteral("nested more than 1000 levels deep - line 2, column 1008");
+    QTest::newRow("SET TRANSACTION") << first + QStringLiteral("SET TRANSACTION READ WRITE;")
+                                     << QStringLiteral("SET TRANSACTION is not allowed - line 2, column 1");
+}
+
+void TestScriptExecutor::refusedScriptSendsNothing()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, error);
+    RunSql(*m_connection, QStringLiteral("CREATE TABLE NT (ID INTEGER, NOPE INTEGER);\nCOMMIT;\n"
+                                         "INSERT INTO NT VALUES (1, 1);\nINSERT INTO NT VALUES (2, 2);"));
+    fb::Transaction tr(m_connection.get());
+    fb::ScriptExecutor executor(m_connection.get(), &tr);
+    executor.setSql(script.split(QLatin1Char('\n')));
+    QVERIFY(!executor.executeQuietly());
+    QVERIFY(executor.lastError().has_value());
+    QVERIFY2(executor.lastError()->text().contains(error), qPrintable(executor.lastError()->text()));
+    QCOMPARE(executor.failedStatement(), 1);
+    // Had anything been sent, the commit would show it.
+    if (tr.inTransaction())
+        QVERIFY(tr.commit());
+    QCOMPARE(count(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name starting with 'RAN' "
+                                  "or rdb$relation_name starting with 'BAD_'")),
+             0);
+    QCOMPARE(count(QStringLiteral("select count(*) from nt")), 2);
+}
+
+void TestScriptExecutor::checkKeepsOneTransaction()
+{
+    RunSql(*m_connection, QStringLiteral("CREATE TABLE NT (ID INTEGER);\nCOMMIT;\nINSERT INTO NT VALUES (1);"));
+    fb::Transaction tr(m_connection.get());
+    fb::ScriptExecutor executor(m_connection.get(), &tr);
+    executor.setCheckOnly(true);
+    // A ROLLBACK goes back to where the check began, as it would in a real run:
+    // CK_C can be created again after it.
+    executor.setSql({QStringLiteral("CREATE TABLE CK_A (ID INTEGER);"), QStringLiteral("DELETE FROM NT;"),
+                     QStringLiteral("COMMIT;"), QStringLiteral("CREATE TABLE CK_B (ID INTEGER);"),
+                     QStringLiteral("commit work -- keep it"), QStringLiteral(";"),
+                     QStringLiteral("CREATE TABLE CK_C (ID INTEGER);"), QStringLiteral("ROLLBACK;"),
+                     QStringLiteral("CREATE TABLE CK_C (ID INTEGER);")});
+    QVERIFY(executor.execute());
+    QVERIFY(tr.inTransaction());
+    QVERIFY(tr.rollback());
+    QCOMPARE(count(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name starting with 'CK_'")), 0);
+    QCOMPARE(count(QStringLiteral("select count(*) from nt")), 1);
+}
+
+void TestScriptExecutor::checkRefusesWhatNoRollbackUndoes_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("SET GENERATOR") << QStringLiteral("SET GENERATOR G TO 77;");
+    QTest::newRow("ALTER SEQUENCE") << QStringLiteral("ALTER SEQUENCE G RESTART WITH 77;");
+    QTest::newRow("autonomous transaction")
+        << QStringLiteral("SET TERM ^ ;\nEXECUTE BLOCK AS BEGIN IN AUTONOMOUS TRANSACTION DO DELETE FROM NT; END^\n"
+                          "SET TERM ; ^");
+}
+
+void TestScriptExecutor::checkRefusesWhatNoRollbackUndoes()
+{
+    QFETCH(QString, statement);
+    RunSql(*m_connection, QStringLiteral("CREATE TABLE NT (ID INTEGER);\nCREATE SEQUENCE G;\nCOMMIT;\n"
+                                         "INSERT INTO NT VALUES (1);"));
+    fb::Transaction tr(m_connection.get());
+    fb::ScriptExecutor executor(m_connection.get(), &tr);
+    executor.setCheckOnly(true);
+    executor.setSql(statement.split(QLatin1Char('\n')));
+    QVERIFY(!executor.executeQuietly());
+    QVERIFY2(executor.lastError()->text().startsWith(QStringLiteral("A check cannot undo")),
+             qPrintable(executor.lastError()->text()));
+    if (tr.inTransaction())
+        tr.rollback();
+    QCOMPARE(count(QStringLiteral("select count(*) from nt")), 1);
+    QCOMPARE(count(QStringLiteral("select gen_id(g, 0) from rdb$database")), 0);
+    // The same statement in a real run is the user's to make.
+    executor.setCheckOnly(false);
+    QVERIFY(executor.executeQuietly());
+    QVERIFY(tr.commit());
+}
+
+void TestScriptExecutor::unterminatedLiteralKeepsItsMessage()
+{
+    fb::Transaction tr(m_connection.get());
+    fb::ScriptExecutor script(m_connection.get(), &tr);
+    script.setSql({QStringLiteral("SELECT 1 FROM RDB$DATABASE;"), QStringLiteral("SELECT 'abc FROM RDB$DATABASE;")});
+    QVERIFY(!script.executeQuietly());
+    const QString text = script.lastError()->text();
+    // The server's position is garbage here: the message stays, without it.
+    QVERIFY2(text.contains(QStringLiteral("Unexpected end of command")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("line")), qPrintable(text));
+    tr.rollback();
+}
+
+void TestScriptExecutor::translatesOnlyPositionsInsideTheStatement_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    // The statement starts at line 5, column 3 and has two lines: "SELECT 'x'," and "  FROM T".
+    QTest::newRow("first line") << "Token unknown - line 1, column 8" << "Token unknown - line 5, column 10";
+    QTest::newRow("second line") << "Token unknown - line 2, column 3" << "Token unknown - line 6, column 3";
+    QTest::newRow("end of the text") << "Unexpected end of command - line 2, column 9"
+                                     << "Unexpected end of command - line 6, column 9";
+    QTest::newRow("huge line") << "Unexpected end of command - line 2443018160, column 32767"
+                               << "Unexpected end of command";
+    QTest::newRow("line beyond the text") << "Unexpected end of command - line 3, column 0"
+                                          << "Unexpected end of command";
+    QTest::newRow("negative") << "Unexpected end of command - line -7, column 4" << "Unexpected end of command";
+    QTest::newRow("column beyond the line") << "Token unknown - line 2, column 40" << "Token unknown";
+    QTest::newRow("no position") << "Table unknown" << "Table unknown";
+}
+
+void TestScriptExecutor::translatesOnlyPositionsInsideTheStatement()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    fb::ScriptStatement statement{QStringLiteral("SELECT 'x',\r\n  FROM T"), 5, 3, 40, QString()};
+    const fb::Error error({QStringLiteral("Dynamic SQL Error"), message}, {335544569}, -104, {}, QString());
+    const fb::Error translated = fb::TranslateErrorPosition(error, statement);
+    QCOMPARE(translated.messages().value(1), shown);
+    QCOMPARE(translated.messages().value(0), QStringLiteral("Dynamic SQL Error"));
 }
 
 QTEST_GUILESS_MAIN(TestScriptExecutor)

@@ -59,6 +59,8 @@ private slots:
     void reportsStartPositions();
     void survivesDegenerateInput_data();
     void survivesDegenerateInput();
+    void refusesUnusableTerminators_data();
+    void refusesUnusableTerminators();
 };
 
 void TestScriptSplitter::splitsStatements_data()
@@ -244,6 +246,43 @@ void TestScriptSplitter::survivesDegenerateInput()
     if (expectedCount >= 0)
         QCOMPARE(statements.size(), expectedCount);
     checkInvariants(script, statements);
+}
+
+void TestScriptSplitter::refusesUnusableTerminators_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("statement"); // which statement carries the error
+    QTest::addColumn<QString>("error");
+    // A quote as terminator would turn the rest of the script into one string.
+    QTest::newRow("quote") << QStringLiteral("SET TERM ' ;\nCREATE TABLE BAD_1 (ID INTEGER)'") << 0
+                           << QStringLiteral("A terminator must not start a comment or a string - line 1, column 10");
+    // A comment as terminator would swallow the DELETE.
+    QTest::newRow("line comment") << QStringLiteral("SET TERM -- ;\nDELETE FROM NT;\nCREATE TABLE X (ID INTEGER);") << 0
+                                  << QStringLiteral("A terminator must not start a comment or a string - line 1, column 10");
+    QTest::newRow("block comment") << QStringLiteral("SELECT 1 FROM T;\n  SET TERM /* ;\n*/ SELECT 2;") << 1
+                                   << QStringLiteral("A terminator must not start a comment or a string - line 2, column 12");
+    QTest::newRow("double quote") << QStringLiteral("SET TERM \"x ;\nSELECT 1\";") << 0
+                                  << QStringLiteral("A terminator must not start a comment or a string - line 1, column 10");
+    QTest::newRow("empty") << QStringLiteral("SELECT 1 FROM T;\nSET TERM ;\nSELECT 2 FROM T;") << 1
+                           << QStringLiteral("SET TERM needs a terminator - line 2, column 9");
+    QTest::newRow("words after the terminator") << QStringLiteral("SET TERM ^ DELETE FROM NT;\nSELECT 1^") << 0
+                                                << QStringLiteral("Expected end of statement - line 1, column 12");
+    QTest::newRow("too long") << QStringLiteral("SET TERM ") + QString(40, QLatin1Char('#')) + QStringLiteral(";") << 0
+                              << QStringLiteral("The terminator is longer than 32 characters - line 1, column 10");
+}
+
+void TestScriptSplitter::refusesUnusableTerminators()
+{
+    QFETCH(QString, script);
+    QFETCH(int, statement);
+    QFETCH(QString, error);
+    const QList<ScriptStatement> statements = SplitScript(script);
+    checkInvariants(script, statements);
+    QVERIFY(statement < statements.size());
+    QCOMPARE(statements[statement].error, error);
+    for (int i = 0; i < statements.size(); ++i)
+        if (i != statement)
+            QVERIFY2(statements[i].error.isEmpty(), qPrintable(statements[i].error));
 }
 
 QTEST_GUILESS_MAIN(TestScriptSplitter)

@@ -229,6 +229,8 @@ private slots:
     void answeringNoStops_data();
     void answeringNoStops();
     void failedRestoreKeepsTheModelRow();
+    void noBackupNoRestore_data();
+    void noBackupNoRestore();
     void unknownUserStops_data();
     void unknownUserStops();
     void newModel_data();
@@ -417,6 +419,57 @@ void TestLogin::failedRestoreKeepsTheModelRow()
     QVERIFY2(waitText.contains(QStringLiteral("ERROR")), qPrintable(waitText));
     QCOMPARE(ws.modelVersion(id), QStringLiteral("1/0"));
     QCOMPARE(ws.tables(QStringLiteral("T_OLD")), 1);
+    QVERIFY(!IbMasterDM->DefaultDatabase->connected());
+    QVERIFY(!login->okBtn->isEnabled());
+}
+
+void TestLogin::noBackupNoRestore_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("backup path cannot be written") << false;
+    QTest::newRow("backup cancelled") << true;
+}
+
+// Without a backup of the current version, the only copy of its state is the target
+// itself: Open stops before the second question and restores nothing.
+void TestLogin::noBackupNoRestore()
+{
+    QFETCH(bool, cancel);
+    ui::ScriptedPrompts prompts;
+    Workspace ws;
+    const int id = ws.addModel(QStringLiteral("Sales"), {{"SYSDBA", 10}}, {{0, 0}, {1, 0}}, {1, 0});
+    gbakBackup(ws.target, ws.backups + QStringLiteral("target_0_0.gbk"));
+    addTable(ws.target, QStringLiteral("T_NEW"));
+    // gbak cannot write into a folder that is not there.
+    const QString older = ws.folder.file(QStringLiteral("older.gbk"));
+    QVERIFY(QFile::rename(ws.backups + QStringLiteral("target_0_0.gbk"), older));
+    QVERIFY(QDir(ws.backups).removeRecursively());
+    if (cancel) {
+        QVERIFY(QDir().mkpath(ws.backups));
+        QVERIFY(QFile::copy(older, ws.backups + QStringLiteral("target_0_0.gbk")));
+    }
+    auto login = connectedLogin(QStringLiteral("SYSDBA"));
+    clickRow(login->ModellVersionGrid, 1);
+    prompts.confirmAnswers = {true, true};
+    ModalPilot pilot;
+    pilotBackupAndRestore(pilot);
+    if (cancel) {
+        pilot.on(QStringLiteral("IBBackupForm"), [](QWidget* w) {
+            click(w, "BitBtn2");
+            return true;
+        });
+    }
+    QTest::mouseClick(login->OpenButton, Qt::LeftButton);
+
+    const QString backupFile = ws.backups + QStringLiteral("target_1_0.gbk");
+    QCOMPARE(prompts.questions, QStringList{kQuestion1});
+    QCOMPARE(pilot.seen, QStringList{"IBBackupForm"});
+    QCOMPARE(prompts.messages.size(), 1);
+    QVERIFY2(prompts.messages.first().contains(backupFile), qPrintable(prompts.messages.first()));
+    if (!cancel) // gbak's own words
+        QVERIFY2(prompts.messages.first().contains(QStringLiteral("gbak")), qPrintable(prompts.messages.first()));
+    QCOMPARE(ws.tables(QStringLiteral("T_NEW")), 1);
+    QCOMPARE(ws.modelVersion(id), QStringLiteral("1/0"));
     QVERIFY(!IbMasterDM->DefaultDatabase->connected());
     QVERIFY(!login->okBtn->isEnabled());
 }

@@ -9,6 +9,7 @@
 #include "platform/widgets/DBNavigator.h"
 #include "platform/widgets/IncrementalSearchEdit.h"
 #include "repository/DMIbMaster.h"
+#include "sqltools/CodeEditorKeys.h"
 #include "sqltools/DBCodeEditor.h"
 #include "sqltools/DMMacros.h"
 #include "sqltools/FrmSnippets.h"
@@ -29,6 +30,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <functional>
@@ -130,6 +132,8 @@ private slots:
     void languagesAndEditsInTheSnippetsWindow();
     void unpostedEditSurvivesClosingTheWindow();
     void searchLoadSaveAndPrint();
+    void tabStopsAndSmartTab();
+    void codeTemplatesPerLanguage();
     void screenshots();
 };
 
@@ -458,6 +462,103 @@ void TestSqlEditor::searchLoadSaveAndPrint()
     QCOMPARE(prompts.messages.at(0), QStringLiteral("Search string 'nowhere' not found"));
     QVERIFY2(prompts.messages.at(1).contains(unreadable), qPrintable(prompts.messages.at(1)));
     QVERIFY(QFileInfo(pdf).size() > 0);
+}
+
+void TestSqlEditor::tabStopsAndSmartTab()
+{
+    TSqlEditFrm editor;
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QsciScintilla* memo = editor.SqlMemo;
+    auto line = [memo](int n) {
+        QString text = memo->text(n);
+        while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+            text.chop(1);
+        return text;
+    };
+    TCodeEditorKeys* keys = EditorKeys(memo);
+    QCOMPARE(keys->tabStops(), (QList<int>{9, 17}));
+    QVERIFY(keys->smartTab());
+    QVERIFY(memo->autoIndent());
+    QVERIFY(memo->backspaceUnindents());
+    QCOMPARE(memo->tabWidth(), 8);
+    QVERIFY(keys->templates().isEmpty()); // no code templates in the SQL editor
+    // Stops at columns 9 and 17, then every 8.
+    QCOMPARE(keys->nextTabStop(0), 8);
+    QCOMPARE(keys->nextTabStop(8), 16);
+    QCOMPARE(keys->nextTabStop(16), 24);
+    QCOMPARE(keys->nextTabStop(30), 32);
+    QCOMPARE(ParseTabStops(QStringLiteral("5, 9,x,3")), (QList<int>{5, 9}));
+
+    // A first line without a line above: Tab types a tab to the next stop.
+    memo->setFocus();
+    memo->clear();
+    QTest::keyClicks(memo, QStringLiteral("select"));
+    QTest::keyClick(memo, Qt::Key_Tab);
+    QTest::keyClicks(memo, QStringLiteral("NAME,  ID"));
+    QCOMPARE(line(0), QStringLiteral("select\tNAME,  ID"));
+    // Smart: under the next word of the line above, by blanks.
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClick(memo, Qt::Key_Tab);
+    QTest::keyClicks(memo, QStringLiteral("a"));
+    QTest::keyClick(memo, Qt::Key_Tab);
+    QTest::keyClicks(memo, QStringLiteral("b"));
+    QCOMPARE(line(1), QStringLiteral("        a      b"));
+    // Past the last word of the line above: the next tab stop again.
+    QTest::keyClick(memo, Qt::Key_Tab);
+    QCOMPARE(line(1), QStringLiteral("        a      b\t"));
+    // Auto indent: a new line starts where the one before started.
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, QStringLiteral("c"));
+    QCOMPARE(memo->indentation(2), 8);
+    QCOMPARE(line(2).trimmed(), QStringLiteral("c"));
+}
+
+void TestSqlEditor::codeTemplatesPerLanguage()
+{
+    Session s(QString::fromLatin1(kTarget));
+    ui::ScriptedPrompts prompts;
+    QStringList offered[4];
+    QString lexers[4];
+    QString expanded;
+    bool listShown = false;
+    OnModal<TSnippetFrm>([&](TSnippetFrm* window) {
+        for (int language = 0; language < 4; ++language) {
+            window->SnippetSelectorItems->button(language)->click();
+            for (const TCodeTemplate& t : EditorKeys(window->SnippetMemo)->templates())
+                offered[language] << t.name;
+            QCOMPARE(EditorKeys(window->MakroMemo)->templates().size(), offered[language].size());
+            lexers[language] = QString::fromLatin1(window->SnippetMemo->lexer()->language());
+        }
+        // Delphi: "forb" and Ctrl+J, indented like its line, the caret where the bound goes.
+        window->SnippetSelectorItems->button(0)->click();
+        window->SnippetNavigator->doAction(widgets::DBNavigator::Button::Insert);
+        QTest::keyClicks(window->SnippetName, QStringLiteral("loop"));
+        QsciScintilla* memo = window->SnippetMemo;
+        memo->setFocus();
+        QTest::keyClicks(memo, QStringLiteral("  forb"));
+        QTest::keyClick(memo, Qt::Key_J, Qt::ControlModifier);
+        QTest::keyClicks(memo, QStringLiteral("Count"));
+        expanded = memo->text();
+        // A word that names no template: the templates are offered in a list.
+        QTest::keyClick(memo, Qt::Key_End);
+        QTest::keyClicks(memo, QStringLiteral(" tr"));
+        QTest::keyClick(memo, Qt::Key_J, Qt::ControlModifier);
+        listShown = memo->isListActive();
+        memo->cancelList();
+        window->SnippetNavigator->doAction(widgets::DBNavigator::Button::Cancel);
+        Click(window->CancelBtn);
+    });
+    QCOMPARE(ShowSnippets(), QString());
+    QVERIFY(offered[0].contains(QStringLiteral("forb")));
+    QVERIFY(offered[1].contains(QStringLiteral("for")));
+    QVERIFY(offered[2].isEmpty());
+    QVERIFY(offered[3].isEmpty());
+    QCOMPARE(lexers[0], QStringLiteral("Pascal"));
+    QCOMPARE(lexers[1], QStringLiteral("C++"));
+    QCOMPARE(lexers[2], QStringLiteral("SQL"));
+    QCOMPARE(expanded, QStringLiteral("  for I := 0 to Count - 1 do\n  begin\n  \n  end;"));
+    QVERIFY(listShown);
 }
 
 void TestSqlEditor::screenshots()

@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <grp.h>
@@ -86,4 +88,25 @@ void CreateServerDatabase(const Server& server, const QString& path, const QStri
     }
 }
 
+QString IsqlExtract(const QString& database)
+{
+    QProcess isql;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const Server server = Server::fromEnvironment();
+    env.insert(QStringLiteral("ISC_USER"), server.user);
+    env.insert(QStringLiteral("ISC_PASSWORD"), server.password);
+    isql.setProcessEnvironment(env);
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-x"), database});
+    if (!isql.waitForFinished(600000) || isql.exitCode() != 0) {
+        qWarning("isql-fb -x %s: %s", qPrintable(database), isql.readAllStandardError().constData());
+        return QString();
+    }
+    QString text = QString::fromUtf8(isql.readAllStandardOutput());
+    text.remove(QRegularExpression(QStringLiteral("^/\\* CREATE DATABASE .*$"), QRegularExpression::MultilineOption));
+    text.replace(QRegularExpression(QStringLiteral("\\bINTEG_\\d+\\b")), QStringLiteral("INTEG_n"));
+    text.replace(QRegularExpression(QStringLiteral("\\bRDB\\$(PRIMARY|FOREIGN)?\\d+\\b")), QStringLiteral("RDB$n"));
+    return text;
+}
+
 } // namespace testsupport
+

@@ -42,4 +42,9 @@ void RunSql(fb::Connection& connection, const QString& script);
 std::unique_ptr<fb::Connection> EmbeddedConnection(const QString& path);
 std::unique_ptr<fb::Connection> ServerConnection(const Server& server, const QString& path);
 
+// What `isql-fb -x` extracts from a database (a path, or host/port:path), without the
+// line that names the database file and with the names Firebird makes up for unnamed
+// constraints and their indexes replaced, so that two databases can be compared.
+QString IsqlExtract(const QString& database);
+
 } // namespace testsupport

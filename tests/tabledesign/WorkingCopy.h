@@ -84,7 +84,8 @@ inline QStringList OrdersExampleLines()
         "SET TERM ;#",
         "",
         "alter table ORDERS add ",
-        "         constraint FK_ORDERS_REF_CUSTOMER foreign key  (CUSTNO) references CUSTOMER (NO) ON DELETE CASCADE ;",
+        // NO is a reserved word in Firebird 3: the only name of the example that is quoted.
+        "         constraint FK_ORDERS_REF_CUSTOMER foreign key  (CUSTNO) references CUSTOMER (\"NO\") ON DELETE CASCADE ;",
         "",
         "",
         "CREATE ASCENDING INDEX ORD_NOTE ON ORDERS(NOTE);",

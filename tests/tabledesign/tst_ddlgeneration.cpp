@@ -78,6 +78,11 @@ void TestDdlGeneration::columnLine_data()
     QTest::newRow("float") << QVariantMap{{"TYPE", 6}} << "       C FLOAT " << "";
     QTest::newRow("smallint, not null") << QVariantMap{{"TYPE", 8}, {"MANDANTORY", 1}} << "       C SMALLINT not null"
                                         << "";
+    QTest::newRow("timestamp") << QVariantMap{{"TYPE", 10}} << "       C TIMESTAMP " << "";
+    QTest::newRow("time") << QVariantMap{{"TYPE", 11}} << "       C TIME " << "";
+    QTest::newRow("bigint") << QVariantMap{{"TYPE", 12}} << "       C BIGINT " << "";
+    QTest::newRow("boolean, not null") << QVariantMap{{"TYPE", 13}, {"MANDANTORY", 1}} << "       C BOOLEAN not null"
+                                       << "";
     QTest::newRow("varchar without length") << QVariantMap{{"TYPE", 9}, {"LENGTH", 0}} << "       C VARCHAR " << "";
     QTest::newRow("no type") << QVariantMap{{"DEFAULT", "'x'"}} << "       C DEFAULT 'x' " << "";
     QTest::newRow("key column") << QVariantMap{{"TYPE", 7}, {"PRIMARY", 1}} << "       C INTEGER not null" << ",C";

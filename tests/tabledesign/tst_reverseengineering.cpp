@@ -1,12 +1,14 @@
 // Reverse engineering on real databases: loading catalogue tables, columns and keys
 // into the working copy, and the statement texts that re-create them; the
 // orders example end to end, and a round trip of a realistic schema.
+#include "FullSchema.h"
 #include "Session.h"
 #include "ShopSchema.h"
 #include "WorkingCopy.h"
 
 #include "catalogue/DMRelations.h"
 #include "platform/fb/FbStatement.h"
+#include "platform/fb/SqlNames.h"
 #include "platform/fb/FbTransaction.h"
 #include "platform/fb/ScriptExecutor.h"
 #include "platform/ui/Prompts.h"
@@ -37,6 +39,8 @@ CREATE TABLE GRANDCHILD (ID INTEGER NOT NULL PRIMARY KEY, CHILD_ID INTEGER DEFAU
   CONSTRAINT FK_GRANDCHILD_CHILD FOREIGN KEY (CHILD_ID) REFERENCES CHILD (ID) ON DELETE SET DEFAULT);
 CREATE UNIQUE INDEX IX_CHILD_CODE ON CHILD (CODE, DUE);
 CREATE DESCENDING INDEX IX_CHILD_DUE ON CHILD (DUE);
+CREATE UNIQUE DESCENDING INDEX IX_CHILD_STAMP ON CHILD (STAMP, ID);
+CREATE INDEX IX_CHILD_LOWER ON CHILD COMPUTED BY (LOWER(NAME));
 )";
 
 QString Str(data::TDataSet* ds, const char* field) { return ds->FieldByName(QLatin1String(field))->AsString(); }
@@ -190,7 +194,7 @@ class TestReverseEngineering : public QObject {
     Q_OBJECT
 private slots:
     void cleanup();
-    void cleanupTestCase() { m_children.reset(); }
+    void cleanupTestCase() { dropSessions(); }
 
     void mapCatalogueType_data();
     void mapCatalogueType();
@@ -203,6 +207,8 @@ private slots:
     void loadColumnDefinition_data();
     void loadColumnDefinition();
     void loadTableDefinition();
+    void workingCopyKeepsEveryType();
+    void dialect1DateAndNumeric();
     void loadForeignKey_data();
     void loadForeignKey();
     void loadKeyMarksColumns();
@@ -213,6 +219,12 @@ private slots:
     void catalogueTableScriptOpenedHere();
     void catalogueIndexStatement_data();
     void catalogueIndexStatement();
+    void tableRecreateScript();
+    void columnRecreateText_data();
+    void columnRecreateText();
+    void droppedColumnScript_data();
+    void droppedColumnScript();
+    void namesThatNeedQuotes();
     void roundTripOfARealisticSchema_data();
     void roundTripOfARealisticSchema();
 
@@ -221,15 +233,24 @@ private:
     // only read it; each test gets a fresh working copy.
     void children()
     {
-        if (!m_children)
+        if (!m_children) {
+            dropSessions();
             m_children = std::make_unique<Session>(QString::fromLatin1(kChildren));
+        }
+    }
+    // One session at a time: the data modules are single instances.
+    void dropSessions()
+    {
+        m_full.reset();
+        m_children.reset();
     }
     std::unique_ptr<Session> m_children;
+    std::unique_ptr<Session> m_full; // the schema of every kind of column, read only
 };
 
 void TestReverseEngineering::cleanup()
 {
-    if (!m_children)
+    if (!m_children && !m_full)
         return;
     delete VirtualDataDM;
     VirtualDataDM = new TVirtualDataDM();
@@ -238,18 +259,23 @@ void TestReverseEngineering::cleanup()
 void TestReverseEngineering::mapCatalogueType_data()
 {
     QTest::addColumn<int>("type");
+    QTest::addColumn<int>("dialect");
     QTest::addColumn<int>("code");
-    const QList<QPair<int, int>> cases = {{7, 8},   {8, 7},   {9, 5},   {10, 6},  {11, 5},  {12, 3},  {14, 2}, {27, 5},
-                                          {35, 3},  {37, 9},  {261, 1}, {13, -1}, {16, -1}, {23, -1}, {40, -1}, {0, -1}};
+    const QList<QPair<int, int>> cases = {{7, 8},   {8, 7},   {9, 5},   {10, 6},  {11, 5},  {12, 3},  {13, 11},
+                                          {14, 2},  {16, 12}, {23, 13}, {27, 5},  {37, 9},  {261, 1}, {40, -1},
+                                          {0, -1}};
     for (const auto& c : cases)
-        QTest::addRow("%d", c.first) << c.first << c.second;
+        QTest::addRow("%d", c.first) << c.first << 3 << c.second;
+    QTest::newRow("35, dialect 3: timestamp") << 35 << 3 << int(typecode::Timestamp);
+    QTest::newRow("35, dialect 1: date") << 35 << 1 << int(typecode::Date);
 }
 
 void TestReverseEngineering::mapCatalogueType()
 {
     QFETCH(int, type);
+    QFETCH(int, dialect);
     QFETCH(int, code);
-    QCOMPARE(MapCatalogueType(type), code);
+    QCOMPARE(MapCatalogueType(type, dialect), code);
 }
 
 void TestReverseEngineering::catalogueTypeText_data()
@@ -296,7 +322,7 @@ void TestReverseEngineering::catalogueTypeText()
 
 void TestReverseEngineering::ordersTableOnARealDatabase()
 {
-    m_children.reset();
+    dropSessions();
     // NO is a reserved word in Firebird 3: it names a column only when quoted.
     Session s(QStringLiteral("CREATE TABLE CUSTOMER (\"NO\" INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40));"));
     ui::ScriptedPrompts prompts;
@@ -309,11 +335,7 @@ void TestReverseEngineering::ordersTableOnARealDatabase()
         t->Close();
 
     // As the table dialog runs it: target closed during the run, catalogue reopened.
-    // Generation never quotes a name, so the copy that runs quotes the reserved word.
-    QStringList runnable = script;
-    QCOMPARE(runnable.filter(QStringLiteral("CUSTOMER (NO)")).size(), 1);
-    runnable.replaceInStrings(QStringLiteral("CUSTOMER (NO)"), QStringLiteral("CUSTOMER (\"NO\")"));
-    QCOMPARE(IbMasterDM->RunScript(&runnable, false, true, true), 0);
+    QCOMPARE(IbMasterDM->RunScript(&script, false, true, true), 0);
     GoToTable(QStringLiteral("ORDERS"));
     QVERIFY(Column(RelationsDM->RelationIndexes, QStringLiteral("RDB$INDEX_NAME")).contains(QStringLiteral("ORD_NOTE")));
 
@@ -322,7 +344,7 @@ void TestReverseEngineering::ordersTableOnARealDatabase()
     QCOMPARE(ConstraintScript(foreignKey, false), 0);
     const QStringList foreignKeyLines{"ALTER TABLE ORDERS", "   ADD CONSTRAINT FK_ORDERS_REF_CUSTOMER",
                                       "     foreign key  (CUSTNO)",
-                                      "references CUSTOMER(NO)  on update NO ACTION on delete CASCADE;"};
+                                      "references CUSTOMER(\"NO\")  on update NO ACTION on delete CASCADE;"};
     QCOMPARE(foreignKey, foreignKeyLines);
 
     QStringList table;
@@ -413,16 +435,18 @@ void TestReverseEngineering::loadColumnDefinition_data()
     QTest::newRow("varchar in characters") << "NAME" << 9 << QVariant(20) << none;
     QTest::newRow("char in characters") << "CODE" << 2 << QVariant(3) << none;
     QTest::newRow("domain") << "QTY" << 7 << QVariant(4) << none;
-    QTest::newRow("numeric in an integer: bytes less scale") << "PRICE" << 4 << QVariant(2) << QVariant(2);
-    QTest::newRow("numeric in a bigint") << "TOTAL" << 4 << QVariant(6) << QVariant(2);
-    QTest::newRow("numeric in a smallint") << "SMALL" << 4 << QVariant(1) << QVariant(1);
+    // Scaled numbers keep their declared digits.
+    QTest::newRow("numeric in an integer") << "PRICE" << 4 << QVariant(9) << QVariant(2);
+    QTest::newRow("numeric in a bigint") << "TOTAL" << 4 << QVariant(15) << QVariant(2);
+    QTest::newRow("numeric in a smallint") << "SMALL" << 4 << QVariant(4) << QVariant(1);
     QTest::newRow("date") << "DUE" << 3 << QVariant(4) << none;
-    QTest::newRow("timestamp") << "STAMP" << 3 << QVariant(8) << none;
+    QTest::newRow("time") << "AT_TIME" << 11 << QVariant(4) << none;
+    QTest::newRow("timestamp") << "STAMP" << 10 << QVariant(8) << none;
     QTest::newRow("double") << "RATE" << 5 << QVariant(8) << none;
     QTest::newRow("float") << "RATIO" << 6 << QVariant(4) << none;
     QTest::newRow("blob") << "MEMO" << 1 << QVariant(8) << none;
-    QTest::newRow("bigint has no code") << "BIG" << -1 << QVariant(8) << none;
-    QTest::newRow("boolean has no code") << "FLAG" << -1 << QVariant(1) << none;
+    QTest::newRow("bigint") << "BIG" << 12 << QVariant(8) << none;
+    QTest::newRow("boolean") << "FLAG" << 13 << QVariant(1) << none;
 }
 
 void TestReverseEngineering::loadColumnDefinition()
@@ -471,6 +495,62 @@ void TestReverseEngineering::loadTableDefinition()
     QCOMPARE(v->RelationProps->RecordCount(), 1);
     QCOMPARE(Str(v->RelationProps, "RELATION_NAME"), QStringLiteral("GRANDCHILD"));
     QCOMPARE(Column(v->RelationFields, QStringLiteral("NAME")), (QStringList{"A", "B", "ID", "CHILD_ID"}));
+}
+
+// A table loaded into the working copy and written out again under another name
+// keeps every column's type, and scaled numbers their declared digits.
+void TestReverseEngineering::workingCopyKeepsEveryType()
+{
+    children();
+    TVirtualDataDM* v = VirtualDataDM;
+    GoToTable(QStringLiteral("CHILD"));
+    bool opened = false;
+    LoadTableDefinition(opened);
+    v->RelationProps->Edit();
+    v->RelationProps->FieldByName(QStringLiteral("RELATION_NAME"))->setAsString(QStringLiteral("CHILD_COPY"));
+    v->RelationProps->Post();
+    const QStringList script = v->BuildCreateTableScript();
+    QCOMPARE(IbMasterDM->RunScript(&script, false, false, false), 0);
+
+    const QString sql = QStringLiteral(
+        "SELECT RF.RDB$FIELD_NAME, IIF(F.RDB$FIELD_SCALE < 0, 'P' || F.RDB$FIELD_PRECISION || ',' || -F.RDB$FIELD_SCALE, "
+        "IIF(F.RDB$FIELD_TYPE = 261, 'BLOB', F.RDB$FIELD_TYPE || '/' || COALESCE(F.RDB$CHARACTER_LENGTH, 0))) "
+        "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+        "WHERE RF.RDB$RELATION_NAME = :T ORDER BY RF.RDB$FIELD_POSITION");
+    const QStringList original = Rows(IbMasterDM->DefaultDatabase, sql, QStringLiteral("CHILD"));
+    QVERIFY(original.contains(QStringLiteral("STAMP 35/0")));
+    QVERIFY(original.contains(QStringLiteral("TOTAL P15,2")));
+    QCOMPARE(Rows(IbMasterDM->DefaultDatabase, sql, QStringLiteral("CHILD_COPY")), original);
+    if (opened) {
+        v->RelationProps->Close();
+        v->RelationFields->Close();
+    }
+}
+
+// In dialect 1 type 35 is the DATE (with its time), and a NUMERIC(15,2) is kept in a
+// double: a date and a decimal.
+void TestReverseEngineering::dialect1DateAndNumeric()
+{
+    dropSessions();
+    Session s{QString()};
+    const QString old = s.folder.file(QStringLiteral("dialect1.fdb"));
+    CreateDatabase(old, QStringLiteral("CREATE TABLE OLD_T (D DATE, M NUMERIC(15,2));"), 1);
+    fb::Connection* target = IbMasterDM->DefaultDatabase;
+    target->disconnect();
+    target->setParam(fb::Connection::PathParam, old);
+    target->connect();
+    IbMasterDM->OpenAllCatalogues();
+    QCOMPARE(target->dialect(), 1);
+    GoToTable(QStringLiteral("OLD_T"));
+    bool opened = false;
+    LoadTableDefinition(opened);
+    TVirtualDataDM* v = VirtualDataDM;
+    QStringList loaded;
+    for (v->RelationFields->First(); !v->RelationFields->Eof(); v->RelationFields->Next())
+        loaded << Str(v->RelationFields, "NAME") + QLatin1Char(' ') + Str(v->RelationFields, "TYPE") + QLatin1Char(' ')
+                      + Str(v->RelationFields, "LENGTH") + QLatin1Char(',') + Str(v->RelationFields, "PRECISION");
+    // Dialect 1 records no precision: the storage size decides, 8 bytes less the scale.
+    QCOMPARE(loaded, (QStringList{"D 3 8,", "M 4 6,2"}));
 }
 
 void TestReverseEngineering::loadForeignKey_data()
@@ -651,9 +731,14 @@ void TestReverseEngineering::catalogueIndexStatement_data()
     QTest::addColumn<QString>("index");
     QTest::addColumn<QString>("statement");
     QTest::newRow("unique, two columns") << "IX_CHILD_CODE" << "CREATE UNIQUE INDEX IX_CHILD_CODE ON CHILD (CODE,DUE);";
-    QTest::newRow("descending: order not kept") << "IX_CHILD_DUE" << "CREATE INDEX IX_CHILD_DUE ON CHILD (DUE);";
+    QTest::newRow("descending") << "IX_CHILD_DUE" << "CREATE DESCENDING INDEX IX_CHILD_DUE ON CHILD (DUE);";
+    QTest::newRow("unique descending")
+        << "IX_CHILD_STAMP" << "CREATE UNIQUE DESCENDING INDEX IX_CHILD_STAMP ON CHILD (STAMP,ID);";
+    QTest::newRow("expression") << "IX_CHILD_LOWER" << "CREATE INDEX IX_CHILD_LOWER ON CHILD COMPUTED BY (LOWER(NAME));";
 }
 
+// The statement re-creates the index as it was: dropped and created again from it,
+// the catalogue holds the same definition.
 void TestReverseEngineering::catalogueIndexStatement()
 {
     QFETCH(QString, index);
@@ -664,6 +749,186 @@ void TestReverseEngineering::catalogueIndexStatement()
     QString text;
     CatalogueIndexStatement(text);
     QCOMPARE(text, statement);
+
+    const QString definition = QStringLiteral(
+        "SELECT I.RDB$UNIQUE_FLAG, I.RDB$INDEX_TYPE, CAST(I.RDB$EXPRESSION_SOURCE AS VARCHAR(200)), "
+        "(SELECT LIST(S.RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS S WHERE S.RDB$INDEX_NAME = I.RDB$INDEX_NAME) "
+        "FROM RDB$INDICES I WHERE I.RDB$INDEX_NAME = :T");
+    const QStringList before = Rows(IbMasterDM->DefaultDatabase, definition, index);
+    QCOMPARE(before.size(), 1);
+    const QStringList again{QStringLiteral("DROP INDEX ") + index + QLatin1Char(';'), text};
+    QCOMPARE(IbMasterDM->RunScript(&again, false, true, true), 0);
+    QCOMPARE(Rows(IbMasterDM->DefaultDatabase, definition, index), before);
+}
+
+// Dropping a table and running what CatalogueTableRecreateScript wrote for it gives
+// back the same schema, as isql-fb -x sees it, for every table of a schema that uses
+// everything a table can carry.
+void TestReverseEngineering::tableRecreateScript()
+{
+    dropSessions();
+    Session s(QString::fromUtf8(fullschema::Script()));
+    const QString before = IsqlExtract(s.targetPath);
+    QVERIFY(before.contains(QStringLiteral("CREATE TABLE")));
+    // Children before parents when dropping, parents first when re-creating.
+    const QStringList order{"KINDS", "PARENTS", "ALL_TYPES", "CHILD_RULES", "order lines"};
+    QMap<QString, QStringList> scripts;
+    for (const QString& table : order) {
+        GoToTable(table);
+        CatalogueTableRecreateScript(scripts[table]);
+        QVERIFY(!scripts[table].isEmpty());
+    }
+    QStringList drop;
+    for (auto it = order.crbegin(); it != order.crend(); ++it)
+        drop << QStringLiteral("DROP TABLE %1;").arg(fb::QuoteName(*it));
+    QCOMPARE(IbMasterDM->RunScript(&drop, false, true, true), 0);
+    for (const QString& table : order)
+        QVERIFY2(IbMasterDM->RunScript(&scripts[table], false, true, true) == 0,
+                 qPrintable(table + QStringLiteral(":\n") + scripts[table].join(QLatin1Char('\n'))
+                            + (IbMasterDM->LastScriptError() ? IbMasterDM->LastScriptError()->text() : QString())));
+    IbMasterDM->DefaultDatabase->disconnect();
+    QCOMPARE(IsqlExtract(s.targetPath), before);
+}
+
+void TestReverseEngineering::columnRecreateText_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("bigint, not null") << "ALL_TYPES" << "ID" << "ID BIGINT NOT NULL";
+    QTest::newRow("numeric with its digits and default") << "ALL_TYPES" << "N9" << "N9 NUMERIC(9,3) DEFAULT 1.5";
+    QTest::newRow("decimal") << "ALL_TYPES" << "D15" << "D15 DECIMAL(15,2)";
+    QTest::newRow("timestamp") << "ALL_TYPES" << "TS" << "TS TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL";
+    QTest::newRow("time") << "ALL_TYPES" << "T" << "T TIME";
+    QTest::newRow("boolean") << "ALL_TYPES" << "B" << "B BOOLEAN DEFAULT TRUE";
+    QTest::newRow("other character set") << "ALL_TYPES" << "VC_LATIN" << "VC_LATIN VARCHAR(30) CHARACTER SET ISO8859_1";
+    QTest::newRow("collation") << "ALL_TYPES" << "VC_CI" << "VC_CI VARCHAR(30) COLLATE UNICODE_CI";
+    QTest::newRow("text blob") << "ALL_TYPES" << "TXT" << "TXT BLOB SUB_TYPE 1 SEGMENT SIZE 80";
+    QTest::newRow("binary blob") << "ALL_TYPES" << "BIN" << "BIN BLOB SUB_TYPE 0 SEGMENT SIZE 4096";
+    QTest::newRow("domain alone") << "ALL_TYPES" << "AMOUNT" << "AMOUNT D_AMOUNT";
+    QTest::newRow("domain, own default and not null") << "ALL_TYPES" << "TOTAL" << "TOTAL D_AMOUNT DEFAULT 10 NOT NULL";
+    QTest::newRow("reserved word") << "ALL_TYPES" << "VALUE" << "\"VALUE\" VARCHAR(10)";
+    QTest::newRow("computed") << "ALL_TYPES" << "TWICE" << "TWICE COMPUTED BY (I * 2)";
+    QTest::newRow("lower case") << "order lines" << "line no" << "\"line no\" INTEGER NOT NULL";
+}
+
+void TestReverseEngineering::columnRecreateText()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, text);
+    if (!m_full) {
+        dropSessions();
+        m_full = std::make_unique<Session>(QString::fromUtf8(fullschema::Script()));
+    }
+    GoToTable(table);
+    GoToColumn(column);
+    QString actual;
+    CatalogueColumnRecreateText(actual);
+    QCOMPARE(actual, text);
+}
+
+void TestReverseEngineering::droppedColumnScript_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("goesWithIt");
+    QTest::newRow("foreign key, default, not null") << "ALL_TYPES" << "KIND" << "FK_ALL_TYPES_KIND";
+    QTest::newRow("named check") << "ALL_TYPES" << "N4" << "CK_ALL_TYPES_N4";
+    QTest::newRow("domain with a default of its own") << "ALL_TYPES" << "TOTAL" << "";
+    QTest::newRow("reserved word") << "ALL_TYPES" << "VALUE" << "";
+    QTest::newRow("comment") << "ALL_TYPES" << "TS_COPY" << "";
+    QTest::newRow("unnamed check") << "order lines" << "QTY" << "CHECK (QTY > 0)";
+    QTest::newRow("lower-case names, primary key") << "order lines" << "line no" << "pk order lines";
+}
+
+// Dropping a column and running CatalogueDroppedColumnScript's text gives back the
+// same schema, as isql-fb -x sees it: the column at its place, and what Firebird
+// dropped with it.
+void TestReverseEngineering::droppedColumnScript()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, goesWithIt);
+    dropSessions();
+    Session s(QString::fromUtf8(fullschema::Script())
+              + QStringLiteral("ALTER TABLE ALL_TYPES ADD TS_COPY TIMESTAMP;\n"
+                               "COMMENT ON COLUMN ALL_TYPES.TS_COPY IS 'It''s a copy';\n"));
+    IbMasterDM->DefaultDatabase->disconnect();
+    const QString before = IsqlExtract(s.targetPath);
+    if (!goesWithIt.isEmpty())
+        QVERIFY(before.contains(goesWithIt));
+    IbMasterDM->DefaultDatabase->connect();
+    IbMasterDM->OpenAllCatalogues();
+    GoToTable(table);
+    GoToColumn(column);
+    QStringList script;
+    CatalogueDroppedColumnScript(script);
+    if (!goesWithIt.isEmpty())
+        QVERIFY2(script.join(QLatin1Char('\n')).contains(goesWithIt), qPrintable(script.join(QLatin1Char('\n'))));
+    const QStringList drop{QStringLiteral("ALTER TABLE %1 DROP %2;").arg(fb::QuoteName(table), fb::QuoteName(column))};
+    QCOMPARE(IbMasterDM->RunScript(&drop, false, true, true), 0);
+    QVERIFY2(IbMasterDM->RunScript(&script, false, true, true) == 0, qPrintable(script.join(QLatin1Char('\n'))));
+    IbMasterDM->DefaultDatabase->disconnect();
+    QCOMPARE(IsqlExtract(s.targetPath), before);
+}
+
+// Names that are not plain upper-case identifiers, or are reserved words, are quoted
+// in generated and reverse-engineered statements alike; they run and name the right objects.
+void TestReverseEngineering::namesThatNeedQuotes()
+{
+    dropSessions();
+    Session s(QStringLiteral("CREATE TABLE \"Kinds\" (\"Id\" INTEGER NOT NULL PRIMARY KEY);"));
+    ui::ScriptedPrompts prompts;
+    TVirtualDataDM* v = VirtualDataDM;
+    OpenAll(v);
+    SetTable(v, QStringLiteral("line items"), QStringLiteral("pk line items"));
+    AddRow(v->RelationFields, {{"NAME", "POSITION"}, {"TYPE", 7}, {"PRIMARY", 1}});
+    AddRow(v->RelationFields, {{"NAME", "Qty"}, {"TYPE", 8}});
+    AddRow(v->CheckPropsStandard, {{"CNNAME", "ck qty"}, {"MINIMUM", "1"}});
+    AddRow(v->RelationFields, {{"NAME", "kind"}, {"TYPE", 7}});
+    AddRow(v->FKeyProps, {{"KEYNAME", "fk kind"}, {"PARENTTABLE", "Kinds"}, {"DELETERULE", 1}});
+    AddRow(v->FKeyFieldProps, {{"PFIELDNAME", "Id"}, {"CFIELDNAME", "kind"}});
+    AddRow(v->IndexProps, {{"NAME", "ix qty"}, {"SORT", 1}});
+    AddRow(v->IndexFields, {{"FIELDNAME", "Qty"}});
+    const QStringList script = v->BuildCreateTableScript();
+    QVERIFY2(IbMasterDM->RunScript(&script, false, true, true) == 0, qPrintable(ScriptText(script)));
+    for (data::TMemTable* t : {v->FKeyProps, v->FKeyFieldProps, v->RelationProps, v->RelationFields, v->IndexProps,
+                               v->IndexFields, v->CheckPropsStandard})
+        t->Close();
+    const QString table = QStringLiteral("line items");
+    QCOMPARE(Rows(IbMasterDM->DefaultDatabase,
+                  QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :T "
+                                 "ORDER BY RDB$FIELD_POSITION"),
+                  table),
+             (QStringList{"POSITION", "Qty", "kind"}));
+    QCOMPARE(Rows(IbMasterDM->DefaultDatabase,
+                  QStringLiteral("SELECT RDB$CONSTRAINT_NAME FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = :T "
+                                 "AND RDB$CONSTRAINT_TYPE <> 'NOT NULL' ORDER BY 1"),
+                  table),
+             (QStringList{"ck qty", "fk kind", "pk line items"}));
+
+    // Reverse engineered, every statement runs in a copy of the database.
+    GoToTable(table);
+    QStringList tableScript;
+    CatalogueTableScript(tableScript);
+    QVERIFY(tableScript.contains(QStringLiteral("CREATE TABLE \"line items\" ( ")));
+    QStringList recreate;
+    CatalogueTableRecreateScript(recreate);
+    QString index;
+    QVERIFY(RelationsDM->RelationIndexes->Locate(QStringLiteral("RDB$INDEX_NAME"), QStringLiteral("ix qty")));
+    CatalogueIndexStatement(index);
+    QCOMPARE(index, QStringLiteral("CREATE DESCENDING INDEX \"ix qty\" ON \"line items\" (\"Qty\");"));
+    for (const QStringList& copyScript : {tableScript, recreate}) {
+        const QString copy = s.folder.file(QStringLiteral("copy%1.fdb").arg(qHash(copyScript.join(QString()))));
+        CreateDatabase(copy, QStringLiteral("CREATE TABLE \"Kinds\" (\"Id\" INTEGER NOT NULL PRIMARY KEY);"));
+        try {
+            RunIn(copy, copyScript);
+        } catch (const std::exception& e) {
+            QFAIL(qPrintable(QString::fromUtf8(e.what()) + QStringLiteral("\n") + ScriptText(copyScript)));
+        }
+    }
+    QVERIFY(prompts.messages.isEmpty());
 }
 
 void TestReverseEngineering::roundTripOfARealisticSchema_data()
@@ -676,7 +941,7 @@ void TestReverseEngineering::roundTripOfARealisticSchema_data()
 void TestReverseEngineering::roundTripOfARealisticSchema()
 {
     QFETCH(QString, schema);
-    m_children.reset();
+    dropSessions();
     Session s(schema);
     ui::ScriptedPrompts prompts;
     const QStringList tables = CreationOrderOf(IbMasterDM->DefaultDatabase);

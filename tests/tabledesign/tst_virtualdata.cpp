@@ -61,6 +61,7 @@ private slots:
     void checkRowsFollowTheCurrentColumn();
     void pairsFollowTheCurrentForeignKey();
     void cascadingDeletes();
+    void renamedKeyAndIndexTakeTheirRows();
     void deletingIndexWithClosedIndexFields();
     void columnDeleteRefusals_data();
     void columnDeleteRefusals();
@@ -273,6 +274,56 @@ void TestVirtualData::cascadingDeletes()
     QCOMPARE(AllRows(v->FKeyFieldProps, QStringLiteral("KEYNAME")), QStringList{"FK_2"});
 }
 
+void TestVirtualData::renamedKeyAndIndexTakeTheirRows()
+{
+    TVirtualDataDM* v = m_dm.get();
+    OpenAll(v);
+    SetTable(v, QStringLiteral("ORDERS"));
+    AddColumns(v, {QStringLiteral("ID"), QStringLiteral("CUSTNO"), QStringLiteral("NOTE")});
+    AddRow(v->FKeyProps, {{"KEYNAME", "ORDERS_REF_CUSTOMER"}, {"PARENTTABLE", "CUSTOMER"}});
+    AddRow(v->FKeyFieldProps, {{"PFIELDNAME", "ID"}, {"CFIELDNAME", "CUSTNO"}});
+    AddRow(v->FKeyProps, {{"KEYNAME", "OTHER"}, {"PARENTTABLE", "CUSTOMER"}});
+    AddRow(v->FKeyFieldProps, {{"PFIELDNAME", "ID"}, {"CFIELDNAME", "ID"}});
+    AddRow(v->IndexProps, {{"NAME", "IX_A"}});
+    AddRow(v->IndexFields, {{"FIELDNAME", "NOTE"}});
+    AddRow(v->IndexFields, {{"FIELDNAME", "ID"}});
+
+    // Renamed after the pair and the columns were entered: they follow.
+    QVERIFY(v->FKeyProps->Locate(QStringLiteral("KEYNAME"), QStringLiteral("ORDERS_REF_CUSTOMER")));
+    EditRow(v->FKeyProps, {{"KEYNAME", "FK_ORDERS_CUSTOMER"}});
+    QCOMPARE(AllRows(v->FKeyFieldProps, QStringLiteral("KEYNAME")),
+             (QStringList{QStringLiteral("FK_ORDERS_CUSTOMER"), QStringLiteral("OTHER")}));
+    QCOMPARE(Column(v->FKeyFieldProps, QStringLiteral("CFIELDNAME")), QStringList{QStringLiteral("CUSTNO")});
+    EditRow(v->IndexProps, {{"NAME", "IX_ORDERS_NOTE"}});
+    QCOMPARE(Column(v->IndexFields, QStringLiteral("FIELDNAME")),
+             (QStringList{QStringLiteral("NOTE"), QStringLiteral("ID")}));
+
+    // So both still reach the statements, under their new names.
+    QStringList clauses;
+    QString last;
+    v->BuildForeignKeyClauses(clauses, last);
+    QCOMPARE(clauses.size(), 2);
+    QVERIFY2(clauses.at(0).contains(QStringLiteral("constraint FK_ORDERS_CUSTOMER foreign key  (CUSTNO)")),
+             qPrintable(clauses.at(0)));
+    QStringList indexes;
+    v->BuildIndexStatements(indexes);
+    QCOMPARE(indexes.value(1), QStringLiteral("CREATE ASCENDING INDEX IX_ORDERS_NOTE ON ORDERS(NOTE,ID);"));
+    v->IndexProps->First();
+    // Named, given columns and renamed before it was ever posted: the same.
+    v->IndexProps->Append();
+    v->IndexProps->FieldByName(QStringLiteral("NAME"))->setAsString(QStringLiteral("IX_DRAFT"));
+    AddRow(v->IndexFields, {{"FIELDNAME", "CUSTNO"}});
+    v->IndexProps->FieldByName(QStringLiteral("NAME"))->setAsString(QStringLiteral("IX_CUSTNO"));
+    v->IndexProps->Post();
+    QCOMPARE(Column(v->IndexFields, QStringLiteral("FIELDNAME")), QStringList{QStringLiteral("CUSTNO")});
+
+    // And the old name refuses no column delete any more than the new one would.
+    QVERIFY(v->RelationFields->Locate(QStringLiteral("NAME"), QStringLiteral("NOTE")));
+    QVERIFY_THROWS_EXCEPTION(ui::SilentAbort, v->RelationFields->Delete());
+    QCOMPARE(m_prompts->messages.value(0),
+             QStringLiteral("You must delete dependent index IX_ORDERS_NOTE before you delete this Field "));
+}
+
 void TestVirtualData::deletingIndexWithClosedIndexFields()
 {
     TVirtualDataDM* v = m_dm.get();
@@ -375,6 +426,14 @@ void TestVirtualData::validationOnPost_data()
     QTest::newRow("no dialog, no rule") << false << "" << 9 << none << none << false << none << none;
     QTest::newRow("integer loses both") << true << "" << 7 << QVariant(10) << QVariant(2) << false << none << none;
     QTest::newRow("date loses both") << true << "" << 3 << QVariant(4) << QVariant(1) << false << none << none;
+    QTest::newRow("timestamp loses both") << true << "" << int(typecode::Timestamp) << QVariant(8) << QVariant(1) << false
+                                          << none << none;
+    QTest::newRow("time loses both") << true << "" << int(typecode::Time) << QVariant(4) << QVariant(1) << false << none
+                                     << none;
+    QTest::newRow("bigint loses both") << true << "" << int(typecode::BigInt) << QVariant(8) << QVariant(2) << false
+                                       << none << none;
+    QTest::newRow("boolean loses both") << true << "" << int(typecode::Boolean) << QVariant(1) << QVariant(1) << false
+                                        << none << none;
     QTest::newRow("char keeps its length") << true << "" << 2 << QVariant(10) << QVariant(2) << false << QVariant(10)
                                            << none;
     QTest::newRow("varchar keeps both") << true << "" << 9 << QVariant(20) << QVariant(3) << false << QVariant(20)

@@ -182,6 +182,8 @@ private slots:
     void gridCellEditors();
     void keyFilters_data();
     void keyFilters();
+    void gridNameColumns();
+    void clearableLookupCombo();
     void incrementalSearch_data();
     void incrementalSearch();
     void valueControlsStoreTheirValues();
@@ -547,6 +549,104 @@ void TestDbControls::keyFilters()
     widgets::KeyFilter::install(&plain, static_cast<widgets::CharSet>(set));
     type(&plain, typed);
     QCOMPARE(plain.text(), kept);
+}
+
+void TestDbControls::gridNameColumns()
+{
+    auto t = people();
+    data::TDataSource source(t.get());
+    Form form;
+    QVERIFY(QTest::qWaitForWindowActive(&form.window));
+    auto name = GridColumn::Text(QStringLiteral("NAME"), QStringLiteral("Name"), 20);
+    name.keyFilter = widgets::CharSet::Name;
+    name.upperCase = true;
+    name.editorName = QStringLiteral("NameEditor");
+    form.grid->setColumns({name, GridColumn::Text(QStringLiteral("NOTE"), QStringLiteral("Note"), 20)});
+    form.grid->setDataSource(&source);
+
+    // A key the column refuses opens no editor; a name character opens it, in upper case.
+    form.grid->setFocus();
+    form.grid->setCurrentIndex(form.grid->model()->index(1, 0));
+    QTest::keyClick(form.grid, '-');
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form.grid)); // no editor opened
+    QTest::keyClick(form.grid, 'x');
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QCOMPARE(editor->objectName(), QStringLiteral("NameEditor"));
+    QTest::keyClicks(editor, QStringLiteral("y z-1_"));
+    QCOMPARE(editor->text(), QStringLiteral("XYZ1_"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the view commits through its event queue
+    QCOMPARE(t->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("XYZ1_"));
+    // Other columns take any text.
+    form.grid->setCurrentIndex(form.grid->model()->index(1, 1));
+    QTest::keyClick(form.grid, '-');
+    editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral(" a b"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(t->FieldByName(QStringLiteral("NOTE"))->AsString(), QStringLiteral("- a b"));
+}
+
+void TestDbControls::clearableLookupCombo()
+{
+    auto t = people();
+    data::TMemTable languages(QStringLiteral("LANGS"));
+    languages.addField(QStringLiteral("CODE"), FieldType::Integer);
+    languages.addField(QStringLiteral("TITLE"), FieldType::String, 20);
+    languages.Open();
+    addRow(languages, {0, QStringLiteral("Object Pascal")});
+    addRow(languages, {1, QStringLiteral("C++")});
+    data::TDataSource source(t.get());
+    data::TDataSource langSource(&languages);
+
+    // Unbound: nothing is picked by itself; the empty entry and Delete take a pick back.
+    widgets::DBLookupCombo alone;
+    alone.setClearable(true);
+    alone.setLookupDisplay(QStringLiteral("TITLE"));
+    alone.setLookupSource(&langSource);
+    alone.show();
+    QCOMPARE(alone.count(), 3);
+    QCOMPARE(alone.currentText(), QString());
+    alone.setCurrentIndex(2);
+    addRow(languages, {2, QStringLiteral("Java")}); // the list is read again, the pick stays
+    QCOMPARE(alone.currentText(), QStringLiteral("C++"));
+    alone.setFocus();
+    QTest::keyClick(&alone, Qt::Key_Delete);
+    QCOMPARE(alone.currentText(), QString());
+    widgets::DBLookupCombo plain;
+    plain.setLookupDisplay(QStringLiteral("TITLE"));
+    plain.setLookupSource(&langSource);
+    QCOMPARE(plain.currentIndex(), -1);
+
+    // Bound: clearing empties the field.
+    widgets::DBLookupCombo lookup;
+    lookup.setClearable(true);
+    lookup.setLookupSource(&langSource);
+    lookup.setLookupField(QStringLiteral("CODE"));
+    lookup.setLookupDisplay(QStringLiteral("TITLE"));
+    lookup.setDataSource(&source);
+    lookup.setDataField(QStringLiteral("LANG"));
+    lookup.show();
+    QCOMPARE(lookup.currentText(), QStringLiteral("Object Pascal"));
+    lookup.setFocus();
+    QTest::keyClick(&lookup, Qt::Key_Backspace);
+    QCOMPARE(t->State(), DataSetState::Edit);
+    QVERIFY(t->FieldByName(QStringLiteral("LANG"))->IsNull());
+    QCOMPARE(lookup.currentText(), QString());
+    lookup.setCurrentIndex(2);
+    emit lookup.activated(2);
+    QCOMPARE(t->FieldByName(QStringLiteral("LANG"))->AsInteger(), 1);
+    lookup.setCurrentIndex(0);
+    emit lookup.activated(0);
+    QVERIFY(t->FieldByName(QStringLiteral("LANG"))->IsNull());
+    // A combo the program does not allow stays disabled through state changes.
+    lookup.setAllowed(false);
+    t->Post();
+    QVERIFY(!lookup.isEnabled());
+    lookup.setAllowed(true);
+    QVERIFY(lookup.isEnabled());
 }
 
 void TestDbControls::incrementalSearch_data()

@@ -73,7 +73,8 @@ TSqlQuery::~TSqlQuery()
     setMasterSource(nullptr);
     m_writes.clear();
     m_statement.reset();
-    m_connection->removeClient(this);
+    if (m_connection)
+        m_connection->removeClient(this);
 }
 
 void TSqlQuery::setSQL(const QStringList& lines)
@@ -158,6 +159,15 @@ void TSqlQuery::masterChanged()
 {
     if (!Active())
         return;
+    // While this connection or the master's closes nothing runs again: the rows
+    // simply go (a detail on another connection would otherwise run on the
+    // master's emptied, dying rows).
+    const auto* masterQuery = dynamic_cast<const TSqlQuery*>(m_master ? m_master->DataSet() : nullptr);
+    if (!m_connection || m_connection->closing()
+        || (masterQuery && masterQuery->Connection() && masterQuery->Connection()->closing())) {
+        clearRows();
+        return;
+    }
     TDataSet* master = m_master ? m_master->DataSet() : nullptr;
     const quint64 generation = master ? master->Generation() : 0;
     if (master && !master->Active()) {

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QMap>
 #include <QMetaObject>
+#include <QPointer>
 #include <memory>
 
 namespace data {
@@ -72,7 +73,7 @@ private:
     QString whereClause(const Record& record, QVariantList& params, bool& allColumns) const;
     void runWrite(const QString& sql, const QVariantList& params);
 
-    fb::Connection* m_connection;
+    QPointer<fb::Connection> m_connection; // the connection may go first
     fb::Transaction* m_transaction;
     QStringList m_sql;
     std::unique_ptr<fb::Statement> m_statement;

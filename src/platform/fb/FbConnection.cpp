@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <algorithm>
+#include <optional>
 
 namespace fb {
 
@@ -141,29 +142,52 @@ void Connection::disconnect()
 {
     if (!connected())
         return;
-    emit BeforeDisconnect();
-    // Clients drop their statements and end their transactions; copy first, as
-    // they may unregister while we walk.
-    // Datasets and statements first, transactions last: closing a dataset must
-    // not find its transaction already gone (or start it again).
+    std::optional<Error> failure;
+    try {
+        emit BeforeDisconnect();
+    } catch (const Error& e) {
+        failure = e;
+    }
+    m_closing = true;
+    // Clients drop their statements and end their transactions. Datasets and
+    // statements first, transactions last: closing a dataset must not find its
+    // transaction already gone (or start it again). A client may destroy others
+    // while it closes, so each is looked up among the live ones before it is
+    // touched at all.
+    std::vector<ConnectionClient*> done;
     for (const bool transactions : {false, true}) {
-        const auto clients = m_clients;
-        for (ConnectionClient* client : clients) {
-            if ((dynamic_cast<Transaction*>(client) != nullptr) != transactions)
-                continue;
-            if (std::find(m_clients.begin(), m_clients.end(), client) != m_clients.end())
-                client->connectionClosing();
+        for (;;) {
+            ConnectionClient* next = nullptr;
+            for (ConnectionClient* client : m_clients) {
+                if (std::find(done.begin(), done.end(), client) != done.end())
+                    continue;
+                if ((dynamic_cast<Transaction*>(client) != nullptr) == transactions) {
+                    next = client;
+                    break;
+                }
+            }
+            if (!next)
+                break;
+            done.push_back(next);
+            try {
+                next->connectionClosing();
+            } catch (const Error& e) {
+                if (!failure)
+                    failure = e;
+            } catch (const std::exception& e) {
+                if (!failure)
+                    failure = Error(QString::fromUtf8(e.what()));
+            }
         }
     }
+    m_closing = false;
     ISC_STATUS_ARRAY status;
-    if (isc_detach_database(status, &m_handle)) {
-        m_handle = 0;
-        emit AfterDisconnect();
-        raiseError(Error::fromStatus(status));
-        return;
-    }
+    if (isc_detach_database(status, &m_handle) && !failure)
+        failure = Error::fromStatus(status);
     m_handle = 0;
     emit AfterDisconnect();
+    if (failure && !IsConnectionLost(*failure))
+        raiseError(*failure);
 }
 
 Transaction* Connection::defaultTransaction()
@@ -227,6 +251,26 @@ void Connection::raiseError(const Error& error)
         onError(error, raise);
     if (raise)
         throw error;
+}
+
+bool IsConnectionLost(const Error& error)
+{
+    for (long code : error.errorCodes()) {
+        switch (code) {
+        case isc_network_error:
+        case isc_net_read_err:
+        case isc_net_write_err:
+        case isc_lost_db_connection:
+        case isc_conn_lost:
+        case isc_shutdown:
+        case isc_att_shutdown:
+        case isc_bad_db_handle:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
 }
 
 void Connection::addClient(ConnectionClient* client)

@@ -62,8 +62,14 @@ public:
     bool readOnly() const { return m_readOnly; }
 
     void connect();
+    // Always lets go of the attachment, however broken: clients close first (an
+    // error of theirs cannot stop it), then the attachment is detached. An error
+    // of a lost server is not raised (there is nothing left to close); others are,
+    // after the connection is already closed.
     void disconnect();
     bool connected() const { return m_handle != 0; }
+    // True while disconnect() closes the clients: nothing may run on it now.
+    bool closing() const { return m_closing; }
     int dialect() const { return m_dialect; }
     isc_db_handle* handle() { return &m_handle; }
 
@@ -97,10 +103,14 @@ private:
     Protocol m_protocol = Protocol::Local;
     bool m_readOnly = false;
     isc_db_handle m_handle = 0;
+    bool m_closing = false;
     int m_dialect = 3;
     Transaction* m_defaultTransaction = nullptr;
     std::vector<ConnectionClient*> m_clients;
 };
+
+// The server went away or shut the attachment down: the connection is dead.
+bool IsConnectionLost(const Error& error);
 
 // Quotes a value as an SQL string literal ('it''s').
 QString QuoteLiteral(const QString& value);

@@ -1,6 +1,7 @@
 #include "FbStatement.h"
 
 #include "BoolText.h"
+#include "StatementGuard.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -123,6 +124,8 @@ Statement::Statement(Connection* connection, Transaction* transaction)
 
 Statement::~Statement()
 {
+    if (!m_connection)
+        return;
     freeHandle();
     m_connection->removeClient(this);
 }
@@ -174,6 +177,19 @@ bool Statement::prepare(const QString& sql, bool namedParams)
     m_namedParams = namedParams;
     QStringList names;
     const QString text = namedParams ? ParseNamedParams(sql, names) : sql;
+    // The server would read the text only up to a NUL and run what it found.
+    if (text.contains(QChar(0))) {
+        m_connection->raiseError(Error(QStringList{QStringLiteral("The statement holds a NUL character")}, {}, 0,
+                                       {}, sql));
+        return false;
+    }
+    // Absurd nesting costs the parser memory by the square of the depth.
+    if (const StatementTraits traits = InspectStatement(text); traits.deepAt >= 0) {
+        m_connection->raiseError(Error(
+            QStringList{QStringLiteral("The statement is nested more than %1 levels deep").arg(kMaxStatementNesting)},
+            {}, 0, {}, sql));
+        return false;
+    }
     if (!m_connection->connected())
         m_connection->connect();
 
@@ -182,7 +198,9 @@ bool Statement::prepare(const QString& sql, bool namedParams)
         return fail(status);
     allocSqlda(m_outSqlda, 16);
     const QByteArray utf8 = text.toUtf8();
-    if (isc_dsql_prepare(status, m_transaction->handle(), &m_handle, 0, utf8.constData(),
+    // The length field holds 16 bits; 0 means "up to the NUL", safe now that none is inside.
+    const unsigned short length = utf8.size() <= 0xFFFF ? static_cast<unsigned short>(utf8.size()) : 0;
+    if (isc_dsql_prepare(status, m_transaction->handle(), &m_handle, length, utf8.constData(),
                          static_cast<unsigned short>(m_connection->dialect()), sqlda(m_outSqlda))) {
         const bool r = fail(status);
         freeHandle();

@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QMetaType>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -107,7 +108,7 @@ private:
     void freeHandle();
     bool fail(const ISC_STATUS* status);
 
-    Connection* m_connection;
+    QPointer<Connection> m_connection; // the connection may go first
     Transaction* m_transaction;
     isc_stmt_handle m_handle = 0;
     QString m_sql;

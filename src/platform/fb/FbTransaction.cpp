@@ -12,6 +12,9 @@ Transaction::Transaction(Connection* connection, QObject* parent)
 
 Transaction::~Transaction()
 {
+    // Without its connection the handle died with the attachment.
+    if (!m_connection)
+        return;
     end();
     m_connection->removeClient(this);
 }

@@ -6,6 +6,7 @@
 #include "FbConnection.h"
 
 #include <QObject>
+#include <QPointer>
 
 namespace fb {
 
@@ -50,7 +51,8 @@ signals:
 private:
     bool finish(bool commitIt, bool retaining);
 
-    Connection* m_connection;
+    // Guarded: an owner may destroy the connection first.
+    QPointer<Connection> m_connection;
     isc_tr_handle m_handle = 0;
     bool m_autoCommit = false;
     Isolation m_isolation = Isolation::ReadCommitted;

@@ -1,34 +1,47 @@
 #include "ScriptExecutor.h"
 
+#include "StatementGuard.h"
+
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace fb {
 
 namespace {
 
 // isql's own commands: they configure isql and mean nothing to the server.
+// (SET TERM never gets here: the splitter consumes it or marks it as an error.)
 bool isClientCommand(const QString& text)
 {
     static const QRegularExpression re(
         QStringLiteral("^SET\\s+(AUTODDL|NAMES|SQL\\s+DIALECT|ECHO|BAIL|LIST|STATS|COUNT|PLAN|PLANONLY|"
-                       "HEADING|BLOBDISPLAY|WARNINGS|TIME|WIDTH|ROWCOUNT|TERM)\\b"),
+                       "HEADING|BLOBDISPLAY|WARNINGS|TIME|WIDTH|ROWCOUNT)\\b"),
         QRegularExpression::CaseInsensitiveOption);
     return re.match(text).hasMatch();
 }
 
-enum class TransactionCommand { None, Commit, Rollback };
+// A check marks where the run began, so a ROLLBACK in the script can go back
+// there without ending the transaction.
+const QString kCheckSavepoint = QStringLiteral("RELVANE$CHECK");
 
-TransactionCommand transactionCommand(const QString& text)
+// "line L, column C" in the script of an offset inside a statement's text.
+QString scriptPosition(const ScriptStatement& statement, qsizetype offset)
 {
-    static const QRegularExpression commit(QStringLiteral("^COMMIT(\\s+WORK)?$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression rollback(QStringLiteral("^ROLLBACK(\\s+WORK)?$"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    if (commit.match(text).hasMatch())
-        return TransactionCommand::Commit;
-    if (rollback.match(text).hasMatch())
-        return TransactionCommand::Rollback;
-    return TransactionCommand::None;
+    int line = statement.line;
+    int column = statement.column;
+    const QString& t = statement.text;
+    for (qsizetype k = 0; k < offset && k < t.size(); ++k) {
+        const QChar c = t[k];
+        if (c == u'\r' || c == u'\n') {
+            if (!(c == u'\n' && k > 0 && t[k - 1] == u'\r'))
+                ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return QStringLiteral("line %1, column %2").arg(line).arg(column);
 }
 
 // Restores the connection's error event when the run ends, however it ends.
@@ -47,19 +60,37 @@ private:
 
 Error TranslateErrorPosition(const Error& error, const ScriptStatement& statement)
 {
-    static const QRegularExpression re(QStringLiteral("line\\s+(\\d+),\\s*(column|char)\\s+(\\d+)"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(
+        QStringLiteral("(\\s*-\\s*)?\\bline\\s+(-?\\d+),\\s*(column|char)\\s+(-?\\d+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    const QStringList lines = statement.text.split(breaks);
     QStringList messages;
     for (const QString& line : error.messages()) {
         QString out = line;
         const QRegularExpressionMatch m = re.match(line);
         if (m.hasMatch()) {
-            const int l = m.captured(1).toInt();
-            const int c = m.captured(3).toInt();
-            const int scriptLine = l + statement.line - 1;
-            const int scriptColumn = l == 1 ? c + statement.column - 1 : c;
-            out = line.left(m.capturedStart(1)) + QString::number(scriptLine) + line.mid(m.capturedEnd(1), m.capturedStart(3) - m.capturedEnd(1))
-                + QString::number(scriptColumn) + line.mid(m.capturedEnd(3));
+            bool lineOk = false;
+            bool columnOk = false;
+            const qlonglong l = m.captured(2).toLongLong(&lineOk);
+            const qlonglong c = m.captured(4).toLongLong(&columnOk);
+            // An unterminated literal makes the server report garbage (huge or
+            // negative numbers, lines the statement does not have): such a
+            // position is left out; the message stays.
+            bool valid = lineOk && columnOk && l >= 1 && l <= lines.size() && c >= 1;
+            if (valid) {
+                const QString& text = lines[static_cast<qsizetype>(l - 1)];
+                valid = c <= std::max(text.size(), text.toUtf8().size()) + 1;
+            }
+            if (!valid) {
+                out = line.left(m.capturedStart(0)) + line.mid(m.capturedEnd(0));
+            } else {
+                const qlonglong scriptLine = l + statement.line - 1;
+                const qlonglong scriptColumn = l == 1 ? c + statement.column - 1 : c;
+                out = line.left(m.capturedStart(2)) + QString::number(scriptLine)
+                    + line.mid(m.capturedEnd(2), m.capturedStart(4) - m.capturedEnd(2)) + QString::number(scriptColumn)
+                    + line.mid(m.capturedEnd(4));
+            }
         }
         messages << out;
     }
@@ -101,18 +132,62 @@ void ScriptExecutor::unprepare()
     m_prepared = false;
 }
 
+QString ScriptExecutor::refusal(const ScriptStatement& statement) const
+{
+    if (!statement.error.isEmpty())
+        return statement.error;
+    const StatementTraits traits = InspectStatement(statement.text);
+    if (traits.nulAt >= 0)
+        return QStringLiteral("The statement holds a NUL character - %1").arg(scriptPosition(statement, traits.nulAt));
+    if (traits.deepAt >= 0)
+        return QStringLiteral("The statement is nested more than %1 levels deep - %2")
+            .arg(kMaxStatementNesting)
+            .arg(scriptPosition(statement, traits.deepAt));
+    if (traits.control == TransactionControl::SetTransaction)
+        return QStringLiteral("A script runs in one transaction: SET TRANSACTION is not allowed - %1")
+            .arg(scriptPosition(statement, 0));
+    // A read-only transaction stops writes to tables, but sequences move outside
+    // any transaction, and some DDL reaches the server before the transaction does.
+    if (m_connection->readOnly()) {
+        QString what;
+        if (traits.metadata || traits.setsSequence)
+            what = traits.leadingWords;
+        else if (traits.stepsSequence)
+            what = QStringLiteral("GEN_ID / NEXT VALUE FOR");
+        else if (traits.dynamicSql)
+            what = QStringLiteral("EXECUTE STATEMENT");
+        if (!what.isEmpty())
+            return QStringLiteral("A read-only user cannot change metadata or sequences: %1 - %2")
+                .arg(what, scriptPosition(statement, 0));
+    }
+    if (m_checkOnly && (traits.setsSequence || traits.autonomous))
+        return QStringLiteral("A check cannot undo %1 - %2")
+            .arg(traits.autonomous ? QStringLiteral("an autonomous transaction") : traits.leadingWords,
+                 scriptPosition(statement, 0));
+    return {};
+}
+
 bool ScriptExecutor::runStatement(const ScriptStatement& statement)
 {
-    switch (transactionCommand(statement.text)) {
-    case TransactionCommand::Commit:
-        return m_transaction->commitRetaining();
-    case TransactionCommand::Rollback: {
+    const StatementTraits traits = InspectStatement(statement.text);
+    switch (traits.control) {
+    case TransactionControl::Commit:
+        // A check keeps everything in its one transaction, to be rolled back.
+        return m_checkOnly ? true : m_transaction->commitRetaining();
+    case TransactionControl::Rollback: {
+        if (m_checkOnly) {
+            Statement back(m_connection, m_transaction);
+            if (!back.prepare(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kCheckSavepoint, false) || !back.execute())
+                return false;
+            Statement mark(m_connection, m_transaction);
+            return mark.prepare(QStringLiteral("SAVEPOINT ") + kCheckSavepoint, false) && mark.execute();
+        }
         // Roll back the work so far and carry on in a fresh transaction.
         if (!m_transaction->rollback())
             return false;
         return m_transaction->start();
     }
-    case TransactionCommand::None:
+    default:
         break;
     }
     Statement st(m_connection, m_transaction);
@@ -141,6 +216,25 @@ bool ScriptExecutor::execute()
         if (guard.saved())
             guard.saved()(translated, raise);
     };
+    // Nothing is sent while any statement is refused.
+    for (int i = 0; i < m_statements.size(); ++i) {
+        const ScriptStatement& statement = m_statements[i];
+        if (statement.error.isEmpty() && isClientCommand(statement.text))
+            continue;
+        const QString why = refusal(statement);
+        if (why.isEmpty())
+            continue;
+        m_failedIndex = i;
+        // Already in script coordinates.
+        m_connection->raiseError(Error(QStringList{why}, {}, 0, {}, statement.text));
+        return false;
+    }
+    if (m_checkOnly) {
+        current = nullptr;
+        Statement mark(m_connection, m_transaction);
+        if (!mark.prepare(QStringLiteral("SAVEPOINT ") + kCheckSavepoint, false) || !mark.execute())
+            return false;
+    }
     for (int i = 0; i < m_statements.size(); ++i) {
         const ScriptStatement& statement = m_statements[i];
         if (isClientCommand(statement.text))

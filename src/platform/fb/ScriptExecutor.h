@@ -3,6 +3,10 @@
 // transaction, the way isql would: SET TERM, comments and strings are honoured,
 // isql's own SET commands are skipped, COMMIT and ROLLBACK end the work so far and
 // go on in the same transaction. The first failing statement ends the run.
+// Before anything is sent, every statement is looked at: one the server would
+// misread (a NUL, an unusable SET TERM, absurd nesting) or one the transaction
+// could not hold back (on a read-only connection, or in a check) refuses the
+// script.
 
 #include "FbStatement.h"
 #include "ScriptSplitter.h"
@@ -24,6 +28,13 @@ public:
     const QStringList& sql() const { return m_lines; }
     QString text() const;
 
+    // A check: COMMIT and ROLLBACK in the script do not end the transaction (a
+    // ROLLBACK goes back to where the run began), and statements whose effect
+    // no rollback undoes (setting a sequence, autonomous transactions) refuse
+    // the script. The caller rolls the transaction back afterwards.
+    void setCheckOnly(bool on) { m_checkOnly = on; }
+    bool checkOnly() const { return m_checkOnly; }
+
     // Split into statements; done by execute() when needed.
     void prepare();
     void unprepare();
@@ -43,12 +54,15 @@ public:
 
 private:
     bool runStatement(const ScriptStatement& statement);
+    // Why the statement must not be sent, or an empty string.
+    QString refusal(const ScriptStatement& statement) const;
 
     Connection* m_connection;
     Transaction* m_transaction;
     QStringList m_lines;
     QList<ScriptStatement> m_statements;
     bool m_prepared = false;
+    bool m_checkOnly = false;
     std::optional<Error> m_lastError;
     int m_failedIndex = -1;
 };

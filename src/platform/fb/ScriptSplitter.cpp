@@ -2,7 +2,6 @@
 
 #include <QStringView>
 
-#include <optional>
 #include <utility>
 
 namespace fb {
@@ -83,14 +82,23 @@ bool startsAlternativeQuoted(QStringView s, qsizetype pos)
         && !isBlank(s[pos + 2]) && (pos == 0 || !isIdentifierChar(s[pos - 1]));
 }
 
+struct SetTerm {
+    enum { None, Ok, Bad } kind = None;
+    QString terminator;  // Ok: the new terminator
+    QString error;       // Bad: what is wrong, without a position
+    qsizetype at = 0;    // Bad: offset in the statement the error points at
+};
+
 // Recognises "SET TERM <new>" (TERM may be spelled up to TERMINATOR, as isql
 // allows) in a statement already stripped of its terminator and of leading
-// and trailing whitespace. Anything else, including a SET TERM without a
-// usable argument, is left for the server to judge.
-std::optional<QString> parseSetTerm(QStringView t)
+// and trailing whitespace. A terminator that is missing, too long, or starts a
+// comment or a string would swallow the statements after it: that is an error,
+// and so is anything but comments after the terminator.
+SetTerm parseSetTerm(QStringView t)
 {
+    SetTerm result;
     if (t.isEmpty() || (t[0] != u's' && t[0] != u'S'))
-        return std::nullopt;
+        return result;
 
     qsizetype i = 0;
     const auto word = [&] {
@@ -107,29 +115,49 @@ std::optional<QString> parseSetTerm(QStringView t)
     };
 
     if (word().compare(u"SET", Qt::CaseInsensitive) != 0 || !blanks())
-        return std::nullopt;
+        return result;
     const QStringView keyword = word();
     if (keyword.size() < 4 || !QStringView(u"TERMINATOR").startsWith(keyword, Qt::CaseInsensitive)
-        || !blanks())
-        return std::nullopt;
+        || (i < t.size() && !isBlank(t[i])))
+        return result;
+    blanks();
 
+    result.kind = SetTerm::Bad;
+    result.at = i;
     const qsizetype begin = i;
     while (i < t.size() && !isBlank(t[i]))
         ++i;
     const QStringView terminator = t.mid(begin, i - begin);
-    if (terminator.isEmpty() || terminator.size() > kMaxTerminatorLength)
-        return std::nullopt;
+    if (terminator.isEmpty()) {
+        result.error = QStringLiteral("SET TERM needs a terminator");
+        return result;
+    }
+    if (terminator.startsWith(u"--") || terminator.startsWith(u"/*") || terminator[0] == u'\''
+        || terminator[0] == u'"' || (terminator.size() > 1 && (terminator[0] == u'q' || terminator[0] == u'Q')
+                                     && terminator[1] == u'\'')) {
+        result.error = QStringLiteral("A terminator must not start a comment or a string");
+        return result;
+    }
+    if (terminator.size() > kMaxTerminatorLength) {
+        result.error = QStringLiteral("The terminator is longer than %1 characters").arg(kMaxTerminatorLength);
+        return result;
+    }
 
     // Only whitespace and comments may follow the argument.
     for (blanks(); i < t.size(); blanks()) {
-        if (t.mid(i).startsWith(u"--"))
+        if (t.mid(i).startsWith(u"--")) {
             i = skipLineComment(t, i + 2);
-        else if (t.mid(i).startsWith(u"/*"))
+        } else if (t.mid(i).startsWith(u"/*")) {
             i = skipBlockComment(t, i + 2);
-        else
-            return std::nullopt;
+        } else {
+            result.error = QStringLiteral("Expected end of statement");
+            result.at = i;
+            return result;
+        }
     }
-    return terminator.toString();
+    result.kind = SetTerm::Ok;
+    result.terminator = terminator.toString();
+    return result;
 }
 
 // Turns offsets into line/column. Queries come in increasing order, so the
@@ -183,12 +211,30 @@ QList<ScriptStatement> SplitScript(const QString& script)
             last--; // an unterminated comment or string may end in blanks
         const qsizetype start = std::exchange(first, -1);
         const QStringView text = s.mid(start, last - start);
-        if (std::optional<QString> newTerminator = parseSetTerm(text)) {
-            terminator = std::move(*newTerminator);
+        SetTerm setTerm = parseSetTerm(text);
+        if (setTerm.kind == SetTerm::Ok) {
+            terminator = std::move(setTerm.terminator);
             return;
         }
         const auto [line, column] = lines.at(start);
-        statements.append(ScriptStatement{text.toString(), line, column, int(start)});
+        ScriptStatement statement{text.toString(), line, column, int(start), QString()};
+        if (setTerm.kind == SetTerm::Bad) {
+            // Where the error is: count the lines inside the statement itself.
+            int l = line;
+            int c = column;
+            for (qsizetype k = 0; k < setTerm.at; ++k) {
+                const QChar ch = text[k];
+                if (ch == u'\r' || ch == u'\n') {
+                    if (!(ch == u'\n' && k > 0 && text[k - 1] == u'\r'))
+                        ++l;
+                    c = 1;
+                } else {
+                    ++c;
+                }
+            }
+            statement.error = QStringLiteral("%1 - line %2, column %3").arg(setTerm.error).arg(l).arg(c);
+        }
+        statements.append(std::move(statement));
     };
 
     qsizetype pos = 0;

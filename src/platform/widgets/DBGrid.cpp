@@ -186,6 +186,17 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
             ds->Delete();
         return;
     }
+    // A key the current column does not take opens no editor either.
+    if (const QModelIndex cell = currentIndex(); cell.isValid() && state() != EditingState
+        && cell.column() < m_model->columnCount() && !event->text().isEmpty()
+        && !(mods & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier))) {
+        const CharSet set = m_model->column(cell.column()).keyFilter;
+        for (QChar c : event->text())
+            if (set != CharSet::Any && c.isPrint() && !KeyFilter::accepts(set, c)) {
+                event->accept();
+                return;
+            }
+    }
     if (event->key() == Qt::Key_Escape && open && state() != EditingState
         && (ds->State() == data::DataSetState::Edit || ds->State() == data::DataSetState::Insert)) {
         ds->Cancel();

@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QScopedValueRollback>
 
 namespace widgets {
@@ -60,17 +61,78 @@ void DBLookupCombo::reloadItems()
     }
     {
         QSignalBlocker quiet(this);
+        const QVariant kept = currentData();
         clear();
+        if (m_clearable)
+            addItem(QString(), QVariant());
         for (const LookupEntry& e : entries)
             addItem(e.text, e.key);
+        // Unbound, the choice is the combo's own: keep it, and pick nothing by itself.
+        if (!m_link->dataSource()) {
+            int at = kept.isValid() ? findData(kept) : -1;
+            if (at < 0 && m_clearable)
+                at = 0;
+            setCurrentIndex(at);
+        }
     }
     showField();
+}
+
+void DBLookupCombo::setClearable(bool on)
+{
+    if (m_clearable == on)
+        return;
+    m_clearable = on;
+    const QVariant key = currentData();
+    reloadItems();
+    if (!m_link->dataSource()) {
+        const int at = key.isValid() ? findData(key) : -1;
+        setCurrentIndex(at);
+    }
+}
+
+void DBLookupCombo::clearValue()
+{
+    if (m_readOnly)
+        return;
+    if (!m_link->dataSource()) {
+        setCurrentIndex(m_clearable ? 0 : -1);
+        return;
+    }
+    data::TField* f = m_link->field();
+    if (!f || !m_link->canModify())
+        return;
+    if (!f->IsNull()) {
+        QScopedValueRollback<bool> writing(m_writing, true);
+        m_link->edit();
+        f->Clear();
+    }
+    setCurrentIndex(m_clearable ? 0 : -1);
+}
+
+void DBLookupCombo::keyPressEvent(QKeyEvent* event)
+{
+    if (m_clearable && (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)
+        && event->modifiers() == Qt::NoModifier) {
+        clearValue();
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+void DBLookupCombo::setAllowed(bool on)
+{
+    m_allowed = on;
+    updateState();
 }
 
 void DBLookupCombo::updateState()
 {
     if (m_link->dataSource())
-        setEnabled(m_link->field() != nullptr);
+        setEnabled(m_allowed && m_link->field() != nullptr);
+    else
+        setEnabled(m_allowed);
 }
 
 void DBLookupCombo::showField()
@@ -85,6 +147,8 @@ void DBLookupCombo::showField()
             if (SameValue(itemData(i), value))
                 index = i;
     }
+    if (index < 0 && m_clearable && count() > 0)
+        index = 0;
     QSignalBlocker quiet(this);
     setCurrentIndex(index);
 }
@@ -99,6 +163,10 @@ void DBLookupCombo::itemActivated(int index)
         return;
     }
     const QVariant key = itemData(index);
+    if (!key.isValid()) {
+        clearValue(); // the empty entry of a clearable list
+        return;
+    }
     if (SameValue(f->AsVariant(), key) && !f->IsNull())
         return;
     try {

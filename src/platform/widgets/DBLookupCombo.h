@@ -2,6 +2,8 @@
 // A combo box bound to one field that lists one column of another dataset (the
 // lookup source) and stores the value of that dataset's key column into the
 // field. The list follows the lookup dataset's rows without moving its cursor.
+// A clearable combo starts its list with an empty entry, and Delete or Backspace
+// empties it too: a value once picked can be taken back.
 
 #include "FieldBinding.h"
 #include "platform/data/DataSource.h"
@@ -30,6 +32,16 @@ public:
     // The stored value the shown item stands for (invalid when none is shown).
     QVariant currentKey() const { return currentData(); }
 
+    // Whether the program lets the user change the value; a bound combo is also
+    // disabled while its field is missing, whatever this says.
+    void setAllowed(bool on);
+    bool isAllowed() const { return m_allowed; }
+
+    void setClearable(bool on);
+    bool isClearable() const { return m_clearable; }
+    // Shows nothing and, when bound, empties the field.
+    void clearValue();
+
     void setReadOnly(bool on) { m_readOnly = on; }
     bool isReadOnly() const { return m_readOnly; }
     void setPostOnExit(bool on) { m_postOnExit = on; }
@@ -37,6 +49,7 @@ public:
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void reloadItems();
@@ -49,6 +62,8 @@ private:
     QString m_keyField;
     QString m_listField;
     bool m_readOnly = false;
+    bool m_clearable = false;
+    bool m_allowed = true;
     bool m_postOnExit = false;
     bool m_writing = false;
 };

@@ -5,6 +5,7 @@
 // dataset's current row, puts the dataset into edit state and sets the field.
 
 #include "FieldValues.h"
+#include "KeyFilter.h"
 #include "platform/data/DataSource.h"
 
 #include <QAbstractTableModel>
@@ -37,6 +38,11 @@ struct GridColumn {
     int width = 0;        // in characters; 0: from the field
     bool readOnly = false;
     EditorKind editor = EditorKind::Text;
+    // What a text cell takes from the keyboard, and whether typed letters become upper case.
+    CharSet keyFilter = CharSet::Any;
+    bool upperCase = false;
+    // The object name the cell editor gets, so it can be found while it is open.
+    QString editorName;
 
     QVariant checkedValue = 1;
     QVariant uncheckedValue = 0;

@@ -27,9 +27,20 @@ QWidget* TextDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         const data::TField* field = f >= 0 ? model->dataSet()->Fields(f) : nullptr;
         if (field && field->DataType() == data::FieldType::String && field->Size() > 0)
             line->setMaxLength(field->Size());
+        const GridColumn& column = model->column(index.column());
+        if (column.keyFilter != CharSet::Any)
+            KeyFilter::install(line, column.keyFilter);
+        if (!column.editorName.isEmpty())
+            line->setObjectName(column.editorName);
+        const bool upper = column.upperCase;
         // Typing starts the edit (Post and Cancel apply); the text is written on commit.
         const QPersistentModelIndex cell(index);
-        connect(line, &QLineEdit::textEdited, line, [model, cell] {
+        connect(line, &QLineEdit::textEdited, line, [model, cell, line, upper](const QString& text) {
+            if (upper && text != text.toUpper()) {
+                const int at = line->cursorPosition();
+                line->setText(text.toUpper());
+                line->setCursorPosition(at);
+            }
             if (cell.isValid())
                 model->editRow(cell.row());
         });
@@ -98,6 +109,9 @@ QWidget* ComboDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
 {
     auto* combo = new QComboBox(parent);
     combo->setFrame(false);
+    if (const DataSetModel* model = modelOf(index); model && index.column() < model->columns().size())
+        if (const QString& name = model->column(index.column()).editorName; !name.isEmpty())
+            combo->setObjectName(name);
     for (const auto& [text, value] : items(modelOf(index), index.column()))
         combo->addItem(text, value);
     // Picking an item is the whole edit: write it and close.

@@ -1,0 +1,915 @@
+#include "DiagramFrm.h"
+
+#include "DGOverviewFrm.h"
+#include "DiagramRecords.h"
+#include "StoredDiagram.h"
+#include "TableShapes.h"
+#include "catalogue/DMRelations.h"
+#include "catalogue/FieldInfoFrm.h"
+#include "catalogue/IndexInfoFrm.h"
+#include "catalogue/InfoFrKeyFrm.h"
+#include "catalogue/InfoPKeyFrm.h"
+#include "platform/diagram/DiagramActors.h"
+#include "platform/diagram/DiagramBox.h"
+#include "platform/fb/FbStatement.h"
+#include "platform/ui/Prompts.h"
+#include "repository/DMIbMaster.h"
+#include "tabledesign/DatabaseDeletions.h"
+
+#include <QCloseEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QToolBar>
+#include <QHash>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QSet>
+#include <QVBoxLayout>
+
+using dc::TDCEdge;
+using dc::TDCObject;
+using dc::TDCVertex;
+
+TDiagramObjectRef SelectedObject;
+QString PendingEdgeName;
+QString PendingSourceTable;
+QString PendingTargetTable;
+bool Reconciling = false;
+
+DiagramSchemaActions& DiagramActions()
+{
+    static DiagramSchemaActions actions;
+    return actions;
+}
+
+TDCObject* TDiagramObjectRef::get() const
+{
+    return window && id > 0 ? window->DiagramBox->FindObject(id) : nullptr;
+}
+
+const QStringList TFrmDiagram::SubmodellVerticesSql = {
+    QStringLiteral("SELECT DISTINCT RELATION_NAME,"),
+    QStringLiteral("       VERTICES_ID FROM"),
+    QStringLiteral("       MODELLVERTICES"),
+    QStringLiteral("WHERE  ( MODELLID=:MODELLID )           AND"),
+    QStringLiteral("       ( SUBMODELLNAME=:SUBMODELLNAME ) ")};
+
+const QStringList TFrmDiagram::SourceEdgesSql = {
+    QStringLiteral("SELECT * FROM MODELLEDGES"),
+    QStringLiteral("WHERE  ( MODELLID=:MODELLID ) AND"),
+    QStringLiteral("       ( SUBMODELLNAME=:SUBMODELLNAME ) AND"),
+    QStringLiteral("       ( SOURCE_RELATION=:RELATION_NAME )")};
+
+namespace {
+
+// The mime type under which the navigator's table list drags a table's name.
+const QString kTableMime = QStringLiteral("application/x-relvane-table");
+const QString kRelationName = QStringLiteral("RDB$RELATION_NAME");
+const QString kConstraintName = QStringLiteral("RDB$CONSTRAINT_NAME");
+
+bool isTableVertex(const TDCObject* o) { return o && o->IsVertex() && dynamic_cast<const TTableVertex*>(o); }
+bool isReference(const TDCObject* o) { return o && o->IsEdge() && dynamic_cast<const TReferenceEdge*>(o); }
+
+struct ForeignKey {
+    QString name;
+    QString source;
+    QString target;
+};
+
+// The foreign keys of the target database, read from its system tables directly:
+// the navigator's filter and current table play no part.
+QList<ForeignKey> targetForeignKeys(const QString& only = {})
+{
+    QList<ForeignKey> keys;
+    fb::Statement st(IbMasterDM->DefaultDatabase, IbMasterDM->DefaultDatabase->defaultTransaction());
+    QString sql = QStringLiteral(
+        "SELECT TRIM(RC.RDB$CONSTRAINT_NAME), TRIM(RC.RDB$RELATION_NAME), TRIM(PK.RDB$RELATION_NAME)"
+        " FROM RDB$RELATION_CONSTRAINTS RC"
+        " JOIN RDB$REF_CONSTRAINTS RF ON RF.RDB$CONSTRAINT_NAME = RC.RDB$CONSTRAINT_NAME"
+        " JOIN RDB$RELATION_CONSTRAINTS PK ON PK.RDB$CONSTRAINT_NAME = RF.RDB$CONST_NAME_UQ"
+        " WHERE RC.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'");
+    if (!only.isEmpty())
+        sql += QStringLiteral(" AND RC.RDB$CONSTRAINT_NAME = :NAME");
+    sql += QStringLiteral(" ORDER BY 2, 1");
+    st.prepare(sql);
+    if (!only.isEmpty())
+        st.setParam(QStringLiteral("NAME"), only);
+    st.execute();
+    while (st.fetch())
+        keys.append({st.value(0).toString(), st.value(1).toString(), st.value(2).toString()});
+    st.closeCursor();
+    return keys;
+}
+
+QSet<QString> targetTables()
+{
+    QSet<QString> tables;
+    fb::Statement st(IbMasterDM->DefaultDatabase, IbMasterDM->DefaultDatabase->defaultTransaction());
+    st.prepare(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS"
+                              " WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL"));
+    st.execute();
+    while (st.fetch())
+        tables.insert(st.value(0).toString());
+    st.closeCursor();
+    return tables;
+}
+
+bool foreignKeyExists(const QString& name, const QString& source, const QString& target)
+{
+    for (const ForeignKey& k : targetForeignKeys(name))
+        if (k.name == name && k.source == source && k.target == target)
+            return true;
+    return false;
+}
+
+QString currentTable()
+{
+    data::TSqlQuery* r = RelationsDM ? RelationsDM->Relations : nullptr;
+    return r && r->Active() && !r->IsEmpty() ? r->FieldByName(kRelationName)->AsString() : QString();
+}
+
+struct VertexRow {
+    QString table;
+    int id;
+};
+struct EdgeRow {
+    QString name;
+    QString source;
+    QString target;
+    int id;
+};
+
+// The current submodel's rows, read without moving the queries.
+QList<VertexRow> vertexRows()
+{
+    QList<VertexRow> rows;
+    data::TSqlQuery* v = IbMasterDM->ModellVertices;
+    if (!v->Active())
+        return rows;
+    const int t = v->FieldByName(QStringLiteral("RELATION_NAME"))->Index();
+    const int i = v->FieldByName(QStringLiteral("VERTICES_ID"))->Index();
+    for (int row = 0; row < v->RecordCount(); ++row)
+        rows.append({v->rowValue(row, t).toString(), v->rowValue(row, i).toInt()});
+    return rows;
+}
+
+QList<EdgeRow> edgeRows()
+{
+    QList<EdgeRow> rows;
+    data::TSqlQuery* e = IbMasterDM->ModellEdges;
+    if (!e->Active())
+        return rows;
+    const int n = e->FieldByName(QStringLiteral("EDGENAME"))->Index();
+    const int s = e->FieldByName(QStringLiteral("SOURCE_RELATION"))->Index();
+    const int t = e->FieldByName(QStringLiteral("TARGET_RELATION"))->Index();
+    const int i = e->FieldByName(QStringLiteral("EDGE_ID"))->Index();
+    for (int row = 0; row < e->RecordCount(); ++row)
+        rows.append({e->rowValue(row, n).toString(), e->rowValue(row, s).toString(), e->rowValue(row, t).toString(),
+                     e->rowValue(row, i).toInt()});
+    return rows;
+}
+
+} // namespace
+
+// The diagram box with the dragged table's name taken from the drop.
+class TFrmDiagram::Box : public dc::TDCDiagramBox {
+public:
+    Box(TFrmDiagram* window, QWidget* parent) : dc::TDCDiagramBox(parent), m_window(window) {}
+
+protected:
+    void dropEvent(QDropEvent* event) override
+    {
+        const QMimeData* mime = event->mimeData();
+        const QString table = mime && mime->hasFormat(kTableMime) ? QString::fromUtf8(mime->data(kTableMime)) : QString();
+        const QPointF point = ViewToDiagram(event->position().toPoint());
+        bool accept = false;
+        m_window->DiagramBoxDragOver(event->source(), point, accept);
+        if (!accept) {
+            event->ignore();
+            return;
+        }
+        event->acceptProposedAction();
+        m_window->DiagramBoxDragDrop(event->source(), point, table);
+    }
+
+private:
+    TFrmDiagram* m_window;
+};
+
+TFrmDiagram::TFrmDiagram(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FrmDiagram"));
+    resize(453, 364);
+
+    ScrollBox1 = new QFrame(this);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    DiagramBar = new QToolBar(this);
+    DiagramBar->setObjectName(QStringLiteral("DiagramBar"));
+    DiagramBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const auto tool = [this](const char* objectName, const QString& text, const QKeySequence& keys, auto handler) {
+        QAction* a = DiagramBar->addAction(text);
+        a->setObjectName(QString::fromLatin1(objectName));
+        if (!keys.isEmpty()) {
+            a->setShortcut(keys);
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        }
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    FitAct = tool("FitAct", QStringLiteral("Fit"), QKeySequence(Qt::CTRL | Qt::Key_0), [this] { FitToWindow(); });
+    FindAct = tool("FindAct", QStringLiteral("Find Table..."), QKeySequence::Find, [this] {
+        QString table;
+        if (ui::InputQuery(QStringLiteral("Find Table"), QStringLiteral("Table name:"), table) && !table.trimmed().isEmpty()
+            && !FindTable(table.trimmed()))
+            ui::ShowMessage(QStringLiteral("Table %1 is not in this diagram.").arg(table.trimmed()));
+    });
+    LayoutAct = tool("LayoutAct", QStringLiteral("Layout"), {}, [this] { AutoLayout(); });
+    UndoLayoutAct = tool("UndoLayoutAct", QStringLiteral("Undo Layout"), {}, [this] { UndoLayout(); });
+    UndoLayoutAct->setEnabled(false);
+    RefreshTablesAct = tool("RefreshTablesAct", QStringLiteral("Refresh Columns"), {}, [this] { RefreshAllTables(); });
+    ExportAct = tool("ExportAct", QStringLiteral("Export..."), {}, [this] {
+        const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Export Diagram"), name() + QStringLiteral(".png"),
+                                                          QStringLiteral("PNG picture (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)"));
+        if (!file.isEmpty())
+            ExportTo(file);
+    });
+    PrintPreviewAct = tool("PrintPreviewAct", QStringLiteral("Print Preview..."), {}, [this] { PrintPreview(); });
+    outer->addWidget(DiagramBar);
+    outer->addWidget(ScrollBox1);
+    auto* inner = new QVBoxLayout(ScrollBox1);
+    inner->setContentsMargins(0, 0, 0, 0);
+
+    // The box scrolls its 2000 x 2000 diagram itself.
+    DiagramBox = new Box(this, ScrollBox1);
+    DiagramBox->setObjectName(QStringLiteral("DiagramBox"));
+    inner->addWidget(DiagramBox);
+    dc::TDCBoxOptions options;
+    options.Color = QColor(0, 128, 128); // clTeal
+    options.Scale = 80;
+    options.PrintScale = 100;
+    options.GridVisible = false;
+    options.GridStep = 50;
+    options.GridPen = {Qt::black, Qt::SolidLine, 1};
+    options.SnapToGrid = false;
+    options.ShowPrinterPage = true;
+    options.ImmediateRedraw = true;
+    options.DataUpdateAuto = true;
+    options.Hints = false;
+    options.HintPause = 1000;
+    options.AutoSize = false;
+    options.MinimumCanvas = QSize(2000, 2000);
+    DiagramBox->setOptions(options);
+    DiagramBox->setSaveOptions(dc::SaveAll);
+    if (TabellenTemplate)
+        DiagramBox->setStyleLibrary(*TabellenTemplate);
+
+    DCEditActor = new dc::TDCEditActor(this);
+    DCEditActor->setObjectName(QStringLiteral("DCEditActor"));
+    DCUserActor = new dc::TDCUserActor(this);
+    DCUserActor->setObjectName(QStringLiteral("DCUserActor"));
+    DCAddEdgeActor = new dc::TDCAddEdgeActor(this);
+    DCAddEdgeActor->setObjectName(QStringLiteral("DCAddEdgeActor"));
+    DCZoomActor = new dc::TDCZoomActor(this);
+    DCZoomActor->setObjectName(QStringLiteral("DCZoomActor"));
+    DCZoomActor->Increment = 4;
+    DCZoomActor->MinZoom = MinimumZoom;
+    DCZoomActor->MaxZoom = 1000;
+    DiagramBox->setActor(DCEditActor);
+
+    DiagramBox->OnDragOver = [this](QObject* s, const QPointF& p, bool& a) { DiagramBoxDragOver(s, p, a); };
+    DiagramBox->OnDragDrop = [this](QObject* s, const QPointF& p) { DiagramBoxDragDrop(s, p); };
+    DiagramBox->OnAddObject = [this](TDCObject* o, bool& a) { DiagramBoxAddObject(o, a); };
+    DiagramBox->OnAfterAddObject = [this](TDCObject* o) { DiagramBoxAfterAddObject(o); };
+    DCUserActor->OnMouseUp = [this](Qt::MouseButton b, const QPointF& p, TDCObject* o) { DCUserActorMouseUp(b, p, o); };
+    DCAddEdgeActor->OnCreateEdge = [this](TDCVertex* s, const QPointF& e, const QPointF& st, TDCVertex* t) {
+        return DCAddEdgeActorCreateEdge(s, e, st, t);
+    };
+    DCEditActor->OnMouseDown = [this](Qt::MouseButton b, const QPointF& p, TDCObject* o) { DCEditActorMouseDown(b, p, o); };
+    DCEditActor->OnRightClick = [this](TDCObject* o, const QPoint& s) { DCEditActorRightClick(o, s); };
+
+    const auto item = [this](QMenu* menu, const char* objectName, const QString& text, void (TFrmDiagram::*slot)()) {
+        QAction* a = menu->addAction(text);
+        a->setObjectName(QString::fromLatin1(objectName));
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    VertexPopUp = new QMenu(this);
+    VertexPopUp->setObjectName(QStringLiteral("VertexPopUp"));
+    Properties1 = item(VertexPopUp, "Properties1", QStringLiteral("Fields"), &TFrmDiagram::Properties1Click);
+    Indexes1 = item(VertexPopUp, "Indexes1", QStringLiteral("Indexes"), &TFrmDiagram::Indexes1Click);
+    PrimaryKey1 = item(VertexPopUp, "PrimaryKey1", QStringLiteral("Primary Key"), &TFrmDiagram::PrimaryKey1Click);
+    ForeignKeys1 = item(VertexPopUp, "ForeignKeys1", QStringLiteral("Foreign Keys"), &TFrmDiagram::ForeignKeys1Click);
+    VertexPopUp->addSeparator();
+    Delete1 = item(VertexPopUp, "Delete1", QStringLiteral("Delete from Submodel"), &TFrmDiagram::Delete1Click);
+    DeletefromDatabase1 = item(VertexPopUp, "DeletefromDatabase1", QStringLiteral("Delete from Database"),
+                               &TFrmDiagram::DeletefromDatabase1Click);
+
+    ReferencePopUp = new QMenu(this);
+    ReferencePopUp->setObjectName(QStringLiteral("ReferencePopUp"));
+    Properties2 = item(ReferencePopUp, "Properties2", QStringLiteral("Properties"), &TFrmDiagram::Properties2Click);
+    ReferencePopUp->addSeparator();
+    DeletefromSubmodel1 = item(ReferencePopUp, "DeletefromSubmodel1", QStringLiteral("Delete from Submodel"),
+                               &TFrmDiagram::DeletefromSubmodel1Click);
+    DeletefromDatabase2 = item(ReferencePopUp, "DeletefromDatabase2", QStringLiteral("Delete from Database"),
+                               &TFrmDiagram::DeletefromDatabase2Click);
+
+    SourceEdges = new data::TSqlQuery(IbMasterDM->IBModellConnection, IbMasterDM->IbModellTransaction,
+                                      QStringLiteral("SourceEdges"));
+    SourceEdges->setSQL(SourceEdgesSql);
+    SubmodellVertices = new data::TSqlQuery(IbMasterDM->IBModellConnection, IbMasterDM->IbModellTransaction,
+                                            QStringLiteral("SubmodellVertices"));
+    SubmodellVertices->setSQL(SubmodellVerticesSql);
+}
+
+TFrmDiagram::~TFrmDiagram()
+{
+    if (SelectedObject.window == this)
+        SelectedObject.clear();
+    if (FrmDGoverview && FrmDGoverview->Target() == DiagramBox) {
+        FrmDGoverview->Deactivate();
+        FrmDGoverview->Attach(nullptr);
+    }
+    delete SourceEdges;
+    delete SubmodellVertices;
+}
+
+// ---------------------------------------------------------------- stored diagram
+
+void TFrmDiagram::LoadDiagram()
+{
+    LoadSubmodelDiagram(DiagramBox, name());
+    SelectedObject.clear();
+}
+
+bool TFrmDiagram::SaveDiagram() { return SaveSubmodelDiagram(DiagramBox, name()); }
+
+void TFrmDiagram::closeEvent(QCloseEvent* event)
+{
+    SaveDiagram();
+    // Closing only minimises; the main window's close-all destroys the window.
+    event->ignore();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->showMinimized();
+    else
+        showMinimized();
+}
+
+bool TFrmDiagram::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QWidget::event(event);
+}
+
+void TFrmDiagram::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // MDI children learn of their activation from the area.
+    if (m_watchingArea)
+        return;
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    if (!area)
+        return;
+    m_watchingArea = true;
+    connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* active) {
+        if (active == sub)
+            FormActivate();
+    });
+}
+
+void TFrmDiagram::FormActivate()
+{
+    if (SubmodelInserting)
+        return;
+    LocateSubmodel(name());
+    DiagramBox->Redraw();
+}
+
+// ---------------------------------------------------------------- modes
+
+void TFrmDiagram::SetMode(int mode)
+{
+    if (mode == PlaceTableMode && !DiagramActions().NewTable) {
+        ui::ShowMessage(QStringLiteral("Placing a new table needs the table dialog, which is not part of this build."));
+        return;
+    }
+    if (mode == AddReferenceMode && !DiagramActions().AddForeignKey) {
+        ui::ShowMessage(
+            QStringLiteral("Drawing a reference needs the foreign key dialog, which is not part of this build."));
+        return;
+    }
+    FMode = mode;
+    switch (mode) {
+    case PlaceTableMode: DiagramBox->setActor(DCUserActor); break;
+    case AddReferenceMode: DiagramBox->setActor(DCAddEdgeActor); break;
+    case ZoomMode: DiagramBox->setActor(DCZoomActor); break;
+    default: DiagramBox->setActor(DCEditActor); break;
+    }
+}
+
+void TFrmDiagram::UseEditActor() { DiagramBox->setActor(DCEditActor); }
+void TFrmDiagram::UseUserActor() { DiagramBox->setActor(DCUserActor); }
+void TFrmDiagram::RepaintDiagram() { DiagramBox->Redraw(); }
+QWidget* TFrmDiagram::OverviewTarget() { return DiagramBox; }
+
+// ---------------------------------------------------------------- helpers
+
+TDCObject* TFrmDiagram::selected() const { return SelectedObject.window == this ? SelectedObject.get() : nullptr; }
+
+bool TFrmDiagram::vertexTable(TDCObject* object, QString& table, bool quiet)
+{
+    if (!object || !FindVertexRecord(name(), object->Id(), table)) {
+        if (!quiet)
+            ui::ShowMessage(QStringLiteral("This table box has no row in submodel %1; update the diagram.").arg(name()));
+        return false;
+    }
+    return true;
+}
+
+bool TFrmDiagram::edgeKey(TDCObject* object, QString& constraint, QString& source, QString& target)
+{
+    if (!object || !FindEdgeRecord(name(), object->Id(), constraint)) {
+        ui::ShowMessage(QStringLiteral("This reference has no row in submodel %1; update the diagram.").arg(name()));
+        return false;
+    }
+    source = IbMasterDM->ModellEdges->FieldByName(QStringLiteral("SOURCE_RELATION"))->AsString();
+    target = IbMasterDM->ModellEdges->FieldByName(QStringLiteral("TARGET_RELATION"))->AsString();
+    return true;
+}
+
+bool TFrmDiagram::catalogueOn(const QString& table)
+{
+    m_filterLifted = false;
+    data::TSqlQuery* relations = RelationsDM->Relations;
+    if (relations->Active() && (currentTable() == table || relations->Locate(kRelationName, table)))
+        return true;
+    if (relations->Active() && relations->Filtered()) {
+        // The navigator's filter hides it: lift the filter for the operation.
+        RelationsDM->ShowAllRelations();
+        m_filterLifted = true;
+        if (relations->Locate(kRelationName, table))
+            return true;
+        restoreFilter();
+    }
+    ui::ShowMessage(QStringLiteral("Table %1 was not found in the database.").arg(table));
+    return false;
+}
+
+void TFrmDiagram::restoreFilter()
+{
+    if (!m_filterLifted)
+        return;
+    m_filterLifted = false;
+    if (RelationsDM->FUsedOnly)
+        RelationsDM->ShowUsedRelations();
+    else
+        RelationsDM->ShowUnusedRelations();
+}
+
+void TFrmDiagram::endPopupItem()
+{
+    restoreFilter();
+    DiagramBox->Redraw();
+}
+
+// ---------------------------------------------------------------- tables in
+
+void TFrmDiagram::DiagramBoxDragOver(QObject* source, const QPointF&, bool& accept)
+{
+    accept = source && source->objectName() == QStringLiteral("RelationsGrid");
+}
+
+void TFrmDiagram::DiagramBoxDragDrop(QObject* source, const QPointF& point, const QString& dragged)
+{
+    bool accept = false;
+    DiagramBoxDragOver(source, point, accept);
+    if (!accept)
+        return;
+    const QString table = dragged.isEmpty() ? currentTable() : dragged;
+    if (table.isEmpty() || !catalogueOn(table))
+        return;
+    TTableVertex* vertex = NewTableVertex(point);
+    restoreFilter();
+    if (DiagramBox->AddObject(vertex)) {
+        if (!AddVertexRecord(name(), table, VertexKindTable, vertex->Id()))
+            DiagramBox->RemoveObject(vertex); // a second box for the table, or the row was refused
+        else
+            SaveDiagram();
+    }
+    DiagramBox->setActor(DCEditActor);
+}
+
+void TFrmDiagram::DCUserActorMouseUp(Qt::MouseButton, const QPointF& point, TDCObject*)
+{
+    if (FMode == PlaceTableMode && DiagramActions().NewTable) {
+        QString table;
+        if (DiagramActions().NewTable(table) != -1 && !table.isEmpty() && catalogueOn(table)) {
+            TTableVertex* vertex = NewTableVertex(point);
+            restoreFilter();
+            if (DiagramBox->AddObject(vertex)) {
+                // Only the new box goes: edges drawn since the last save stay.
+                if (!AddVertexRecord(name(), table, VertexKindTable, vertex->Id()))
+                    DiagramBox->RemoveObject(vertex);
+            }
+            DiagramBox->Redraw();
+            SaveDiagram();
+        }
+    }
+    DiagramBox->setActor(DCEditActor);
+    FMode = EditMode;
+}
+
+// ---------------------------------------------------------------- references
+
+TDCEdge* TFrmDiagram::DCAddEdgeActorCreateEdge(TDCVertex* source, const QPointF& endPoint, const QPointF& startPoint,
+                                               TDCVertex* target)
+{
+    Reconciling = false;
+    TDCEdge* edge = nullptr;
+    if (FMode == AddReferenceMode) {
+        QString targetTable;
+        QString sourceTable;
+        PendingTargetTable.clear();
+        PendingSourceTable.clear();
+        if (FindVertexRecord(name(), target->Id(), targetTable)) {
+            PendingTargetTable = targetTable;
+            if (FindVertexRecord(name(), source->Id(), sourceTable))
+                PendingSourceTable = sourceTable;
+        }
+        if (!PendingSourceTable.isEmpty() && !PendingTargetTable.isEmpty())
+            edge = NewReferenceEdge(source, target, startPoint, endPoint);
+    }
+    DiagramBox->setActor(DCEditActor);
+    return edge;
+}
+
+void TFrmDiagram::DiagramBoxAddObject(TDCObject* object, bool& accept)
+{
+    if (isReference(object) && !PendingSourceTable.isEmpty() && !PendingTargetTable.isEmpty()) {
+        if (Reconciling) {
+            accept = true;
+            return;
+        }
+        accept = false;
+        PendingEdgeName.clear();
+        if (!DiagramActions().AddForeignKey || !catalogueOn(PendingSourceTable))
+            return;
+        try {
+            PendingEdgeName = DiagramActions().AddForeignKey(PendingTargetTable);
+        } catch (...) {
+            restoreFilter();
+            throw;
+        }
+        restoreFilter();
+        if (PendingEdgeName.isEmpty())
+            return; // cancelled, or nothing was created
+        // Kept only when the key is really there, between these two tables.
+        if (!foreignKeyExists(PendingEdgeName, PendingSourceTable, PendingTargetTable)) {
+            ui::ShowMessage(QStringLiteral("The foreign key %1 from %2 to %3 is not in the database; no reference is drawn.")
+                                .arg(PendingEdgeName, PendingSourceTable, PendingTargetTable));
+            return;
+        }
+        accept = true;
+        return;
+    }
+    accept = isTableVertex(object);
+}
+
+void TFrmDiagram::DiagramBoxAfterAddObject(TDCObject* object)
+{
+    if (!isReference(object) || PendingSourceTable.isEmpty() || PendingTargetTable.isEmpty())
+        return;
+    if (!AddEdgeRecord(name(), PendingEdgeName, PendingSourceTable, object->Id(), EdgeKindReference,
+                       PendingTargetTable)) {
+        // A refused row takes its edge along; the key itself stays in the database.
+        DiagramBox->RemoveObject(object);
+        ui::ShowMessage(QStringLiteral("The reference %1 could not be recorded in submodel %2 and is not drawn.")
+                            .arg(PendingEdgeName, name()));
+        return;
+    }
+    if (!Reconciling)
+        SaveDiagram();
+}
+
+// ---------------------------------------------------------------- reconciliation
+
+void TFrmDiagram::RemoveOrphanVertices()
+{
+    if (!LocateSubmodel(name()))
+        return; // never wipe the picture for a submodel that cannot be found
+    QSet<int> rows;
+    for (const VertexRow& r : vertexRows())
+        rows.insert(r.id);
+    QList<TDCVertex*> orphans;
+    for (TDCVertex* v : DiagramBox->Vertices())
+        if (!rows.contains(v->Id()))
+            orphans.append(v);
+    for (TDCVertex* v : orphans) {
+        LastUpdateChanges << QStringLiteral("Removed the box %1 without a row").arg(v->Id());
+        DiagramBox->RemoveObject(v);
+    }
+    DiagramBox->Redraw();
+}
+
+void TFrmDiagram::RemoveOrphanEdges()
+{
+    if (!LocateSubmodel(name()))
+        return;
+    QSet<int> rows;
+    for (const EdgeRow& r : edgeRows())
+        rows.insert(r.id);
+    QList<TDCEdge*> orphans;
+    for (TDCEdge* e : DiagramBox->Edges())
+        if (!rows.contains(e->Id()))
+            orphans.append(e);
+    for (TDCEdge* e : orphans) {
+        LastUpdateChanges << QStringLiteral("Removed the reference %1 without a row").arg(e->Id());
+        DiagramBox->RemoveObject(e);
+    }
+    DiagramBox->Redraw();
+}
+
+void TFrmDiagram::UpdateGraphics()
+{
+    LastUpdateChanges.clear();
+    if (!LocateSubmodel(name())) {
+        ui::ShowMessage(QStringLiteral("Error, could not locate Submodel ") + name());
+        return;
+    }
+    QSet<QString> tables;
+    QList<ForeignKey> keys;
+    try {
+        tables = targetTables();
+        keys = targetForeignKeys();
+    } catch (const std::exception& e) {
+        ui::ShowMessage(QStringLiteral("The diagram could not be updated: %1").arg(QString::fromUtf8(e.what())));
+        return;
+    }
+    QSet<QString> keyIds;
+    for (const ForeignKey& k : keys)
+        keyIds.insert(k.name + QLatin1Char('\n') + k.source + QLatin1Char('\n') + k.target);
+
+    // Tables that are gone from the database: their rows and boxes go.
+    for (const VertexRow& r : vertexRows()) {
+        if (tables.contains(r.table))
+            continue;
+        DeleteVertexRecord(name(), r.id);
+        LastUpdateChanges << QStringLiteral("Removed table %1, which is no longer in the database").arg(r.table);
+    }
+    // Edge rows whose key is gone, or whose edge is no longer in the picture: the
+    // row goes; a key still there is drawn again below.
+    for (const EdgeRow& r : edgeRows()) {
+        TDCObject* o = DiagramBox->FindObject(r.id);
+        const bool keyThere = keyIds.contains(r.name + QLatin1Char('\n') + r.source + QLatin1Char('\n') + r.target);
+        if (keyThere && isReference(o))
+            continue;
+        DeleteEdgeRecord(name(), r.id);
+        LastUpdateChanges << (keyThere ? QStringLiteral("Redrew reference %1, whose row was stale").arg(r.name)
+                                       : QStringLiteral("Removed reference %1, which is no longer in the database")
+                                             .arg(r.name));
+    }
+    RemoveOrphanEdges();
+    RemoveOrphanVertices();
+
+    // Every key between two tables of the submodel without an edge row is drawn.
+    Reconciling = true;
+    if (!LocateSubmodel(name())) {
+        Reconciling = false;
+        return;
+    }
+    QHash<QString, TDCVertex*> vertexOf;
+    for (const VertexRow& r : vertexRows())
+        if (auto* v = dynamic_cast<TDCVertex*>(DiagramBox->FindObject(r.id)))
+            vertexOf.insert(r.table, v);
+    QSet<QString> drawn;
+    for (const EdgeRow& r : edgeRows())
+        drawn.insert(r.name + QLatin1Char('\n') + r.source);
+    for (const ForeignKey& k : keys) {
+        TDCVertex* source = vertexOf.value(k.source);
+        TDCVertex* target = vertexOf.value(k.target);
+        if (!source || !target || drawn.contains(k.name + QLatin1Char('\n') + k.source))
+            continue;
+        PendingEdgeName = k.name;
+        PendingSourceTable = k.source;
+        PendingTargetTable = k.target;
+        const QPointF from = source->ConnectionPointTowards(target->ConnectionRect().center());
+        const QPointF to = target->ConnectionPointTowards(source->ConnectionRect().center());
+        if (DiagramBox->AddObject(NewReferenceEdge(source, target, from, to))) {
+            drawn.insert(k.name + QLatin1Char('\n') + k.source);
+            LastUpdateChanges << QStringLiteral("Drew reference %1 from %2 to %3").arg(k.name, k.source, k.target);
+        }
+    }
+    Reconciling = false;
+    // Walking may have moved the submodel query: the active window's submodel is current again.
+    ReselectActiveSubmodel();
+    DiagramBox->Redraw();
+    if (!LastUpdateChanges.isEmpty())
+        ui::ShowMessage(QStringLiteral("Submodel %1 was brought up to date:\n\n%2")
+                            .arg(name(), LastUpdateChanges.join(QLatin1Char('\n'))));
+}
+
+// ---------------------------------------------------------------- pressing and popups
+
+void TFrmDiagram::DCEditActorMouseDown(Qt::MouseButton button, const QPointF&, TDCObject* object)
+{
+    if (button != Qt::LeftButton)
+        return;
+    if (!object) {
+        SelectedObject.clear();
+        return;
+    }
+    SelectedObject = {this, object->Id()};
+    QString table;
+    // The navigator follows the selection where it lists the table.
+    if (isTableVertex(object) && vertexTable(object, table, true) && currentTable() != table)
+        RelationsDM->Relations->Locate(kRelationName, table);
+}
+
+void TFrmDiagram::DCEditActorRightClick(TDCObject* object, const QPoint& screenPoint)
+{
+    if (object)
+        SelectedObject = {this, object->Id()};
+    else
+        SelectedObject.clear();
+    QMenu* menu = isTableVertex(object) ? VertexPopUp : isReference(object) ? ReferencePopUp : nullptr;
+    if (!menu)
+        return;
+    Properties2->setEnabled(bool(DiagramActions().AlterForeignKey));
+    if (ShowPopup)
+        ShowPopup(menu, screenPoint);
+    else
+        menu->popup(screenPoint);
+}
+
+
+#define WITH_SELECTED_TABLE(body)                                                                                     \
+    TDCObject* object = selected();                                                                                    \
+    QString table;                                                                                                     \
+    if (!isTableVertex(object) || !vertexTable(object, table) || !catalogueOn(table))                                \
+        return;                                                                                                        \
+    body;                                                                                                              \
+    endPopupItem();
+
+void TFrmDiagram::Properties1Click()
+{
+    WITH_SELECTED_TABLE(ShowFieldsInfo(); if (auto* v = dynamic_cast<TDCVertex*>(selected())) FillTableVertex(v))
+}
+
+void TFrmDiagram::Indexes1Click() { WITH_SELECTED_TABLE(ShowIndexInfo()) }
+void TFrmDiagram::PrimaryKey1Click() { WITH_SELECTED_TABLE(ShowPrimaryKeyInfo()) }
+void TFrmDiagram::ForeignKeys1Click() { WITH_SELECTED_TABLE(ShowForeignKeyInfo()) }
+
+#undef WITH_SELECTED_TABLE
+
+void TFrmDiagram::Delete1Click()
+{
+    TDCObject* object = selected();
+    if (!object)
+        return;
+    if (isTableVertex(object))
+        DeleteVertexRecord(name(), object->Id());
+    DiagramBox->RemoveObject(object);
+    SelectedObject.clear();
+    DiagramBox->Redraw();
+}
+
+void TFrmDiagram::DeletefromDatabase1Click()
+{
+    TDCObject* object = selected();
+    QString table;
+    // The table comes from the box's own row, never from the navigator.
+    if (!isTableVertex(object) || !vertexTable(object, table))
+        return;
+    DeleteRelationFromDataBase(table);
+    SelectedObject.clear();
+    DiagramBox->Redraw();
+}
+
+void TFrmDiagram::Properties2Click()
+{
+    QString constraint, source, target;
+    if (!DiagramActions().AlterForeignKey || !isReference(selected()) || !edgeKey(selected(), constraint, source, target))
+        return;
+    if (!catalogueOn(source))
+        return;
+    RelationsDM->SelectConstraintKind(2);
+    if (RelationsDM->RelationConstraints->Locate(kConstraintName, constraint))
+        DiagramActions().AlterForeignKey();
+    else
+        ui::ShowMessage(QStringLiteral("Foreign key %1 of table %2 was not found in the database.").arg(constraint, source));
+    endPopupItem();
+}
+
+void TFrmDiagram::DeletefromSubmodel1Click()
+{
+    TDCObject* object = selected();
+    if (!object)
+        return;
+    DeleteEdgeRecord(name(), object->Id());
+    DiagramBox->RemoveObject(object);
+    SelectedObject.clear();
+    DiagramBox->Redraw();
+}
+
+void TFrmDiagram::DeletefromDatabase2Click()
+{
+    QString constraint, source, target;
+    if (!isReference(selected()) || !edgeKey(selected(), constraint, source, target))
+        return;
+    DeleteForeignKeyFromDataBase(source, constraint);
+    DiagramBox->Redraw();
+}
+
+// ---------------------------------------------------------------- view
+
+void TFrmDiagram::FitToWindow() { DiagramBox->FitAll(); }
+
+bool TFrmDiagram::FindTable(const QString& table)
+{
+    if (!LocateSubmodel(name()))
+        return false;
+    for (const VertexRow& r : vertexRows()) {
+        if (r.table.compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        auto* v = dynamic_cast<TDCVertex*>(DiagramBox->FindObject(r.id));
+        if (!v)
+            continue;
+        DiagramBox->CenterOn(v->BoundsRect().center());
+        DiagramBox->Select(v);
+        SelectedObject = {this, v->Id()};
+        return true;
+    }
+    return false;
+}
+
+void TFrmDiagram::RefreshAllTables()
+{
+    if (!LocateSubmodel(name()))
+        return;
+    const QList<VertexRow> rows = vertexRows();
+    IbMasterDM->SaveCataloguePositions(0);
+    for (const VertexRow& r : rows) {
+        auto* v = dynamic_cast<TDCVertex*>(DiagramBox->FindObject(r.id));
+        if (v && RelationsDM->Relations->Locate(kRelationName, r.table))
+            FillTableVertex(v);
+    }
+    IbMasterDM->RestoreCataloguePositions(0);
+    DiagramBox->Redraw();
+}
+
+bool TFrmDiagram::PrintPreview() { return DiagramBox->PrintPreview(this); }
+
+bool TFrmDiagram::AutoLayout()
+{
+    DiagramPlacement before;
+    QString error;
+    if (!LayoutDiagram(DiagramBox, before, error)) {
+        ui::ShowMessage(QStringLiteral("The diagram could not be laid out: %1.").arg(error));
+        return false;
+    }
+    m_beforeLayout = before;
+    UndoLayoutAct->setEnabled(true);
+    return true;
+}
+
+void TFrmDiagram::UndoLayout()
+{
+    if (m_beforeLayout.isEmpty())
+        return;
+    ApplyPlacement(DiagramBox, m_beforeLayout);
+    m_beforeLayout.clear();
+    UndoLayoutAct->setEnabled(false);
+}
+
+bool TFrmDiagram::ExportTo(const QString& fileName)
+{
+    QString error;
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    bool ok = false;
+    if (suffix == QLatin1String("svg"))
+        ok = DiagramBox->ExportSvg(fileName, error);
+    else if (suffix == QLatin1String("pdf"))
+        ok = DiagramBox->ExportPdf(fileName, error);
+    else
+        ok = DiagramBox->ExportPng(fileName, 1.0, error);
+    if (!ok)
+        ui::ShowMessage(QStringLiteral("The diagram could not be exported to %1: %2").arg(fileName, error));
+    return ok;
+}
+
+// ---------------------------------------------------------------- factory
+
+IDiagramWindow* TFrmDiagramFactory::CreateDiagramWindow(QWidget* parent) { return new TFrmDiagram(parent); }
+
+void InstallDiagramWindows()
+{
+    static TFrmDiagramFactory factory;
+    SetDiagramWindowFactory(&factory);
+}

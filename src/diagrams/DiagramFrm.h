@@ -1,0 +1,206 @@
+#pragma once
+// The diagram window: one submodel's diagram in an MDI child of the main window.
+// Tables are dropped in from the navigator or created on the spot, references are
+// drawn from table to table (the foreign key is created in the target database on
+// the way), the picture is reconciled with the submodel's rows and the target
+// database, and each object has a popup menu.
+//
+// Every operation on an object finds its table or key from the object's own row
+// (by submodel and id) and positions the table catalogue on it, whatever the
+// navigator's filter shows.
+
+#include "DiagramLayout.h"
+#include "DiagramWindowIntf.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+class QMenu;
+class QAction;
+class QFrame;
+class QToolBar;
+
+namespace dc {
+class TDCDiagramBox;
+class TDCEditActor;
+class TDCUserActor;
+class TDCAddEdgeActor;
+class TDCZoomActor;
+class TDCObject;
+class TDCVertex;
+class TDCEdge;
+} // namespace dc
+
+namespace data {
+class TSqlQuery;
+}
+
+class TFrmDiagram;
+
+// An object of a diagram window, held as window and id so it cannot outlive either.
+struct TDiagramObjectRef {
+    QPointer<TFrmDiagram> window;
+    int id = 0;
+    dc::TDCObject* get() const;
+    void clear()
+    {
+        window = nullptr;
+        id = 0;
+    }
+};
+
+// State shared by all diagram windows.
+extern TDiagramObjectRef SelectedObject;
+extern QString PendingEdgeName;
+extern QString PendingSourceTable;
+extern QString PendingTargetTable;
+extern bool Reconciling;
+
+// The schema change steps the window starts. Start-up installs them where they are
+// part of the build; a step that is not installed leaves its tool or item disabled.
+struct DiagramSchemaActions {
+    // The table dialog: -1 when cancelled or failed, else 0 with the new table's name.
+    std::function<int(QString& tableName)> NewTable;
+    // The foreign key dialog for the catalogue's current table referring to parent;
+    // the new constraint's name, empty when nothing was created.
+    std::function<QString(const QString& parentTable)> AddForeignKey;
+    // The foreign key dialog on the catalogue's current foreign key.
+    std::function<void()> AlterForeignKey;
+};
+DiagramSchemaActions& DiagramActions();
+
+class TFrmDiagram : public QWidget, public IDiagramWindow {
+    Q_OBJECT
+public:
+    explicit TFrmDiagram(QWidget* parent = nullptr);
+    ~TFrmDiagram() override;
+
+    QFrame* ScrollBox1;
+    dc::TDCDiagramBox* DiagramBox;
+    dc::TDCEditActor* DCEditActor;
+    dc::TDCUserActor* DCUserActor;
+    dc::TDCAddEdgeActor* DCAddEdgeActor;
+    dc::TDCZoomActor* DCZoomActor;
+    QMenu* VertexPopUp;
+    QAction* Properties1;       // "Fields"
+    QAction* Indexes1;
+    QAction* PrimaryKey1;
+    QAction* ForeignKeys1;
+    QAction* Delete1;           // "Delete from Submodel"
+    QAction* DeletefromDatabase1;
+    QMenu* ReferencePopUp;
+    QAction* Properties2;
+    QAction* DeletefromSubmodel1;
+    QAction* DeletefromDatabase2;
+    data::TSqlQuery* SourceEdges;
+    data::TSqlQuery* SubmodellVertices;
+
+    static const QStringList SubmodellVerticesSql;
+    static const QStringList SourceEdgesSql;
+    // The smallest zoom: a scale of 0 could not be mapped back.
+    static constexpr int MinimumZoom = 5;
+
+    int Mode() const { return FMode; }
+
+    // ---- IDiagramWindow
+    QWidget* Window() override { return this; }
+    void LoadDiagram() override;
+    bool SaveDiagram() override;
+    void UpdateGraphics() override;
+    void SetMode(int mode) override;
+    void UseEditActor() override;
+    void UseUserActor() override;
+    void RepaintDiagram() override;
+    void RemoveOrphanVertices() override;
+    void RemoveOrphanEdges() override;
+    QWidget* OverviewTarget() override;
+
+    // What the last UpdateGraphics changed, one line per change.
+    QStringList LastUpdateChanges;
+
+    // ---- beyond the basic tools
+    void FitToWindow();
+    // Centres and selects the table's box; false when the diagram does not show it.
+    bool FindTable(const QString& table);
+    // Fills every box's columns afresh from the catalogue.
+    void RefreshAllTables();
+    bool PrintPreview();
+    // Lays the submodel out by its references (parents above children); undoable
+    // with UndoLayout. False, after a message, when it failed and nothing moved.
+    bool AutoLayout();
+    void UndoLayout();
+    bool CanUndoLayout() const { return !m_beforeLayout.isEmpty(); }
+    // PNG, SVG or PDF by the file name's suffix; false after a message.
+    bool ExportTo(const QString& fileName);
+
+    // The window's own tools: fit, find, layout and its undo, refresh, export, print preview.
+    QToolBar* DiagramBar;
+    QAction* FitAct;
+    QAction* FindAct;
+    QAction* LayoutAct;
+    QAction* UndoLayoutAct;
+    QAction* RefreshTablesAct;
+    QAction* ExportAct;
+    QAction* PrintPreviewAct;
+
+    // ---- event handlers (public so that a test can drive them like the kit does)
+    void FormActivate();
+    void DiagramBoxDragOver(QObject* source, const QPointF& point, bool& accept);
+    // table: the dragged table's name (empty: the catalogue's current table).
+    void DiagramBoxDragDrop(QObject* source, const QPointF& point, const QString& table = {});
+    void DiagramBoxAddObject(dc::TDCObject* object, bool& accept);
+    void DiagramBoxAfterAddObject(dc::TDCObject* object);
+    void DCUserActorMouseUp(Qt::MouseButton button, const QPointF& point, dc::TDCObject* object);
+    dc::TDCEdge* DCAddEdgeActorCreateEdge(dc::TDCVertex* source, const QPointF& endPoint, const QPointF& startPoint,
+                                          dc::TDCVertex* target);
+    void DCEditActorMouseDown(Qt::MouseButton button, const QPointF& point, dc::TDCObject* object);
+    void DCEditActorRightClick(dc::TDCObject* object, const QPoint& screenPoint);
+    void Properties1Click();
+    void Indexes1Click();
+    void PrimaryKey1Click();
+    void ForeignKeys1Click();
+    void Delete1Click();
+    void DeletefromDatabase1Click();
+    void Properties2Click();
+    void DeletefromSubmodel1Click();
+    void DeletefromDatabase2Click();
+
+    // The popup that the last right click would show (for a test that cannot see menus).
+    std::function<void(QMenu* menu, const QPoint& screenPoint)> ShowPopup;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    class Box;
+    // The selected object when it belongs to this window, else none.
+    dc::TDCObject* selected() const;
+    // Table of a vertex / source, key and target of an edge, from the object's row.
+    bool vertexTable(dc::TDCObject* object, QString& table, bool quiet = false);
+    bool edgeKey(dc::TDCObject* object, QString& constraint, QString& source, QString& target);
+    // Catalogue on the table, lifting the navigator filter when it hides it.
+    bool catalogueOn(const QString& table);
+    void restoreFilter();
+    bool refuseMissingSubmodel();
+    void removeLater(int id, const QString& why);
+    void saveAfterEdge();
+    void endPopupItem();
+    QString name() const { return objectName(); }
+
+    int FMode = 0;
+    bool m_filterLifted = false;
+    bool m_watchingArea = false;
+    DiagramPlacement m_beforeLayout;
+};
+
+class TFrmDiagramFactory : public IDiagramWindowFactory {
+public:
+    IDiagramWindow* CreateDiagramWindow(QWidget* parent) override;
+};
+
+// Registers the diagram window with the main window (at start).
+void InstallDiagramWindows();

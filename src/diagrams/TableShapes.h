@@ -1,0 +1,68 @@
+#pragma once
+// How tables and references look in a diagram: the program's style library
+// "TabellenTemplate" (vertex styles "Tabelle", "DMTabelle", edge styles "Reference",
+// "Join"), the object classes TTableVertex, TReferenceEdge and TJoinEdge, and the
+// filling of a table box from the catalogue's current table.
+
+#include "platform/diagram/DiagramObjects.h"
+
+#include <QList>
+#include <QPixmap>
+#include <memory>
+
+class TTableVertex : public dc::TDCVertex {
+public:
+    TTableVertex(); // for re-creating a stored one
+    explicit TTableVertex(const QPointF& centre);
+    QString ClassName() const override { return QStringLiteral("TTableVertex"); }
+};
+
+class TReferenceEdge : public dc::TDCEdge {
+public:
+    TReferenceEdge();
+    TReferenceEdge(dc::TDCVertex* source, dc::TDCVertex* target, const QPointF& sourcePoint, const QPointF& targetPoint);
+    QString ClassName() const override { return QStringLiteral("TReferenceEdge"); }
+};
+
+class TJoinEdge : public dc::TDCEdge {
+public:
+    TJoinEdge();
+    TJoinEdge(dc::TDCVertex* source, dc::TDCVertex* target, const QPointF& sourcePoint, const QPointF& targetPoint);
+    QString ClassName() const override { return QStringLiteral("TJoinEdge"); }
+};
+
+// Key marker codes: the index of the marker picture.
+enum KeyMarker : int {
+    KeyMarkerNone = -1,
+    KeyMarkerPrimary = 0,
+    KeyMarkerNotNull = 1,
+    KeyMarkerPrimaryForeign = 2,
+    KeyMarkerForeign = 3,
+    KeyMarkerForeignUnique = 4,
+    KeyMarkerForeignNotNull = 5,
+    KeyMarkerUnique = 6,
+};
+int KeyMarkerCode(bool primary, bool foreign, bool unique, bool notNull);
+
+// The seven 16 x 16 marker pictures, index = code; the main window keeps them as Images.
+QList<QPixmap> KeyMarkerImages();
+
+// The library with a copy of the given pictures as its image list "Images".
+dc::TDCStyleLibrary BuildTableStyleLibrary(const QList<QPixmap>& images);
+
+// The program's one library, built when the main window is created.
+extern dc::TDCStyleLibrary* TabellenTemplate;
+void CreateTableStyleLibrary(const QList<QPixmap>& images);
+void DestroyTableStyleLibrary();
+
+// Registers the three classes with the diagram kit (at start).
+void RegisterTableShapes();
+
+// A table box centred on centre, filled from the catalogue's current table. Not yet in a diagram.
+TTableVertex* NewTableVertex(const QPointF& centre);
+// Title and field list of the vertex's own "Felder" item from the catalogue's current table.
+void FillTableVertex(dc::TDCVertex* vertex);
+TReferenceEdge* NewReferenceEdge(dc::TDCVertex* source, dc::TDCVertex* target, const QPointF& sourcePoint,
+                                 const QPointF& targetPoint);
+TJoinEdge* NewJoinEdge(dc::TDCVertex* source, dc::TDCVertex* target, const QPointF& sourcePoint,
+                       const QPointF& targetPoint);

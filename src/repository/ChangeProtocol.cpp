@@ -1,0 +1,219 @@
+#include "ChangeProtocol.h"
+
+#include "DMIbMaster.h"
+#include "WindowCalls.h"
+#include "platform/fb/FbStatement.h"
+#include "platform/ui/Prompts.h"
+
+namespace {
+
+const QString kAenderung = QStringLiteral("AENDERUNG");
+
+QString Text(data::TDataSet* ds, const QString& field) { return ds->FieldByName(field)->AsString(); }
+QDateTime Time(data::TDataSet* ds) { return ds->FieldByName(kAenderung)->AsVariant().toDateTime(); }
+
+// Names the current protocol row for a message.
+QString DescribeRow(data::TDataSet* ds)
+{
+    const QString field = Text(ds, QStringLiteral("FIELDREL"));
+    return QStringLiteral("\"%1\" on %2%3 (recorded %4)")
+        .arg(ActionName(ds->FieldByName(QStringLiteral("AKTION"))->AsInteger()), Text(ds, QStringLiteral("TABELLE_REL")),
+             field.isEmpty() ? QString() : QStringLiteral(", ") + field,
+             Time(ds).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
+}
+
+// Keeps a dataset's bound controls quiet for a walk and wakes them on every path.
+struct ControlsSuspended {
+    explicit ControlsSuspended(data::TDataSet* ds) : m_ds(ds) { m_ds->DisableControls(); }
+    ~ControlsSuspended() { m_ds->EnableControls(); }
+    data::TDataSet* m_ds;
+};
+
+} // namespace
+
+QDateTime NextChangeTime(const QDateTime& now, const QDateTime& lastRecorded)
+{
+    QDateTime at = now;
+    if (lastRecorded.isValid() && at <= lastRecorded)
+        at = lastRecorded.addMSecs(1);
+    return at;
+}
+
+void TIbMasterDM::RecordChange(int action, const QString& table, const QString& field, const QString& oldSql,
+                               const QString& newSql, const QString& undoStatement)
+{
+    // The model's last recorded change, over all its versions: the new row must sort after it.
+    QDateTime last;
+    {
+        fb::Statement st(IBModellConnection, IbModellTransaction);
+        st.prepare(QStringLiteral("select max(aenderung) from modellchange where modellid = :modellid"));
+        st.setParam(QStringLiteral("modellid"), tibModell->FieldByName(QStringLiteral("MODELLID"))->AsVariant());
+        st.execute();
+        if (st.fetch())
+            last = st.value(0).toDateTime();
+    }
+    data::TSqlQuery* q = ModellChangen;
+    q->Insert();
+    try {
+        q->FieldByName(QStringLiteral("AKTION"))->setAsInteger(action);
+        q->FieldByName(kAenderung)->setAsVariant(NextChangeTime(QDateTime::currentDateTime(), last));
+        q->FieldByName(QStringLiteral("TABELLE_REL"))->setAsString(table);
+        q->FieldByName(QStringLiteral("FIELDREL"))->setAsString(field);
+        q->FieldByName(QStringLiteral("OLDSQL"))->setAsString(oldSql);
+        q->FieldByName(QStringLiteral("NEWSQL"))->setAsString(newSql);
+        q->FieldByName(QStringLiteral("UNDOSTATEMENT"))->setAsString(undoStatement);
+        q->FieldByName(QStringLiteral("USRNAME"))->setAsString(CurrentUser);
+        q->Post();
+    } catch (...) {
+        // A protocol left half inserted would take the next post with it.
+        if (q->State() == data::DataSetState::Insert)
+            q->Cancel();
+        throw;
+    }
+}
+
+int TIbMasterDM::Undo(int option)
+{
+    if (option != UndoUpToCurrent && option != UndoCurrent)
+        return 0;
+    data::TSqlQuery* q = ModellChangen;
+    if (!q->Active() || q->IsEmpty())
+        return 0;
+    SaveCataloguePositions(0);
+
+    // Another user of the model may have recorded or undone changes since the list
+    // was read: read it again, and undo nothing newer than what was shown unasked.
+    QDateTime newestShown;
+    const int timeField = q->FieldByName(kAenderung)->Index();
+    for (int row = 0; row < q->RecordCount(); ++row)
+        newestShown = std::max(newestShown, q->rowValue(row, timeField).toDateTime());
+    const QString chosen = q->GetPosition();
+    const QDateTime t = Time(q);
+    q->Refresh();
+    int newer = 0;
+    for (int row = 0; row < q->RecordCount(); ++row)
+        if (q->rowValue(row, timeField).toDateTime() > newestShown)
+            ++newer;
+    if (!q->SetPosition(chosen) || q->IsEmpty() || Time(q) != t) {
+        ui::ShowMessage(QStringLiteral("The change chosen is no longer in the undo list: it was undone or cleared "
+                                       "meanwhile.\r\nNothing was undone."));
+        return -1;
+    }
+    if (newer > 0
+        && !ui::Confirm(QStringLiteral("%1 change(s) newer than those shown were recorded on this model meanwhile; "
+                                       "they are in the list now.\r\nUndo all the same ?")
+                            .arg(newer)))
+        return 0;
+
+    DefaultDatabase->disconnect();
+    int result = 0;
+    QString report;
+    // Runs the current row's undo statement and, when it ran, removes the row.
+    auto undoRow = [&]() {
+        const QString what = DescribeRow(q);
+        const QString undo = Text(q, QStringLiteral("UNDOSTATEMENT"));
+        if (undo.trimmed().isEmpty()) {
+            report = QStringLiteral("The change %1 has no undo statement: it cannot be undone.").arg(what);
+            return false;
+        }
+        const QStringList script{undo};
+        if (RunScript(&script, false, true, false) != 0) {
+            const QString why = LastScriptError() ? LastScriptError()->messages().join(QStringLiteral("\r\n"))
+                                                  : QStringLiteral("unknown error");
+            report = QStringLiteral("The undo of %1 failed:\r\n%2").arg(what, why);
+            return false;
+        }
+        try {
+            q->Delete();
+        } catch (const std::exception& e) {
+            report = QStringLiteral("The undo of %1 ran, but its row could not be removed from the undo list:\r\n%2")
+                         .arg(what, QString::fromUtf8(e.what()));
+            return false;
+        }
+        return true;
+    };
+    try {
+        if (option == UndoUpToCurrent) {
+            // Newest first, down to the chosen row; the first failure stops the walk, so
+            // nothing older is reversed past a change that is still in place.
+            q->Last();
+            for (;;) {
+                const bool chosenRow = Time(q) == t;
+                if (!undoRow()) {
+                    report += QStringLiteral("\r\nThat change and every older one stay in the list.");
+                    result = -1;
+                    break;
+                }
+                if (chosenRow || q->IsEmpty())
+                    break;
+                q->Last();
+            }
+        } else if (!undoRow()) {
+            report += QStringLiteral("\r\nThe change stays in the list.");
+            result = -1;
+        }
+    } catch (const std::exception& e) {
+        report = QStringLiteral("Undo stopped: %1").arg(QString::fromUtf8(e.what()));
+        result = -1;
+    }
+
+    // The list stands on the row that failed, if one did.
+    const QString at = q->Active() && !q->IsEmpty() ? q->GetPosition() : QString();
+    q->Refresh();
+    if (!at.isEmpty())
+        q->SetPosition(at);
+    DefaultDatabase->connect();
+    OpenAllCatalogues();
+    RestoreCataloguePositions(0);
+    if (result != 0)
+        ui::ShowMessage(report);
+    return result;
+}
+
+namespace {
+
+// Collects one text column of the protocol, oldest first or newest first.
+QStringList CollectTexts(data::TDataSet* q, const QString& field, bool newestFirst)
+{
+    QStringList texts;
+    if (!q->Active())
+        return texts;
+    ControlsSuspended quiet(q);
+    auto take = [&] {
+        const QString text = Text(q, field);
+        if (!text.isEmpty())
+            texts << text;
+    };
+    if (newestFirst)
+        for (q->Last(); !q->Bof(); q->Prior())
+            take();
+    else
+        for (q->First(); !q->Eof(); q->Next())
+            take();
+    return texts;
+}
+
+// Hands the collected texts to the review step with the target closed, as the
+// syntax check there runs on the script connection alone.
+void GenerateScript(TIbMasterDM* m, const QString& field, bool newestFirst)
+{
+    data::TSqlQuery* q = m->ModellChangen;
+    m->SaveCataloguePositions(0);
+    m->DefaultDatabase->disconnect();
+    const QString at = q->Active() && !q->IsEmpty() ? q->GetPosition() : QString();
+    QStringList script = CollectTexts(q, field, newestFirst);
+    Windows().ReviewScript(&script);
+    q->Refresh();
+    if (!at.isEmpty())
+        q->SetPosition(at);
+    m->DefaultDatabase->connect();
+    m->OpenAllCatalogues();
+    m->RestoreCataloguePositions(0);
+}
+
+} // namespace
+
+void TIbMasterDM::GenerateUpdateScript() { GenerateScript(this, QStringLiteral("NEWSQL"), false); }
+
+// Newest first, so that the script reverses the changes in the order they were made.
+void TIbMasterDM::GenerateUndoScript() { GenerateScript(this, QStringLiteral("UNDOSTATEMENT"), true); }

@@ -1,0 +1,16 @@
+#pragma once
+// The change protocol of the master data module: recording a change, undoing
+// changes through their stored undo statements, and the update and undo scripts
+// made from the protocol of the current version and revision.
+
+#include "ActionCodes.h"
+
+#include <QDateTime>
+
+// Undo options of the undo window.
+enum UndoOptions { UndoNothing = 0, UndoUpToCurrent = 1, UndoCurrent = 2 };
+
+// The time to record a change at: now, or one millisecond after the model's last
+// recorded change when that is not earlier, so that the protocol's order is the
+// order in which the changes were made even with a clock set back.
+QDateTime NextChangeTime(const QDateTime& now, const QDateTime& lastRecorded);

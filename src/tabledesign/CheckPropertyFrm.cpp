@@ -1,0 +1,276 @@
+#include "CheckPropertyFrm.h"
+
+#include "DMVirtualData.h"
+#include "platform/widgets/DBEdit.h"
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/DBRadioGroup.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+widgets::DBEdit* Edit(QWidget* parent, const char* name, data::TDataSource* source, const char* field)
+{
+    auto* e = new widgets::DBEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setDataSource(source);
+    e->setDataField(QString::fromLatin1(field));
+    return e;
+}
+
+// Add and Delete stacked beside a grid.
+QVBoxLayout* ButtonColumn(QPushButton* add, QPushButton* remove)
+{
+    auto* column = new QVBoxLayout;
+    column->addWidget(add);
+    column->addWidget(remove);
+    column->addStretch(1);
+    return column;
+}
+
+void DeleteCurrent(data::TDataSet* table)
+{
+    // Nothing to delete in an empty list.
+    if (table->Active() && !table->IsEmpty())
+        table->Delete();
+}
+
+void PostPending(data::TDataSet* table)
+{
+    const auto state = table->State();
+    if (state == data::DataSetState::Edit || state == data::DataSetState::Insert)
+        table->Post();
+}
+
+} // namespace
+
+TFrmCheckProperty::TFrmCheckProperty(QWidget* parent) : QDialog(parent, Qt::Tool)
+{
+    setObjectName(QStringLiteral("FrmCheckProperty"));
+    setWindowTitle(QStringLiteral("Field Check for Field :"));
+    setModal(true);
+    TVirtualDataDM* v = VirtualDataDM;
+
+    CnNamePanel = new QWidget(this);
+    CnNamePanel->setObjectName(QStringLiteral("CnNamePanel"));
+    FieldDomainLabel = new QLabel(QStringLiteral("Field Name"), CnNamePanel);
+    FieldDomainLabel->setObjectName(QStringLiteral("FieldDomainLabel"));
+    DBEdit1 = Edit(CnNamePanel, "DBEdit1", v->CPStandardSrc, "FIELDNAME");
+    // The check belongs to its column by this name: it is shown, not edited.
+    DBEdit1->setReadOnly(true);
+    DBEdit1->setFocusPolicy(Qt::NoFocus);
+    ConstraintNameLabel = new QLabel(QStringLiteral("Constraint Name"), CnNamePanel);
+    ConstraintNameLabel->setObjectName(QStringLiteral("ConstraintNameLabel"));
+    ConstraintNameEdit = Edit(CnNamePanel, "ConstraintNameEdit", v->CPStandardSrc, "CNNAME");
+    ConstraintNameEdit->setKeyFilter(widgets::CharSet::Name);
+    ConstraintNameEdit->setUpperCase(true);
+    FieldDomainLabel->setBuddy(DBEdit1);
+    ConstraintNameLabel->setBuddy(ConstraintNameEdit);
+    auto* names = new QGridLayout(CnNamePanel);
+    names->setContentsMargins(0, 0, 0, 0);
+    names->addWidget(FieldDomainLabel, 0, 0);
+    names->addWidget(DBEdit1, 1, 0);
+    names->addWidget(ConstraintNameLabel, 0, 1);
+    names->addWidget(ConstraintNameEdit, 1, 1);
+    names->setVerticalSpacing(2);
+    const int nameWidth = fontMetrics().horizontalAdvance(QLatin1Char('W')) * 16;
+    DBEdit1->setMinimumWidth(nameWidth);
+    ConstraintNameEdit->setMinimumWidth(nameWidth);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+
+    // Bounds.
+    StandardSheet = new QWidget(PageControl1);
+    StandardSheet->setObjectName(QStringLiteral("StandardSheet"));
+    StandardValues = new QGroupBox(QStringLiteral("Values"), StandardSheet);
+    StandardValues->setObjectName(QStringLiteral("StandardValues"));
+    MinConstraintEdit = Edit(StandardValues, "MinConstraintEdit", v->CPStandardSrc, "MINIMUM");
+    MaxConstraintEdit = Edit(StandardValues, "MaxConstraintEdit", v->CPStandardSrc, "MAXIMUM");
+    auto* bounds = new QGridLayout(StandardValues);
+    auto* minLabel = new QLabel(QStringLiteral("Min."), StandardValues);
+    minLabel->setObjectName(QStringLiteral("MinLabel"));
+    minLabel->setBuddy(MinConstraintEdit);
+    auto* maxLabel = new QLabel(QStringLiteral("Max."), StandardValues);
+    maxLabel->setObjectName(QStringLiteral("MaxLabel"));
+    maxLabel->setBuddy(MaxConstraintEdit);
+    bounds->addWidget(minLabel, 0, 0);
+    bounds->addWidget(MinConstraintEdit, 0, 1);
+    bounds->addWidget(maxLabel, 1, 0);
+    bounds->addWidget(MaxConstraintEdit, 1, 1);
+    bounds->setRowStretch(2, 1);
+    auto* standard = new QVBoxLayout(StandardSheet);
+    standard->addWidget(StandardValues);
+    PageControl1->addTab(StandardSheet, QStringLiteral("Standard Parameters"));
+
+    // Single conditions.
+    ValuesSheet = new QWidget(PageControl1);
+    ValuesSheet->setObjectName(QStringLiteral("ValuesSheet"));
+    wwDBGrid1 = new widgets::DBGrid(ValuesSheet);
+    wwDBGrid1->setObjectName(QStringLiteral("wwDBGrid1"));
+    auto link = widgets::GridColumn::MappedCombo(
+        QStringLiteral("LINKOPERATOR"), QStringLiteral("Link"),
+        {{QVariant(), QStringLiteral("None")}, {1, QStringLiteral("AND")}, {2, QStringLiteral("OR")},
+         {3, QStringLiteral("AND NOT")}, {4, QStringLiteral("OR NOT")}});
+    link.width = 10;
+    link.editorName = QStringLiteral("LinkOperatorCombo");
+    auto op = widgets::GridColumn::MappedCombo(
+        QStringLiteral("OPERATOR"), QStringLiteral("Operator"),
+        {{1, QStringLiteral("Field =")}, {2, QStringLiteral("Field <")}, {3, QStringLiteral("Field >")},
+         {4, QStringLiteral("Field <=")}, {5, QStringLiteral("Field >=")}, {6, QStringLiteral("Field !<")},
+         {7, QStringLiteral("Field !>")}, {8, QStringLiteral("Field <>")}, {9, QStringLiteral("Field !=")},
+         {10, QStringLiteral("Field LIKE")}, {11, QStringLiteral("IS NULL")}, {12, QStringLiteral("IS NOT NULL")},
+         {13, QStringLiteral("CONTAINING")}, {14, QStringLiteral("STARTING WITH")}});
+    op.width = 14;
+    op.editorName = QStringLiteral("OperaterCombo");
+    wwDBGrid1->setColumns({link, op, widgets::GridColumn::Text(QStringLiteral("VALUE"), QStringLiteral("Value"), 24)});
+    wwDBGrid1->setConfirmDelete(false);
+    wwDBGrid1->setDataSource(v->CheckPropValuesSrc);
+    wwDBGrid1->horizontalHeader()->setStretchLastSection(true);
+    Button2 = Button(ValuesSheet, "Button2", QStringLiteral("Add"));
+    Button1 = Button(ValuesSheet, "Button1", QStringLiteral("Delete"));
+    auto* values = new QHBoxLayout(ValuesSheet);
+    values->addWidget(wwDBGrid1, 1);
+    values->addLayout(ButtonColumn(Button2, Button1));
+    PageControl1->addTab(ValuesSheet, QStringLiteral("Values"));
+
+    // List of values.
+    ListValuesSheet = new QWidget(PageControl1);
+    ListValuesSheet->setObjectName(QStringLiteral("ListValuesSheet"));
+    ConstraintModifier = new widgets::DBRadioGroup(QStringLiteral("Modifier"), ListValuesSheet);
+    ConstraintModifier->setObjectName(QStringLiteral("ConstraintModifier"));
+    ConstraintModifier->setItems({QStringLiteral("IN"), QStringLiteral("NOT IN"), QStringLiteral("OR IN"),
+                                  QStringLiteral("OR NOT IN")},
+                                 {0, 1, 2, 3});
+    ConstraintModifier->setDataSource(v->CPStandardSrc);
+    ConstraintModifier->setDataField(QStringLiteral("LISTFIELDMODIFIER"));
+    ListValues = new QGroupBox(QStringLiteral("Values"), ListValuesSheet);
+    ListValues->setObjectName(QStringLiteral("ListValues"));
+    CheckListValueGrid = new widgets::DBGrid(ListValues);
+    CheckListValueGrid->setObjectName(QStringLiteral("CheckListValueGrid"));
+    CheckListValueGrid->setColumns({widgets::GridColumn::Text(QStringLiteral("VALUE"), QStringLiteral("Value"), 24)});
+    CheckListValueGrid->setConfirmDelete(false);
+    CheckListValueGrid->setDataSource(v->CPListValuesSrc);
+    CheckListValueGrid->horizontalHeader()->setStretchLastSection(true);
+    AddNewListValue = Button(ListValues, "AddNewListValue", QStringLiteral("Add"));
+    DeleteListValue = Button(ListValues, "DeleteListValue", QStringLiteral("Delete"));
+    auto* list = new QHBoxLayout(ListValues);
+    list->addWidget(CheckListValueGrid, 1);
+    list->addLayout(ButtonColumn(AddNewListValue, DeleteListValue));
+    auto* listPage = new QHBoxLayout(ListValuesSheet);
+    listPage->addWidget(ConstraintModifier, 0, Qt::AlignTop);
+    listPage->addWidget(ListValues, 1);
+    PageControl1->addTab(ListValuesSheet, QStringLiteral("List Values"));
+    PageControl1->setCurrentIndex(0);
+
+    BottomPanel = new QWidget(this);
+    BottomPanel->setObjectName(QStringLiteral("BottomPanel"));
+    OkBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), BottomPanel);
+    OkBtn->setObjectName(QStringLiteral("OkBtn"));
+    OkBtn->setDefault(true);
+    AbortBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), BottomPanel);
+    AbortBtn->setObjectName(QStringLiteral("AbortBtn"));
+    AbortBtn->setAutoDefault(false);
+    HelpBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton), QStringLiteral("Help"), BottomPanel);
+    HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
+    HelpBtn->setAutoDefault(false);
+    auto* bottom = new QHBoxLayout(BottomPanel);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->addStretch(1);
+    bottom->addWidget(OkBtn);
+    bottom->addWidget(AbortBtn);
+    bottom->addWidget(HelpBtn);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(CnNamePanel);
+    layout->addWidget(PageControl1, 1);
+    layout->addWidget(BottomPanel);
+    // The window takes the size its contents ask for, smaller without the name panel.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    PageControl1->setMinimumSize(fontMetrics().horizontalAdvance(QLatin1Char('W')) * 30,
+                                 fontMetrics().height() * 13);
+
+    setTabOrder(ConstraintNameEdit, PageControl1);
+    setTabOrder(PageControl1, MinConstraintEdit);
+    setTabOrder(MinConstraintEdit, MaxConstraintEdit);
+    setTabOrder(MaxConstraintEdit, OkBtn);
+    setTabOrder(OkBtn, AbortBtn);
+    setTabOrder(AbortBtn, HelpBtn);
+
+    connect(Button2, &QPushButton::clicked, this, &TFrmCheckProperty::Button2Click);
+    connect(Button1, &QPushButton::clicked, this, &TFrmCheckProperty::Button1Click);
+    connect(AddNewListValue, &QPushButton::clicked, this, &TFrmCheckProperty::AddNewListValueClick);
+    connect(DeleteListValue, &QPushButton::clicked, this, &TFrmCheckProperty::DeleteListValueClick);
+    connect(OkBtn, &QPushButton::clicked, this, &TFrmCheckProperty::OkBtnClick);
+    connect(AbortBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TFrmCheckProperty::~TFrmCheckProperty() = default;
+
+void TFrmCheckProperty::SetColumnCaption(const QString& column)
+{
+    setWindowTitle(QStringLiteral("Field Check for Field :") + QLatin1Char(' ') + column);
+}
+
+void TFrmCheckProperty::OkBtnClick()
+{
+    // A failed post is shown by the application and keeps the dialog open.
+    PostPending(VirtualDataDM->CheckPropsStandard);
+    PostPending(VirtualDataDM->CheckPropListValues);
+    PostPending(VirtualDataDM->CheckPropValues);
+    accept();
+}
+
+void TFrmCheckProperty::Button2Click() { VirtualDataDM->CheckPropValues->Insert(); }
+
+void TFrmCheckProperty::Button1Click() { DeleteCurrent(VirtualDataDM->CheckPropValues); }
+
+void TFrmCheckProperty::AddNewListValueClick() { VirtualDataDM->CheckPropListValues->Insert(); }
+
+void TFrmCheckProperty::DeleteListValueClick() { DeleteCurrent(VirtualDataDM->CheckPropListValues); }
+
+bool ShowDomainCheckDialog(const QString& subject, QString& checkText)
+{
+    checkText.clear();
+    TVirtualDataDM* v = VirtualDataDM;
+    for (data::TMemTable* t : {v->CheckPropsStandard, v->CheckPropListValues, v->CheckPropValues})
+        if (!t->Active())
+            t->Open();
+    struct CloseTables {
+        TVirtualDataDM* v;
+        ~CloseTables()
+        {
+            for (data::TMemTable* t : {v->CheckPropsStandard, v->CheckPropListValues, v->CheckPropValues})
+                if (t->Active())
+                    t->Close();
+        }
+    } closeTables{v};
+
+    TFrmCheckProperty dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(QStringLiteral("Create new domain"));
+    dialog.FieldDomainLabel->setText(QStringLiteral("Domain name"));
+    dialog.CnNamePanel->hide();
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    QStringList script;
+    v->BuildDomainCheck(subject, script);
+    checkText = ScriptText(script);
+    return true;
+}

@@ -1,0 +1,149 @@
+#include "IndexPropFrm.h"
+
+#include "DMVirtualData.h"
+#include "platform/widgets/DBGrid.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+// A grid with Add and Delete beside it, in a titled group.
+QGroupBox* Group(QWidget* parent, const char* name, const QString& title, widgets::DBGrid* grid, QPushButton* add,
+                 QPushButton* remove)
+{
+    auto* group = new QGroupBox(title, parent);
+    group->setObjectName(QString::fromLatin1(name));
+    grid->setParent(group);
+    add->setParent(group);
+    remove->setParent(group);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addStretch(1);
+    auto* layout = new QHBoxLayout(group);
+    layout->addWidget(grid, 1);
+    layout->addLayout(buttons);
+    return group;
+}
+
+void DeleteCurrent(data::TDataSet* table)
+{
+    // Nothing to delete in an empty list.
+    if (table->Active() && !table->IsEmpty())
+        table->Delete();
+}
+
+} // namespace
+
+TFrmIndexProp::TFrmIndexProp(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmIndexProp"));
+    TVirtualDataDM* v = VirtualDataDM;
+    QString caption = QStringLiteral("Indexes of Table : ");
+    if (v->RelationProps->Active())
+        caption += v->RelationProps->FieldByName(QStringLiteral("RELATION_NAME"))->AsString();
+    setWindowTitle(caption);
+    setModal(true);
+    setSizeGripEnabled(true);
+
+    IndexNameGrid = new widgets::DBGrid(this);
+    IndexNameGrid->setObjectName(QStringLiteral("IndexNameGrid"));
+    auto name = widgets::GridColumn::Text(QStringLiteral("NAME"), QStringLiteral("Name"), 41);
+    name.keyFilter = widgets::CharSet::Name;
+    name.upperCase = true;
+    IndexNameGrid->setColumns({name,
+                               widgets::GridColumn::CheckBox(QStringLiteral("SORT"), QStringLiteral("Desc"), 1, 0),
+                               widgets::GridColumn::CheckBox(QStringLiteral("UNIQUE"), QStringLiteral("Unique"), 1, 0)});
+    IndexNameGrid->setConfirmDelete(false);
+    IndexNameGrid->setDataSource(v->IndexPropsSrc);
+    AddIdxBtn = Button(this, "AddIdxBtn", QStringLiteral("Add"));
+    DeleteIdxBtn = Button(this, "DeleteIdxBtn", QStringLiteral("Delete"));
+    IndexGroup = Group(this, "IndexGroup", QStringLiteral("List of Indexes"), IndexNameGrid, AddIdxBtn, DeleteIdxBtn);
+
+    IndexColumnNameGrid = new widgets::DBGrid(this);
+    IndexColumnNameGrid->setObjectName(QStringLiteral("IndexColumnNameGrid"));
+    auto field = widgets::GridColumn::LookupCombo(QStringLiteral("FIELDNAME"), QStringLiteral("Field"), v->RFieldsSrc,
+                                                  QStringLiteral("NAME"));
+    field.width = 56;
+    field.editorName = QStringLiteral("wwDBLookupCombo1");
+    field.keyFilter = widgets::CharSet::Name;
+    IndexColumnNameGrid->setColumns({field});
+    IndexColumnNameGrid->setConfirmDelete(false);
+    IndexColumnNameGrid->setDataSource(v->IndexFieldsSrc);
+    IndexColumnNameGrid->horizontalHeader()->setStretchLastSection(true);
+    AddIndexColumnBtn = Button(this, "AddIndexColumnBtn", QStringLiteral("Add"));
+    DeleteIndexColumnBtn = Button(this, "DeleteIndexColumnBtn", QStringLiteral("Delete"));
+    ColumnGroup = Group(this, "ColumnGroup", QStringLiteral("List of Columns"), IndexColumnNameGrid, AddIndexColumnBtn,
+                        DeleteIndexColumnBtn);
+
+    OkBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    OkBtn->setObjectName(QStringLiteral("OkBtn"));
+    OkBtn->setDefault(true);
+    CancelBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    CancelBtn->setAutoDefault(false);
+    HelpBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton), QStringLiteral("Help"), this);
+    HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
+    HelpBtn->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(OkBtn);
+    buttons->addWidget(CancelBtn);
+    buttons->addWidget(HelpBtn);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(IndexGroup, 1);
+    layout->addWidget(ColumnGroup, 1);
+    layout->addLayout(buttons);
+    int gridWidth = IndexNameGrid->verticalHeader()->width() + 4;
+    for (int c = 0; c < IndexNameGrid->dataSetModel()->columnCount(); ++c)
+        gridWidth += IndexNameGrid->columnWidth(c);
+    IndexNameGrid->setMinimumWidth(gridWidth);
+    resize(sizeHint().width(), fontMetrics().height() * 26);
+
+    setTabOrder(IndexNameGrid, AddIdxBtn);
+    setTabOrder(AddIdxBtn, DeleteIdxBtn);
+    setTabOrder(DeleteIdxBtn, IndexColumnNameGrid);
+    setTabOrder(IndexColumnNameGrid, AddIndexColumnBtn);
+    setTabOrder(AddIndexColumnBtn, DeleteIndexColumnBtn);
+    setTabOrder(DeleteIndexColumnBtn, OkBtn);
+    setTabOrder(OkBtn, CancelBtn);
+    setTabOrder(CancelBtn, HelpBtn);
+
+    connect(AddIdxBtn, &QPushButton::clicked, this, &TFrmIndexProp::AddIdxBtnClick);
+    connect(DeleteIdxBtn, &QPushButton::clicked, this, &TFrmIndexProp::DeleteIdxBtnClick);
+    connect(AddIndexColumnBtn, &QPushButton::clicked, this, &TFrmIndexProp::AddIndexColumnBtnClick);
+    connect(DeleteIndexColumnBtn, &QPushButton::clicked, this, &TFrmIndexProp::DeleteIndexColumnBtnClick);
+    connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TFrmIndexProp::~TFrmIndexProp() = default;
+
+void TFrmIndexProp::AddIdxBtnClick() { VirtualDataDM->IndexProps->Insert(); }
+
+void TFrmIndexProp::DeleteIdxBtnClick() { DeleteCurrent(VirtualDataDM->IndexProps); }
+
+void TFrmIndexProp::AddIndexColumnBtnClick() { VirtualDataDM->IndexFields->Insert(); }
+
+void TFrmIndexProp::DeleteIndexColumnBtnClick() { DeleteCurrent(VirtualDataDM->IndexFields); }
+
+bool ShowIndexDialog()
+{
+    TFrmIndexProp dialog(QApplication::activeWindow());
+    return dialog.exec() == QDialog::Accepted;
+}

@@ -1,0 +1,196 @@
+// The DDL export of the command line, run as a separate process without a display:
+// its script re-creates the tables in a fresh database so that isql-fb -x sees the
+// same schema in both; help, version and wrong options; the failures.
+#include "FullSchema.h"
+#include "TestSupport.h"
+#include "repository/DemoDatabase.h"
+
+#include <QProcess>
+#include <QtTest>
+
+using namespace testsupport;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+};
+
+// The program, with no window system in reach.
+Run relvane(const QStringList& args, const QString& password = QStringLiteral("masterkey"))
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
+    env.insert(QStringLiteral("ISC_PASSWORD"), password);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(RELVANE_EXECUTABLE), args);
+    p.waitForFinished(300000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+// Runs a script file in a database with isql-fb, stopping at the first error.
+QString RunWithIsql(const QString& database, const QString& scriptFile)
+{
+    QProcess isql;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
+    env.insert(QStringLiteral("ISC_PASSWORD"), QStringLiteral("masterkey"));
+    isql.setProcessEnvironment(env);
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-i"), scriptFile, database});
+    isql.waitForFinished(600000);
+    const QString err = QString::fromUtf8(isql.readAllStandardError());
+    return isql.exitCode() == 0 ? err : QStringLiteral("exit %1: %2").arg(isql.exitCode()).arg(err);
+}
+
+QString WriteFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    f.write(data);
+    return path;
+}
+
+} // namespace
+
+class TestExtractDdl : public QObject {
+    Q_OBJECT
+private slots:
+    void roundTrip_data();
+    void roundTrip();
+    void namedTables();
+    void failures_data();
+    void failures();
+    void wrongPasswordThroughTheServer();
+    void helpVersionAndWrongOptions();
+};
+
+void TestExtractDdl::roundTrip_data()
+{
+    QTest::addColumn<QString>("schema");
+    QTest::addColumn<QString>("notTables");
+    QTest::newRow("every kind of column and constraint") << QString::fromUtf8(fullschema::Script()) << QString();
+    // The export holds tables and their domains: the demo's other objects go first.
+    QTest::newRow("demo") << repository::DemoDefinition()
+                          << QStringLiteral("DROP TRIGGER ORDERS_BI;\nDROP PROCEDURE ORDER_TOTAL;\n"
+                                            "DROP VIEW V_ORDER_TOTALS;\nDROP GENERATOR GEN_ORDER_ID;");
+}
+
+void TestExtractDdl::roundTrip()
+{
+    QFETCH(QString, schema);
+    QFETCH(QString, notTables);
+    TempFolder dir;
+    const QString original = dir.file(QStringLiteral("original.fdb"));
+    CreateDatabase(original, schema);
+    if (!notTables.isEmpty()) {
+        auto c = EmbeddedConnection(original);
+        c->connect();
+        RunSql(*c, notTables);
+        c->disconnect();
+    }
+    const Run extract = relvane({QStringLiteral("--extract-ddl"), original});
+    QVERIFY2(extract.exitCode == 0, qPrintable(extract.err));
+    QVERIFY2(extract.err.isEmpty(), qPrintable(extract.err));
+    const QString script = WriteFile(dir.file(QStringLiteral("schema.sql")), extract.out);
+    QVERIFY(!script.isEmpty());
+
+    const QString copy = dir.file(QStringLiteral("copy.fdb"));
+    CreateDatabase(copy);
+    const QString errors = RunWithIsql(copy, script);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors + QStringLiteral("\n") + QString::fromUtf8(extract.out)));
+
+    const QString before = IsqlExtract(original);
+    QVERIFY(before.contains(QStringLiteral("CREATE TABLE")));
+    QCOMPARE(IsqlExtract(copy), before);
+}
+
+void TestExtractDdl::namedTables()
+{
+    TempFolder dir;
+    const QString original = dir.file(QStringLiteral("original.fdb"));
+    CreateDatabase(original, QString::fromUtf8(fullschema::Script()));
+    // A name as stored, and one typed in lower case that Firebird keeps in upper case.
+    const Run extract = relvane({QStringLiteral("--extract-ddl"), original, QStringLiteral("order lines"), QStringLiteral("kinds")});
+    QVERIFY2(extract.exitCode == 0, qPrintable(extract.err));
+    const QString text = QString::fromUtf8(extract.out);
+    QVERIFY2(text.contains(QStringLiteral("CREATE TABLE \"order lines\" (")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("CREATE TABLE KINDS (")));
+    QVERIFY(!text.contains(QStringLiteral("ALL_TYPES")));
+    // Only the domains these two use, before the tables.
+    QVERIFY(text.contains(QStringLiteral("CREATE DOMAIN D_CODE")));
+    QVERIFY(text.contains(QStringLiteral("CREATE DOMAIN D_LABEL")));
+    QVERIFY(!text.contains(QStringLiteral("D_AMOUNT")));
+    QVERIFY(text.indexOf(QStringLiteral("CREATE DOMAIN D_CODE")) < text.indexOf(QStringLiteral("CREATE TABLE")));
+    // The reference from the lines to the kinds comes after both tables.
+    QVERIFY(text.indexOf(QStringLiteral("FK_LINES_KIND")) > text.lastIndexOf(QStringLiteral("CREATE TABLE")));
+
+    const QString copy = dir.file(QStringLiteral("copy.fdb"));
+    CreateDatabase(copy);
+    const QString errors = RunWithIsql(copy, WriteFile(dir.file(QStringLiteral("two.sql")), extract.out));
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
+}
+
+void TestExtractDdl::failures_data()
+{
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QStringList>("tables");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing database") << "missing.fdb" << QStringList{} << "missing.fdb";
+    QTest::newRow("unknown table") << "original.fdb" << QStringList{"KINDS", "NOPE"} << "Unknown table: NOPE";
+}
+
+void TestExtractDdl::failures()
+{
+    QFETCH(QString, database);
+    QFETCH(QStringList, tables);
+    QFETCH(QString, message);
+    TempFolder dir;
+    CreateDatabase(dir.file(QStringLiteral("original.fdb")), QString::fromUtf8(fullschema::Script()));
+    const Run extract = relvane(QStringList{QStringLiteral("--extract-ddl"), dir.file(database)} + tables);
+    QVERIFY(extract.exitCode != 0);
+    QVERIFY2(extract.out.isEmpty(), extract.out.constData()); // nothing printed half
+    QVERIFY2(extract.err.contains(message), qPrintable(extract.err));
+}
+
+void TestExtractDdl::wrongPasswordThroughTheServer()
+{
+    const Server server = Server::fromEnvironment();
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("served.fdb"));
+    CreateServerDatabase(server, path, QStringLiteral("CREATE TABLE T (ID INTEGER);"));
+    const QString name = server.databaseName(path);
+    const Run good = relvane({QStringLiteral("--extract-ddl"), name}, server.password);
+    QVERIFY2(good.exitCode == 0, qPrintable(good.err));
+    QVERIFY(QString::fromUtf8(good.out).contains(QStringLiteral("CREATE TABLE T (")));
+    const Run wrong = relvane({QStringLiteral("--extract-ddl"), name}, QStringLiteral("wrong-password"));
+    QVERIFY(wrong.exitCode != 0);
+    QVERIFY(wrong.out.isEmpty());
+    QVERIFY2(wrong.err.contains(QStringLiteral("password")), qPrintable(wrong.err));
+}
+
+void TestExtractDdl::helpVersionAndWrongOptions()
+{
+    const Run help = relvane({QStringLiteral("--help")});
+    QCOMPARE(help.exitCode, 0);
+    QVERIFY(QString::fromUtf8(help.out).contains(QStringLiteral("--extract-ddl <database>")));
+    const Run version = relvane({QStringLiteral("--version")});
+    QCOMPARE(version.exitCode, 0);
+    QVERIFY2(QString::fromUtf8(version.out).startsWith(QStringLiteral("relvane ")), version.out.constData());
+    const Run wrong = relvane({QStringLiteral("--no-such-option")});
+    QCOMPARE(wrong.exitCode, 2);
+    QVERIFY(wrong.out.isEmpty());
+    QVERIFY2(wrong.err.contains(QStringLiteral("no-such-option")), qPrintable(wrong.err));
+    QVERIFY2(wrong.err.contains(QStringLiteral("Usage:")), qPrintable(wrong.err));
+    const Run stray = relvane({QStringLiteral("TABLE_WITHOUT_EXPORT")});
+    QCOMPARE(stray.exitCode, 2);
+}
+
+QTEST_GUILESS_MAIN(TestExtractDdl)
+#include "tst_extractddl.moc"

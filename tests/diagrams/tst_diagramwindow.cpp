@@ -1,0 +1,428 @@
+// The diagram window on real databases, inside the real main window: tables dropped
+// in from the navigator, a reference drawn with the mouse (kept only when its key
+// is in the target), the popup items finding their table from the box's own row,
+// reconciliation after changes made outside the program, and the stored diagram.
+#include "../mainwindow/Shop.h"
+#include "../repository/Pilot.h"
+#include "mainwindow/Startup.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Process.h"
+#include "repository/AppSettings.h"
+#include "repository/DemoDatabase.h"
+
+#include "diagrams/DGOverviewFrm.h"
+#include "diagrams/DiagramFrm.h"
+#include "diagrams/DiagramRecords.h"
+#include "diagrams/TableShapes.h"
+#include "platform/diagram/DiagramActors.h"
+#include "platform/diagram/DiagramBox.h"
+#include "platform/diagram/OverviewBox.h"
+
+#include "repository/MDLoginFrm.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace testsupport;
+
+namespace {
+
+// A real foreign key, created the way the foreign key dialog's action would run it
+// (script connection, target refreshed), or nothing.
+struct KeyMaker {
+    enum Kind { Create, Cancel, NameOnly } kind = Create;
+    QString name = QStringLiteral("FK_LONER_PARENT");
+    QStringList parents;
+    QString operator()(const QString& parent)
+    {
+        parents << parent;
+        if (kind == Cancel)
+            return {};
+        if (kind == NameOnly)
+            return name; // answers a name but created nothing
+        const QString child = RelationsDM->Relations->FieldByName(QStringLiteral("RDB$RELATION_NAME"))->AsString();
+        const QStringList script{QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 FOREIGN KEY (ID) REFERENCES %3 (ID);")
+                                     .arg(child, name, parent)};
+        return IbMasterDM->RunScript(&script, false, true, true) == 0 ? name : QString();
+    }
+};
+
+} // namespace
+
+class TestDiagramWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void dropsAcceptOnlyTheNavigatorsTable();
+    void drawingAReference_data();
+    void drawingAReference();
+    void popupItemsTakeTheBoxsOwnTable();
+    void reconcilesChangesMadeOutside();
+    void storedDiagramReopensIdentical();
+    void overviewUnbindsFromADestroyedWindow();
+    void demoByMouse();
+
+private:
+    TFrmDiagram* openD(Shop& shop);
+    TFrmDiagramFactory m_factory;
+};
+
+void TestDiagramWindow::initTestCase()
+{
+    RegisterTableShapes();
+    CreateTableStyleLibrary(KeyMarkerImages());
+}
+
+void TestDiagramWindow::cleanupTestCase() { DestroyTableStyleLibrary(); }
+
+void TestDiagramWindow::init()
+{
+    DiagramActions() = {};
+    SelectedObject.clear();
+}
+
+// A new submodel "D", opened in a real diagram window.
+TFrmDiagram* TestDiagramWindow::openD(Shop& shop)
+{
+    SetDiagramWindowFactory(&m_factory);
+    shop.repo(QStringLiteral("INSERT INTO SUBMODELL (MODELLID, SUBMODELLNAME) VALUES (%1, 'D')").arg(shop.model));
+    IbMasterDM->Submodell->Refresh();
+    if (!IbMasterDM->Submodell->Locate(QStringLiteral("SUBMODELLNAME"), QStringLiteral("D")))
+        return nullptr;
+    shop.main->OpenSubModel->trigger();
+    auto* w = dynamic_cast<TFrmDiagram*>(shop.main->FindDiagramWindow(QStringLiteral("D")));
+    if (w) {
+        shop.main->resize(1400, 900);
+        w->parentWidget()->resize(900, 600);
+        w->DiagramBox->setScale(100);
+        w->UseEditActor();
+    }
+    return w;
+}
+
+static QPoint viewPointOf(TFrmDiagram* w, const QString& table)
+{
+    for (dc::TDCVertex* v : w->DiagramBox->Vertices())
+        if (v->StyleItem(QStringLiteral("Felder"))->text == table)
+            return w->DiagramBox->DiagramToView(v->BoundsRect().center());
+    return {};
+}
+
+void TestDiagramWindow::dropsAcceptOnlyTheNavigatorsTable()
+{
+    Shop shop;
+    TFrmDiagram* w = openD(shop);
+    QVERIFY(w);
+    QCOMPARE(w->objectName(), QStringLiteral("D"));
+    bool accept = true;
+    w->DiagramBoxDragOver(shop.main->SubModellGrid, {100, 100}, accept);
+    QVERIFY(!accept);
+    w->DiagramBoxDragDrop(shop.main->SubModellGrid, {100, 100}, QStringLiteral("PARENT"));
+    QCOMPARE(w->DiagramBox->Vertices().size(), 0);
+
+    // The navigator stands on CHILD; the dragged table is PARENT, and PARENT comes in.
+    QVERIFY(RelationsDM->Relations->Locate(QStringLiteral("RDB$RELATION_NAME"), QStringLiteral("CHILD")));
+    w->DiagramBoxDragOver(shop.main->RelationsGrid, {100, 100}, accept);
+    QVERIFY(accept);
+    w->DiagramBoxDragDrop(shop.main->RelationsGrid, {200, 150}, QStringLiteral("PARENT"));
+    QCOMPARE(w->DiagramBox->Vertices().size(), 1);
+    QString table;
+    QVERIFY(FindVertexRecord(QStringLiteral("D"), w->DiagramBox->Vertices().first()->Id(), table));
+    QCOMPARE(table, QStringLiteral("PARENT"));
+    // The same table again: the row is refused and the second box goes.
+    w->DiagramBoxDragDrop(shop.main->RelationsGrid, {500, 150}, QStringLiteral("PARENT"));
+    QCOMPARE(w->DiagramBox->Vertices().size(), 1);
+    QCOMPARE(shop.repoCount(QStringLiteral("SELECT COUNT(*) FROM MODELLVERTICES WHERE SUBMODELLNAME = 'D'")), 1);
+    // Saved at once.
+    QCOMPARE(shop.repoCount(QStringLiteral("SELECT COUNT(*) FROM SUBMODELL WHERE SUBMODELLNAME = 'D' AND DIAGRAM IS NOT NULL")), 1);
+}
+
+void TestDiagramWindow::drawingAReference_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("created") << int(KeyMaker::Create) << true;
+    QTest::newRow("cancelled") << int(KeyMaker::Cancel) << false;
+    QTest::newRow("name without a key") << int(KeyMaker::NameOnly) << false;
+}
+
+void TestDiagramWindow::drawingAReference()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, kept);
+    Shop shop;
+    TFrmDiagram* w = openD(shop);
+    QVERIFY(w);
+    w->DiagramBoxDragDrop(shop.main->RelationsGrid, {150, 150}, QStringLiteral("PARENT"));
+    w->DiagramBoxDragDrop(shop.main->RelationsGrid, {500, 350}, QStringLiteral("LONER"));
+    QCOMPARE(w->DiagramBox->Vertices().size(), 2);
+
+    KeyMaker maker;
+    maker.kind = KeyMaker::Kind(kind);
+    DiagramActions().AddForeignKey = [&maker](const QString& parent) { return maker(parent); };
+    w->SetMode(AddReferenceMode);
+    QCOMPARE(w->DiagramBox->Actor(), w->DCAddEdgeActor);
+
+    // From the child's box to the parent's, by mouse.
+    QWidget* viewport = w->DiagramBox->viewport();
+    const QPoint from = viewPointOf(w, QStringLiteral("LONER"));
+    const QPoint to = viewPointOf(w, QStringLiteral("PARENT"));
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewport, (from + to) / 2);
+    QTest::mouseMove(viewport, to);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+
+    QCOMPARE(maker.parents, QStringList{QStringLiteral("PARENT")});
+    QCOMPARE(w->DiagramBox->Actor(), w->DCEditActor);
+    QCOMPARE(w->Mode(), int(AddReferenceMode));
+    const int keys = shop.targetCount(QStringLiteral(
+        "SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = 'FK_LONER_PARENT'"));
+    const int rows = shop.repoCount(QStringLiteral(
+        "SELECT COUNT(*) FROM MODELLEDGES WHERE SUBMODELLNAME = 'D' AND EDGENAME = 'FK_LONER_PARENT' AND "
+        "SOURCE_RELATION = 'LONER' AND TARGET_RELATION = 'PARENT' AND EDGETYPE = 1"));
+    QCOMPARE(keys, kept ? 1 : 0);
+    QCOMPARE(rows, kept ? 1 : 0);
+    QCOMPARE(w->DiagramBox->Edges().size(), kept ? 1 : 0);
+    if (kind == KeyMaker::NameOnly)
+        QVERIFY(shop.prompts.messages.join(QLatin1Char('\n')).contains(QStringLiteral("is not in the database")));
+    if (kept) {
+        QString name;
+        QVERIFY(FindEdgeRecord(QStringLiteral("D"), w->DiagramBox->Edges().first()->Id(), name));
+        QCOMPARE(name, QStringLiteral("FK_LONER_PARENT"));
+        // Saved at once with its edge.
+        QByteArray stored;
+        QVERIFY(ReadStoredDiagram(QStringLiteral("D"), stored));
+        dc::TDCDiagramDocument doc;
+        QString reason;
+        QVERIFY(dc::DecodeDiagram(stored, doc, reason));
+        QCOMPARE(int(doc.objects.size()), 3);
+    }
+}
+
+void TestDiagramWindow::popupItemsTakeTheBoxsOwnTable()
+{
+    Shop shop;
+    TFrmDiagram* w = openD(shop);
+    QVERIFY(w);
+    w->DiagramBoxDragDrop(shop.main->RelationsGrid, {150, 150}, QStringLiteral("PARENT"));
+    w->DiagramBoxDragDrop(shop.main->RelationsGrid, {500, 350}, QStringLiteral("LONER"));
+    QMenu* shown = nullptr;
+    w->ShowPopup = [&shown](QMenu* menu, const QPoint&) { shown = menu; };
+
+    // The navigator lists only unused tables and stands on CHILD; a right click alone
+    // on LONER's box must make "Delete from Database" drop LONER, nothing else.
+    RelationsDM->ShowUnusedRelations();
+    QVERIFY(RelationsDM->Relations->Locate(QStringLiteral("RDB$RELATION_NAME"), QStringLiteral("CHILD")));
+    QTest::mouseClick(w->DiagramBox->viewport(), Qt::RightButton, {}, viewPointOf(w, QStringLiteral("LONER")));
+    QCOMPARE(shown, w->VertexPopUp);
+    QStringList items;
+    for (QAction* a : w->VertexPopUp->actions())
+        items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    QCOMPARE(items, (QStringList{"Fields", "Indexes", "Primary Key", "Foreign Keys", "-", "Delete from Submodel",
+                                 "Delete from Database"}));
+    shop.prompts.confirmAnswers = {true, true, true};
+    w->DeletefromDatabase1->trigger();
+    QCOMPARE(shop.targetCount(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'LONER'")), 0);
+    QCOMPARE(shop.targetCount(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'CHILD'")), 1);
+    QCOMPARE(w->DiagramBox->Vertices().size(), 1);
+    QVERIFY(!SelectedObject.get());
+
+    // "Delete from Submodel" on the last box: row and box go, the table stays.
+    QTest::mouseClick(w->DiagramBox->viewport(), Qt::RightButton, {}, viewPointOf(w, QStringLiteral("PARENT")));
+    w->Delete1->trigger();
+    QCOMPARE(w->DiagramBox->Vertices().size(), 0);
+    QCOMPARE(shop.repoCount(QStringLiteral("SELECT COUNT(*) FROM MODELLVERTICES WHERE SUBMODELLNAME = 'D'")), 0);
+    QCOMPARE(shop.targetCount(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PARENT'")), 1);
+}
+
+void TestDiagramWindow::reconcilesChangesMadeOutside()
+{
+    Shop shop;
+    TFrmDiagram* w = openD(shop);
+    QVERIFY(w);
+    for (const char* t : {"PARENT", "CHILD", "LONER"})
+        w->DiagramBoxDragDrop(shop.main->RelationsGrid, {150.0 + 250 * w->DiagramBox->Vertices().size(), 200},
+                              QLatin1String(t));
+    QCOMPARE(w->DiagramBox->Vertices().size(), 3);
+    // The existing key is drawn by the update only.
+    QCOMPARE(w->DiagramBox->Edges().size(), 0);
+    w->UpdateGraphics();
+    QCOMPARE(w->DiagramBox->Edges().size(), 1);
+    QCOMPARE(w->LastUpdateChanges.size(), 1);
+    w->UpdateGraphics();
+    QCOMPARE(w->LastUpdateChanges, QStringList());
+    QCOMPARE(w->DiagramBox->Edges().size(), 1);
+
+    // Outside the program: the key is dropped, another added, the loner dropped.
+    auto run = [](const QString& sql) {
+        const QStringList script{sql};
+        QCOMPARE(IbMasterDM->RunScript(&script, false, true, true), 0);
+    };
+    run(QStringLiteral("ALTER TABLE CHILD DROP CONSTRAINT FK_CHILD_PARENT;"));
+    run(QStringLiteral("ALTER TABLE CHILD ADD CONSTRAINT FK_CHILD_SELF FOREIGN KEY (PARENT_ID) REFERENCES CHILD (ID);"));
+    run(QStringLiteral("DROP TABLE LONER;"));
+    w->UpdateGraphics();
+    QCOMPARE(w->DiagramBox->Vertices().size(), 2);
+    QCOMPARE(w->DiagramBox->Edges().size(), 1);
+    QVERIFY(w->DiagramBox->Edges().first()->IsLoop());
+    QCOMPARE(shop.repoCount(QStringLiteral("SELECT COUNT(*) FROM MODELLEDGES WHERE SUBMODELLNAME = 'D'")), 1);
+    QCOMPARE(shop.repoCount(QStringLiteral("SELECT COUNT(*) FROM MODELLEDGES WHERE SUBMODELLNAME = 'D' AND EDGENAME = 'FK_CHILD_SELF'")), 1);
+    QCOMPARE(shop.repoCount(QStringLiteral("SELECT COUNT(*) FROM MODELLVERTICES WHERE SUBMODELLNAME = 'D'")), 2);
+    // The active window's submodel is current again.
+    QCOMPARE(shop.currentSubmodel(), QStringLiteral("D"));
+    w->UpdateGraphics();
+    QCOMPARE(w->LastUpdateChanges, QStringList());
+}
+
+void TestDiagramWindow::storedDiagramReopensIdentical()
+{
+    Shop shop;
+    TFrmDiagram* w = openD(shop);
+    QVERIFY(w);
+    w->DiagramBoxDragDrop(shop.main->RelationsGrid, {150, 150}, QStringLiteral("PARENT"));
+    w->DiagramBoxDragDrop(shop.main->RelationsGrid, {500, 350}, QStringLiteral("CHILD"));
+    w->UpdateGraphics();
+    // Closing saves and only minimises.
+    w->parentWidget()->close();
+    QVERIFY(shop.main->FindDiagramWindow(QStringLiteral("D")));
+    const dc::TDCDiagramDocument before = w->DiagramBox->Document();
+    shop.main->CloseAllForms->trigger();
+    QVERIFY(!shop.main->FindDiagramWindow(QStringLiteral("D")));
+    QVERIFY(IbMasterDM->Submodell->Locate(QStringLiteral("SUBMODELLNAME"), QStringLiteral("D")));
+    shop.main->OpenSubModel->trigger();
+    auto* again = dynamic_cast<TFrmDiagram*>(shop.main->FindDiagramWindow(QStringLiteral("D")));
+    QVERIFY(again);
+    const dc::TDCDiagramDocument after = again->DiagramBox->Document();
+    QCOMPARE(after.objects.size(), before.objects.size());
+    for (size_t i = 0; i < before.objects.size(); ++i) {
+        QCOMPARE(after.objects[i].id, before.objects[i].id);
+        QCOMPARE(after.objects[i].className, before.objects[i].className);
+        QCOMPARE(after.objects[i].rect, before.objects[i].rect);
+        QCOMPARE(after.objects[i].points, before.objects[i].points);
+    }
+}
+
+void TestDiagramWindow::overviewUnbindsFromADestroyedWindow()
+{
+    Shop shop;
+    TFrmDGoverview overview;
+    FrmDGoverview = &overview;
+    TFrmDiagram* w = openD(shop);
+    QVERIFY(w);
+    QCOMPARE(overview.DCOverviewBox->Diagram(), w->DiagramBox);
+    overview.show();
+    overview.Activate();
+    QVERIFY(overview.DCOverviewBox->Active());
+    delete w->parentWidget();
+    QVERIFY(!overview.DCOverviewBox->Diagram());
+    QVERIFY(!overview.IsActive());
+    FrmDGoverview = nullptr;
+}
+
+// A fresh demo, logged in through the login dialog: its tables dropped into "Sales",
+// the references drawn by the update, and the pictures.
+void TestDiagramWindow::demoByMouse()
+{
+    ui::ScriptedPrompts prompts;
+    TempFolder folder;
+    repository::CreateDemo(folder.path(), QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    settings::SetRepositoryPath(QStringLiteral("Modell.gdb"));
+    CreateDataModules();
+    SetDiagramWindowFactory(&m_factory);
+    {
+        ModalPilot pilot;
+        pilot.on(QStringLiteral("FrmLoginMD"), [](QWidget* w) {
+            QTest::keyClicks(child<QLineEdit>(w, "UserNameEdit"), QStringLiteral("SYSDBA"));
+            QTest::keyClicks(child<QLineEdit>(w, "PasswordEdit"), QStringLiteral("masterkey"));
+            QTest::mouseClick(child<QPushButton>(w, "ConnectModellBtn"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(w, "OpenButton"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(w, "okBtn"), Qt::LeftButton);
+            return true;
+        });
+        TfrmMain main;
+        frmMain = &main;
+        TFrmDGoverview overview(&main);
+        FrmDGoverview = &overview;
+        QVERIFY(ShowModelLogin());
+        main.ModelOpened();
+        main.resize(1280, 860);
+        main.show();
+        QVERIFY(IbMasterDM->Submodell->Locate(QStringLiteral("SUBMODELLNAME"), QStringLiteral("Sales")));
+        main.OpenSubModel->trigger();
+        auto* w = dynamic_cast<TFrmDiagram*>(main.FindDiagramWindow(QStringLiteral("Sales")));
+        QVERIFY(w);
+        w->parentWidget()->showMaximized();
+        QStringList tables;
+        for (int row = 0; row < main.RelationsGrid->model()->rowCount(); ++row)
+            tables << main.RelationsGrid->model()->index(row, 0).data().toString();
+        tables.removeAll(QStringLiteral("CUSTOMER_ORDERS")); // the view
+        int placed = 0;
+        for (const QString& t : tables) {
+            if (t.startsWith(QLatin1String("V_")))
+                continue;
+            const QPointF at(130 + 230 * (placed % 4), 110 + 200 * (placed / 4));
+            w->DiagramBoxDragDrop(main.RelationsGrid, at, t);
+            ++placed;
+        }
+        QVERIFY(w->DiagramBox->Vertices().size() >= 12);
+        w->UpdateGraphics();
+        QVERIFY(w->DiagramBox->Edges().size() >= 10);
+        // The automatic layout: parents above children, no two boxes overlapping, undoable.
+        const DiagramPlacement dropped = CurrentPlacement(w->DiagramBox);
+        QVERIFY(w->AutoLayout());
+        const QList<dc::TDCVertex*> boxes = w->DiagramBox->Vertices();
+        for (int i = 0; i < boxes.size(); ++i)
+            for (int j = i + 1; j < boxes.size(); ++j)
+                QVERIFY(!boxes[i]->BoundsRect().intersects(boxes[j]->BoundsRect()));
+        for (dc::TDCEdge* e : w->DiagramBox->Edges())
+            if (!e->IsLoop())
+                QVERIFY(e->Target()->BoundsRect().bottom() < e->Source()->BoundsRect().top());
+        const QString shots = qEnvironmentVariable("RELVANE_SCREENSHOTS");
+        w->FitToWindow();
+        QCoreApplication::processEvents();
+        if (!shots.isEmpty())
+            QVERIFY(main.grab().save(QDir(shots).filePath(QStringLiteral("diagram-window-layout.png"))));
+        w->UndoLayout();
+        QCOMPARE(CurrentPlacement(w->DiagramBox), dropped);
+        w->FitToWindow();
+        QVERIFY(w->FindTable(QStringLiteral("ORDERS")));
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QCoreApplication::processEvents();
+        if (!shots.isEmpty()) {
+            QVERIFY(main.grab().save(QDir(shots).filePath(QStringLiteral("diagram-window-demo.png"))));
+            overview.show();
+            overview.Activate();
+            overview.DCOverviewBox->Refresh();
+            QCoreApplication::processEvents();
+            QVERIFY(overview.grab().save(QDir(shots).filePath(QStringLiteral("diagram-window-overview.png"))));
+            for (QMenu* menu : {w->VertexPopUp, w->ReferencePopUp}) {
+                menu->popup(main.mapToGlobal(QPoint(400, 300)));
+                QVERIFY(QTest::qWaitForWindowExposed(menu));
+                QVERIFY(menu->grab().save(QDir(shots).filePath(QStringLiteral("diagram-window-%1.png").arg(menu->objectName()))));
+                menu->hide();
+            }
+        }
+        FrmDGoverview = nullptr;
+        frmMain = nullptr;
+    }
+    TProcess::WaitForUnwatched();
+    DestroyDataModules();
+    CurrentUser.clear();
+    CurrentRights = 0;
+    LoginPassword.clear();
+    QDir::setCurrent(previous);
+}
+
+int main(int argc, char** argv)
+{
+    ui::Application app(argc, argv);
+    TestDiagramWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_diagramwindow.moc"
