@@ -95,8 +95,9 @@ void TestMainWindow::showsTheModel()
     QVERIFY(shop.main->CheckAll->isChecked());
     // Without an active diagram window the diagram tools are off; what is not built is off.
     QVERIFY(!shop.main->SpeedButton1->isEnabled());
-    QVERIFY(!shop.main->NewRelBtn->isEnabled());
-    QVERIFY(!shop.main->UndoButton->isEnabled());
+    QVERIFY(!shop.main->PrintPreviewBtn->isEnabled());
+    QVERIFY(shop.main->NewRelBtn->isEnabled());
+    QVERIFY(shop.main->UndoButton->isEnabled());
     QVERIFY(shop.main->DeleteRelBtn->isEnabled());
     QCOMPARE(shop.main->Images.size(), 7);
     for (const QPixmap& marker : shop.main->Images)
