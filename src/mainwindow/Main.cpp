@@ -567,8 +567,8 @@ void TfrmMain::updateActions()
     const bool open = ModelIsOpen();
     const bool windows = DiagramWindowFactory() != nullptr;
     const bool diagram = ActiveDiagramWindow() != nullptr;
-    for (QAction* a : {NewSubModell, DeleteSubModel, SaveAllForms, CloseAllForms, DeleteRelationFromDataBase,
-                       DeleteForeignKeyFromDataBase, LocateTableAct, LocateSubmodelAct, FieldsInfoAct, IndexInfoAct,
+    for (QAction* a : {NewSubModell, DeleteSubModel, SaveAllForms, CloseAllForms, NewTableAct, UndoAct,
+                       DeleteRelationFromDataBase, DeleteForeignKeyFromDataBase, LocateTableAct, LocateSubmodelAct, FieldsInfoAct, IndexInfoAct,
                        PrimaryKeyInfoAct, ForeignKeyInfoAct, SqlEditorAct, SnippetsAct})
         a->setEnabled(open);
     OpenSubModel->setEnabled(open && windows);
@@ -578,10 +578,7 @@ void TfrmMain::updateActions()
         a->setEnabled(open && diagram);
     TileAct->setEnabled(!m_mdiArea->subWindowList().isEmpty());
     CascadeAct->setEnabled(TileAct->isEnabled());
-    // Not part of this build yet: shown, but off.
-    UndoAct->setEnabled(false);
     PrintPreviewAct->setEnabled(open && dynamic_cast<TFrmDiagram*>(ActiveDiagramWindow()) != nullptr);
-    NewTableAct->setEnabled(false);
     for (QWidget* w : {static_cast<QWidget*>(NewSubMBtn), static_cast<QWidget*>(DeleteSubModellBtn),
                        static_cast<QWidget*>(DeleteRelBtn), static_cast<QWidget*>(LocateRelation),
                        static_cast<QWidget*>(LocateSubModell), static_cast<QWidget*>(CheckAll),
