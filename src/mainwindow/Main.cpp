@@ -834,9 +834,13 @@ void TfrmMain::NewRelBtnClick()
         return;
     }
     RelationsDM->Relations->Refresh();
-    // The grid moves to the new table.
+    // The grid moves to the new table; "used" hides it, as no diagram shows it yet.
+    if (!LocateRelation->search(table) && !CheckAll->isChecked()) {
+        CheckAll->setChecked(true);
+        CheckAllClick();
+        LocateRelation->search(table);
+    }
     LocateRelation->setText(table);
-    LocateRelation->search(table);
 }
 
 void TfrmMain::DeleteRelBtnClick() { DeleteRelationFromDataBaseExecute(); }

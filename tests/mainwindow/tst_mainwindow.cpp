@@ -5,6 +5,7 @@
 #include "diagrams/DGOverviewFrm.h"
 #include "diagrams/SubModelPropFrm.h"
 #include "platform/widgets/DBEdit.h"
+#include "platform/widgets/DBGrid.h"
 #include "platform/widgets/IncrementalSearchEdit.h"
 #include "mainwindow/Startup.h"
 #include "platform/ui/Process.h"
@@ -12,8 +13,11 @@
 #include "repository/DemoDatabase.h"
 #include "repository/MDLoginFrm.h"
 #include "sqltools/FrmSqlEdit.h"
+#include "repository/UndoFrm.h"
 #include "tabledesign/DatabaseDeletions.h"
+#include "tabledesign/NewRelationFrm.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -52,6 +56,52 @@ int visibleSubWindows(QMdiArea* area)
     return n;
 }
 
+// Opens the cell's editor in the table dialog's column grid, types and confirms.
+void typeIntoCell(widgets::DBGrid* grid, int row, int column, const QString& text)
+{
+    const QModelIndex cell = grid->model()->index(row, column);
+    grid->setFocus();
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY2(editor, "no cell editor opened");
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+// Answers the table dialog: a table `name` with the one key column ID INTEGER,
+// confirmed, and the script confirmed in the SQL editor; or cancelled.
+void designTable(ModalPilot& pilot, const QString& name, bool confirm = true)
+{
+    pilot.on(QStringLiteral("FrmNewRelation"), [name, confirm](QWidget* w) {
+        auto* d = static_cast<TFrmNewRelation*>(w);
+        d->RelationNameEdit->setFocus();
+        QTest::keyClicks(d->RelationNameEdit, name);
+        QTest::mouseClick(d->AddNewRelationField, Qt::LeftButton);
+        typeIntoCell(d->RelationFieldGrid, 0, 0, QStringLiteral("ID"));
+        const QModelIndex type = d->RelationFieldGrid->model()->index(0, 1);
+        d->RelationFieldGrid->setCurrentIndex(type);
+        d->RelationFieldGrid->edit(type);
+        if (auto* combo = qobject_cast<QComboBox*>(QApplication::focusWidget())) {
+            combo->setCurrentIndex(combo->findText(QStringLiteral("INTEGER")));
+            QTest::keyClick(combo, Qt::Key_Return);
+            QCoreApplication::processEvents();
+        }
+        d->RelationFieldGrid->setCurrentIndex(d->RelationFieldGrid->model()->index(0, 4));
+        QTest::keyClick(d->RelationFieldGrid, Qt::Key_Space);
+        QTest::mouseClick(confirm ? d->RelOk : d->RelAbort, Qt::LeftButton);
+        // A refused design must not leave the test waiting.
+        if (d->isVisible())
+            QTest::mouseClick(d->RelAbort, Qt::LeftButton);
+        return true;
+    });
+    pilot.on(QStringLiteral("SqlEditFrm"), [](QWidget* w) {
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+        return true;
+    });
+}
+
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -75,6 +125,10 @@ private slots:
     void deleteForeignKey();
     void filters();
     void locate();
+    void newTableIsSelected_data();
+    void newTableIsSelected();
+    void newTableCancelled();
+    void undoWindowTakesBackANewTable();
     void tileAndCascade();
     void diagramToolsReachTheActiveWindow();
     void overviewFollowsTheActiveWindow();
@@ -429,6 +483,88 @@ void TestMainWindow::locate()
     QCOMPARE(shop.currentTable(), QStringLiteral("LONER"));
     QTest::keyClicks(shop.main->LocateSubModell, QStringLiteral("s3"));
     QCOMPARE(shop.currentSubmodel(), QStringLiteral("S3"));
+}
+
+void TestMainWindow::newTableIsSelected_data()
+{
+    QTest::addColumn<bool>("usedOnly");
+    QTest::newRow("all tables") << false;
+    // A new table is drawn nowhere yet: the list shows all tables again to select it.
+    QTest::newRow("used tables") << true;
+}
+
+void TestMainWindow::newTableIsSelected()
+{
+    QFETCH(bool, usedOnly);
+    Shop shop;
+    if (usedOnly) {
+        QTest::mouseClick(shop.main->CheckUsed, Qt::LeftButton);
+        QCOMPARE(shop.listedTables(), (QStringList{QStringLiteral("CHILD"), QStringLiteral("PARENT")}));
+    }
+    ModalPilot pilot;
+    designTable(pilot, QStringLiteral("invoice"));
+    QTest::mouseClick(shop.main->NewRelBtn, Qt::LeftButton);
+    QVERIFY2(shop.prompts.messages.isEmpty(), qPrintable(shop.prompts.messages.join(QLatin1Char('\n'))));
+    QCOMPARE(pilot.seen, (QStringList{QStringLiteral("FrmNewRelation"), QStringLiteral("SqlEditFrm")}));
+    QCOMPARE(shop.targetCount(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'INVOICE'")), 1);
+    QCOMPARE(IbMasterDM->ModellChangen->RecordCount(), 1);
+    QCOMPARE(shop.listedTables(), (QStringList{QStringLiteral("CHILD"), QStringLiteral("INVOICE"), QStringLiteral("LONER"),
+                                               QStringLiteral("PARENT")}));
+    QCOMPARE(shop.currentTable(), QStringLiteral("INVOICE"));
+    QCOMPARE(shop.main->RelationsGrid->currentIndex().row(), 1);
+    QCOMPARE(shop.main->LocateRelation->text(), QStringLiteral("INVOICE"));
+    QCOMPARE(shop.main->CheckAll->isChecked(), true);
+    // The columns of the new table follow the grid.
+    QCOMPARE(RelationsDM->RelationFields->RecordCount(), 1);
+}
+
+void TestMainWindow::newTableCancelled()
+{
+    Shop shop;
+    QVERIFY(RelationsDM->Relations->Locate(QStringLiteral("RDB$RELATION_NAME"), QStringLiteral("LONER")));
+    ModalPilot pilot;
+    designTable(pilot, QStringLiteral("invoice"), false);
+    QTest::mouseClick(shop.main->NewRelBtn, Qt::LeftButton);
+    QCOMPARE(pilot.seen, QStringList{QStringLiteral("FrmNewRelation")});
+    QVERIFY(shop.prompts.messages.isEmpty());
+    QCOMPARE(shop.targetCount(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'INVOICE'")), 0);
+    QCOMPARE(IbMasterDM->ModellChangen->RecordCount(), 0);
+    // The navigator stays where it was.
+    QCOMPARE(shop.currentTable(), QStringLiteral("LONER"));
+    QVERIFY(shop.main->LocateRelation->text().isEmpty());
+}
+
+void TestMainWindow::undoWindowTakesBackANewTable()
+{
+    Shop shop;
+    {
+        ModalPilot pilot;
+        designTable(pilot, QStringLiteral("invoice"));
+        QTest::mouseClick(shop.main->NewRelBtn, Qt::LeftButton);
+    }
+    QCOMPARE(shop.currentTable(), QStringLiteral("INVOICE"));
+    QVERIFY(shop.main->UndoButton->isEnabled());
+    ModalPilot pilot;
+    QStringList listed;
+    int rowsAfterUndo = -1;
+    pilot.on(QStringLiteral("UndoFormular"), [&](QWidget* w) {
+        auto* undo = static_cast<TUndoFormular*>(w);
+        QAbstractItemModel* m = undo->wwDBGrid1->model();
+        for (int row = 0; row < m->rowCount(); ++row)
+            listed << m->index(row, 1).data().toString();
+        QTest::mouseClick(undo->findChild<QRadioButton*>(QStringLiteral("UndoOption2")), Qt::LeftButton);
+        QTest::mouseClick(undo->Button5, Qt::LeftButton);
+        rowsAfterUndo = m->rowCount();
+        QTest::mouseClick(undo->BitBtn1, Qt::LeftButton);
+        return true;
+    });
+    QTest::mouseClick(shop.main->UndoButton, Qt::LeftButton);
+    QCOMPARE(pilot.seen, QStringList{QStringLiteral("UndoFormular")});
+    QVERIFY2(shop.prompts.messages.isEmpty(), qPrintable(shop.prompts.messages.join(QLatin1Char('\n'))));
+    QCOMPARE(listed, QStringList{QStringLiteral("INVOICE")});
+    QCOMPARE(rowsAfterUndo, 0);
+    QCOMPARE(shop.targetCount(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'INVOICE'")), 0);
+    QCOMPARE(shop.listedTables(), (QStringList{QStringLiteral("CHILD"), QStringLiteral("LONER"), QStringLiteral("PARENT")}));
 }
 
 void TestMainWindow::tileAndCascade()
