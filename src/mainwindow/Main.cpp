@@ -69,6 +69,7 @@ QString notYet(const QString& what)
 // ---------------------------------------------------------------- the table list
 
 const char* const TRelationsGrid::TableMimeType = "application/x-relvane-table";
+std::function<void(QDrag*)> TRelationsGrid::DragRunner;
 
 TRelationsGrid::TRelationsGrid(QWidget* parent) : widgets::DBGrid(parent) {}
 
@@ -98,7 +99,12 @@ void TRelationsGrid::mouseMoveEvent(QMouseEvent* event)
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
     m_pressedTable.clear();
-    drag->exec(Qt::CopyAction);
+    if (DragRunner) {
+        DragRunner(drag);
+        drag->deleteLater();
+    } else {
+        drag->exec(Qt::CopyAction);
+    }
 }
 
 // ---------------------------------------------------------------- building
