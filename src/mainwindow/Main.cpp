@@ -250,7 +250,13 @@ void TfrmMain::buildActions()
     connect(ForeignKeyInfoAct, &QAction::triggered, this, [] { ShowForeignKeyInfo(); });
     connect(SqlEditorAct, &QAction::triggered, this, &TfrmMain::showSqlEditor);
     connect(SnippetsAct, &QAction::triggered, this, &TfrmMain::showSnippets);
-    connect(HelpAct, &QAction::triggered, this, [this] { ShowHelp(HelpKeyOf(this)); });
+    connect(HelpAct, &QAction::triggered, this, [this] {
+        // F1 in a diagram window opens the diagram window's page.
+        QMdiSubWindow* sub = m_mdiArea->currentSubWindow();
+        QWidget* focus = QApplication::focusWidget();
+        const bool inDiagram = sub && sub->widget() && focus && sub->isAncestorOf(focus);
+        ShowHelp(HelpKeyOf(inDiagram ? sub->widget() : this));
+    });
     connect(AboutAct, &QAction::triggered, this, &TfrmMain::showAbout);
     connect(ExitAct, &QAction::triggered, this, &QWidget::close);
 }
@@ -643,6 +649,9 @@ IDiagramWindow* TfrmMain::FindDiagramWindow(const QString& submodel) const
 QMdiSubWindow* TfrmMain::addDiagramWindow(IDiagramWindow* window, const QString& name)
 {
     QWidget* widget = window->Window();
+    // Named after its submodel; its help page keeps the name the window had.
+    if (widget->property("helpFile").toString().isEmpty() && !widget->objectName().isEmpty())
+        widget->setProperty("helpFile", widget->objectName());
     widget->setObjectName(name);
     widget->setWindowTitle(name);
     QMdiSubWindow* sub = m_mdiArea->addSubWindow(widget);

@@ -2,6 +2,7 @@
 // databases; diagram windows are recording stand-ins.
 #include "../repository/Pilot.h"
 #include "Shop.h"
+#include "TableDesign.h"
 #include "diagrams/DGOverviewFrm.h"
 #include "diagrams/SubModelPropFrm.h"
 #include "platform/widgets/DBEdit.h"
@@ -54,52 +55,6 @@ int visibleSubWindows(QMdiArea* area)
     for (QMdiSubWindow* sub : area->subWindowList())
         n += sub->isVisible() ? 1 : 0;
     return n;
-}
-
-// Opens the cell's editor in the table dialog's column grid, types and confirms.
-void typeIntoCell(widgets::DBGrid* grid, int row, int column, const QString& text)
-{
-    const QModelIndex cell = grid->model()->index(row, column);
-    grid->setFocus();
-    grid->setCurrentIndex(cell);
-    grid->edit(cell);
-    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    QVERIFY2(editor, "no cell editor opened");
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
-}
-
-// Answers the table dialog: a table `name` with the one key column ID INTEGER,
-// confirmed, and the script confirmed in the SQL editor; or cancelled.
-void designTable(ModalPilot& pilot, const QString& name, bool confirm = true)
-{
-    pilot.on(QStringLiteral("FrmNewRelation"), [name, confirm](QWidget* w) {
-        auto* d = static_cast<TFrmNewRelation*>(w);
-        d->RelationNameEdit->setFocus();
-        QTest::keyClicks(d->RelationNameEdit, name);
-        QTest::mouseClick(d->AddNewRelationField, Qt::LeftButton);
-        typeIntoCell(d->RelationFieldGrid, 0, 0, QStringLiteral("ID"));
-        const QModelIndex type = d->RelationFieldGrid->model()->index(0, 1);
-        d->RelationFieldGrid->setCurrentIndex(type);
-        d->RelationFieldGrid->edit(type);
-        if (auto* combo = qobject_cast<QComboBox*>(QApplication::focusWidget())) {
-            combo->setCurrentIndex(combo->findText(QStringLiteral("INTEGER")));
-            QTest::keyClick(combo, Qt::Key_Return);
-            QCoreApplication::processEvents();
-        }
-        d->RelationFieldGrid->setCurrentIndex(d->RelationFieldGrid->model()->index(0, 4));
-        QTest::keyClick(d->RelationFieldGrid, Qt::Key_Space);
-        QTest::mouseClick(confirm ? d->RelOk : d->RelAbort, Qt::LeftButton);
-        // A refused design must not leave the test waiting.
-        if (d->isVisible())
-            QTest::mouseClick(d->RelAbort, Qt::LeftButton);
-        return true;
-    });
-    pilot.on(QStringLiteral("SqlEditFrm"), [](QWidget* w) {
-        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
-        return true;
-    });
 }
 
 } // namespace

@@ -1,14 +1,20 @@
-// Dragging a table out of the navigator's table list into a diagram window, on real
-// databases. Offscreen no drag can run to its end, so the test takes what the grid
-// hands to the drag and drops that into a real diagram window.
+// The navigator and real diagram windows in the main window, on real databases:
+// dragging a table out of the table list into a diagram window, and the diagram
+// window's help page. Offscreen no drag can run to its end, so the test takes what
+// the grid hands to the drag and drops that into the diagram window.
 #include "../repository/Pilot.h"
 #include "Shop.h"
+#include "TableDesign.h"
 #include "diagrams/DiagramFrm.h"
 #include "diagrams/DiagramRecords.h"
 #include "diagrams/TableShapes.h"
+#include "mainwindow/HelpViewer.h"
+#include "platform/widgets/IncrementalSearchEdit.h"
 #include "platform/diagram/DiagramBox.h"
 
 #include <QDrag>
+#include <QToolButton>
+#include <QPainter>
 #include <QMimeData>
 
 using namespace testsupport;
@@ -50,8 +56,11 @@ private slots:
     void dragCarriesTheRowUnderTheMouse();
     void noDrag_data();
     void noDrag();
+    void helpInADiagramWindow();
+    void placeNewTable();
 
 private:
+    TFrmDiagram* openD(Shop& shop);
     TFrmDiagramFactory m_factory;
     QList<Dragged> m_drags;
 };
@@ -78,15 +87,23 @@ void TestNavigatorDrag::cleanupTestCase()
 
 void TestNavigatorDrag::init() { m_drags.clear(); }
 
-void TestNavigatorDrag::dragCarriesTheRowUnderTheMouse()
+// A new submodel "D", opened in a real diagram window.
+TFrmDiagram* TestNavigatorDrag::openD(Shop& shop)
 {
-    Shop shop;
     SetDiagramWindowFactory(&m_factory);
     shop.repo(QStringLiteral("INSERT INTO SUBMODELL (MODELLID, SUBMODELLNAME) VALUES (%1, 'D')").arg(shop.model));
     IbMasterDM->Submodell->Refresh();
-    QVERIFY(IbMasterDM->Submodell->Locate(QStringLiteral("SUBMODELLNAME"), QStringLiteral("D")));
+    if (!IbMasterDM->Submodell->Locate(QStringLiteral("SUBMODELLNAME"), QStringLiteral("D")))
+        return nullptr;
     shop.main->OpenSubModel->trigger();
-    auto* diagram = dynamic_cast<TFrmDiagram*>(shop.main->FindDiagramWindow(QStringLiteral("D")));
+    SetDiagramWindowFactory(&shop.factory);
+    return dynamic_cast<TFrmDiagram*>(shop.main->FindDiagramWindow(QStringLiteral("D")));
+}
+
+void TestNavigatorDrag::dragCarriesTheRowUnderTheMouse()
+{
+    Shop shop;
+    TFrmDiagram* diagram = openD(shop);
     QVERIFY(diagram);
 
     TRelationsGrid* grid = shop.main->RelationsGrid;
@@ -126,7 +143,6 @@ void TestNavigatorDrag::dragCarriesTheRowUnderTheMouse()
                                            "RELATION_NAME = 'PARENT'")),
              1);
     QVERIFY(shop.prompts.messages.isEmpty());
-    SetDiagramWindowFactory(&shop.factory);
 }
 
 void TestNavigatorDrag::noDrag_data()
@@ -150,6 +166,67 @@ void TestNavigatorDrag::noDrag()
     move(viewport, pressAt + QPoint(40, 6), button);
     QTest::mouseRelease(viewport, button, Qt::NoModifier, pressAt + QPoint(40, 6));
     QVERIFY(m_drags.isEmpty());
+}
+
+void TestNavigatorDrag::helpInADiagramWindow()
+{
+    Shop shop;
+    TFrmDiagram* diagram = openD(shop);
+    QVERIFY(diagram);
+    // The window carries its submodel's name; its help page is the diagram window's.
+    QCOMPARE(diagram->objectName(), QStringLiteral("D"));
+    QVERIFY(HasHelpPage(HelpKeyOf(diagram)));
+    shop.main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(shop.main.get()));
+    diagram->DiagramBox->setFocus();
+    QTest::keyClick(diagram->DiagramBox, Qt::Key_F1);
+    QVERIFY(HelpViewer());
+    QCOMPARE(HelpViewer()->CurrentKey(), QStringLiteral("FrmDiagram"));
+    // Elsewhere in the main window, the main window's page.
+    shop.main->LocateRelation->setFocus();
+    QTest::keyClick(shop.main->LocateRelation, Qt::Key_F1);
+    QCOMPARE(HelpViewer()->CurrentKey(), QStringLiteral("frmMain"));
+    const QString folder = qEnvironmentVariable("RELVANE_SCREENSHOTS");
+    if (!folder.isEmpty()) {
+        // The main window with the help open on a page of its own, as the user sees both.
+        diagram->DiagramBox->setFocus();
+        shop.main->HelpAct->trigger();
+        HelpViewer()->resize(560, 520);
+        for (const char* page : {"FrmDiagram", "FrmNewRelation"}) {
+            HelpViewer()->ShowPage(QString::fromLatin1(page));
+            QCoreApplication::processEvents();
+            QPixmap shot = shop.main->grab();
+            QPainter painter(&shot);
+            painter.drawPixmap(shot.width() - HelpViewer()->width() - 24, 70, HelpViewer()->grab());
+            painter.end();
+            QVERIFY(shot.save(QDir(folder).filePath(QStringLiteral("help-%1.png").arg(QString::fromLatin1(page)))));
+        }
+    }
+    delete HelpViewer();
+}
+
+void TestNavigatorDrag::placeNewTable()
+{
+    // As the program installs it at start.
+    DiagramActions().NewTable = NewTableAction;
+    Shop shop;
+    TFrmDiagram* diagram = openD(shop);
+    QVERIFY(diagram);
+    ModalPilot pilot;
+    designTable(pilot, QStringLiteral("invoice"));
+    QTest::mouseClick(shop.main->SpeedButton1, Qt::LeftButton);
+    QCOMPARE(diagram->Mode(), static_cast<int>(PlaceTableMode));
+    diagram->DCUserActorMouseUp(Qt::LeftButton, {300, 200}, nullptr);
+    DiagramActions() = {};
+    QVERIFY2(shop.prompts.messages.isEmpty(), qPrintable(shop.prompts.messages.join(QLatin1Char('\n'))));
+    QCOMPARE(pilot.seen, (QStringList{QStringLiteral("FrmNewRelation"), QStringLiteral("SqlEditFrm")}));
+    QCOMPARE(diagram->DiagramBox->Vertices().size(), 1);
+    QString table;
+    QVERIFY(FindVertexRecord(QStringLiteral("D"), diagram->DiagramBox->Vertices().first()->Id(), table));
+    QCOMPARE(table, QStringLiteral("INVOICE"));
+    QCOMPARE(shop.targetCount(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'INVOICE'")), 1);
+    QVERIFY(shop.listedTables().contains(QStringLiteral("INVOICE")));
+    QCOMPARE(diagram->Mode(), static_cast<int>(EditMode));
 }
 
 int main(int argc, char** argv)
