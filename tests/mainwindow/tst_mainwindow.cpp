@@ -15,6 +15,8 @@
 #include "repository/MDLoginFrm.h"
 #include "sqltools/FrmSqlEdit.h"
 #include "repository/UndoFrm.h"
+#include "sqltools/DBCodeEditor.h"
+#include "tabledesign/FrmExpandMemo.h"
 #include "tabledesign/DatabaseDeletions.h"
 #include "tabledesign/NewRelationFrm.h"
 
@@ -84,6 +86,7 @@ private slots:
     void newTableIsSelected();
     void newTableCancelled();
     void undoWindowTakesBackANewTable();
+    void undoWindowEditsTheStoredTexts();
     void tileAndCascade();
     void diagramToolsReachTheActiveWindow();
     void overviewFollowsTheActiveWindow();
@@ -520,6 +523,52 @@ void TestMainWindow::undoWindowTakesBackANewTable()
     QCOMPARE(rowsAfterUndo, 0);
     QCOMPARE(shop.targetCount(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'INVOICE'")), 0);
     QCOMPARE(shop.listedTables(), (QStringList{QStringLiteral("CHILD"), QStringLiteral("LONER"), QStringLiteral("PARENT")}));
+}
+
+void TestMainWindow::undoWindowEditsTheStoredTexts()
+{
+    Shop shop;
+    {
+        ModalPilot pilot;
+        designTable(pilot, QStringLiteral("invoice"));
+        QTest::mouseClick(shop.main->NewRelBtn, Qt::LeftButton);
+    }
+    ModalPilot pilot;
+    QStringList shown;
+    int memos = 0;
+    int stored = -1;
+    pilot.on(QStringLiteral("MemoExpandFrm"), [&](QWidget* w) {
+        auto* memo = static_cast<TMemoExpandFrm*>(w);
+        shown << memo->windowTitle() + QLatin1Char('=') + memo->DBMemo->text();
+        // The undo statement is corrected and saved; the old text is only looked at.
+        if (memos++ == 0) {
+            memo->DBMemo->setText(QStringLiteral("drop table INVOICE"));
+            QTest::mouseClick(memo->BitBtn1, Qt::LeftButton);
+        } else {
+            memo->DBMemo->setText(QStringLiteral("not saved"));
+            QTest::mouseClick(memo->BitBtn2, Qt::LeftButton);
+        }
+        return true;
+    });
+    pilot.on(QStringLiteral("UndoFormular"), [&](QWidget* w) {
+        auto* undo = static_cast<TUndoFormular*>(w);
+        QTest::mouseClick(undo->Button2, Qt::LeftButton);
+        QTest::mouseClick(undo->Button1, Qt::LeftButton);
+        stored = shop.repoCount(QStringLiteral(
+            "select count(*) from modellchange where cast(undostatement as varchar(100)) = 'drop table INVOICE' "
+            "and coalesce(cast(oldsql as varchar(100)), '') = ''"));
+        QTest::mouseClick(undo->findChild<QRadioButton*>(QStringLiteral("UndoOption2")), Qt::LeftButton);
+        QTest::mouseClick(undo->Button5, Qt::LeftButton);
+        QTest::mouseClick(undo->BitBtn1, Qt::LeftButton);
+        return true;
+    });
+    QVERIFY(shop.main->UndoButton->isEnabled());
+    QTest::mouseClick(shop.main->UndoButton, Qt::LeftButton);
+    QVERIFY2(shop.prompts.messages.isEmpty(), qPrintable(shop.prompts.messages.join(QLatin1Char('\n'))));
+    QCOMPARE(shown, (QStringList{QStringLiteral("UNDOSTATEMENT=DROP TABLE INVOICE"), QStringLiteral("OLDSQL=")}));
+    QCOMPARE(stored, 1);
+    QCOMPARE(shop.targetCount(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'INVOICE'")), 0);
+    QCOMPARE(IbMasterDM->ModellChangen->RecordCount(), 0);
 }
 
 void TestMainWindow::tileAndCascade()
