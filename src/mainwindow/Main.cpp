@@ -580,8 +580,8 @@ void TfrmMain::updateActions()
     const bool windows = DiagramWindowFactory() != nullptr;
     const bool diagram = ActiveDiagramWindow() != nullptr;
     for (QAction* a : {NewSubModell, DeleteSubModel, SaveAllForms, CloseAllForms, NewTableAct, UndoAct,
-                       DeleteRelationFromDataBase, DeleteForeignKeyFromDataBase, LocateTableAct, LocateSubmodelAct, FieldsInfoAct, IndexInfoAct,
-                       PrimaryKeyInfoAct, ForeignKeyInfoAct, SqlEditorAct, SnippetsAct})
+                       DeleteRelationFromDataBase, DeleteForeignKeyFromDataBase, LocateTableAct, LocateSubmodelAct,
+                       FieldsInfoAct, IndexInfoAct, PrimaryKeyInfoAct, ForeignKeyInfoAct, SqlEditorAct, SnippetsAct})
         a->setEnabled(open);
     OpenSubModel->setEnabled(open && windows);
     OpenSubModel->setToolTip(windows ? QString() : notYet(QStringLiteral("the diagram window")));
