@@ -69,6 +69,7 @@ QString notYet(const QString& what)
 // ---------------------------------------------------------------- the table list
 
 const char* const TRelationsGrid::TableMimeType = "application/x-relvane-table";
+std::function<void(QDrag*)> TRelationsGrid::DragRunner;
 
 TRelationsGrid::TRelationsGrid(QWidget* parent) : widgets::DBGrid(parent) {}
 
@@ -98,7 +99,12 @@ void TRelationsGrid::mouseMoveEvent(QMouseEvent* event)
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
     m_pressedTable.clear();
-    drag->exec(Qt::CopyAction);
+    if (DragRunner) {
+        DragRunner(drag);
+        drag->deleteLater();
+    } else {
+        drag->exec(Qt::CopyAction);
+    }
 }
 
 // ---------------------------------------------------------------- building
@@ -244,7 +250,13 @@ void TfrmMain::buildActions()
     connect(ForeignKeyInfoAct, &QAction::triggered, this, [] { ShowForeignKeyInfo(); });
     connect(SqlEditorAct, &QAction::triggered, this, &TfrmMain::showSqlEditor);
     connect(SnippetsAct, &QAction::triggered, this, &TfrmMain::showSnippets);
-    connect(HelpAct, &QAction::triggered, this, [this] { ShowHelp(HelpKeyOf(this)); });
+    connect(HelpAct, &QAction::triggered, this, [this] {
+        // F1 in a diagram window opens the diagram window's page.
+        QMdiSubWindow* sub = m_mdiArea->currentSubWindow();
+        QWidget* focus = QApplication::focusWidget();
+        const bool inDiagram = sub && sub->widget() && focus && sub->isAncestorOf(focus);
+        ShowHelp(HelpKeyOf(inDiagram ? sub->widget() : this));
+    });
     connect(AboutAct, &QAction::triggered, this, &TfrmMain::showAbout);
     connect(ExitAct, &QAction::triggered, this, &QWidget::close);
 }
@@ -567,9 +579,9 @@ void TfrmMain::updateActions()
     const bool open = ModelIsOpen();
     const bool windows = DiagramWindowFactory() != nullptr;
     const bool diagram = ActiveDiagramWindow() != nullptr;
-    for (QAction* a : {NewSubModell, DeleteSubModel, SaveAllForms, CloseAllForms, DeleteRelationFromDataBase,
-                       DeleteForeignKeyFromDataBase, LocateTableAct, LocateSubmodelAct, FieldsInfoAct, IndexInfoAct,
-                       PrimaryKeyInfoAct, ForeignKeyInfoAct, SqlEditorAct, SnippetsAct})
+    for (QAction* a : {NewSubModell, DeleteSubModel, SaveAllForms, CloseAllForms, NewTableAct, UndoAct,
+                       DeleteRelationFromDataBase, DeleteForeignKeyFromDataBase, LocateTableAct, LocateSubmodelAct,
+                       FieldsInfoAct, IndexInfoAct, PrimaryKeyInfoAct, ForeignKeyInfoAct, SqlEditorAct, SnippetsAct})
         a->setEnabled(open);
     OpenSubModel->setEnabled(open && windows);
     OpenSubModel->setToolTip(windows ? QString() : notYet(QStringLiteral("the diagram window")));
@@ -578,9 +590,7 @@ void TfrmMain::updateActions()
         a->setEnabled(open && diagram);
     TileAct->setEnabled(!m_mdiArea->subWindowList().isEmpty());
     CascadeAct->setEnabled(TileAct->isEnabled());
-    UndoAct->setEnabled(open);
     PrintPreviewAct->setEnabled(open && dynamic_cast<TFrmDiagram*>(ActiveDiagramWindow()) != nullptr);
-    NewTableAct->setEnabled(open);
     for (QWidget* w : {static_cast<QWidget*>(NewSubMBtn), static_cast<QWidget*>(DeleteSubModellBtn),
                        static_cast<QWidget*>(DeleteRelBtn), static_cast<QWidget*>(LocateRelation),
                        static_cast<QWidget*>(LocateSubModell), static_cast<QWidget*>(CheckAll),
@@ -639,6 +649,9 @@ IDiagramWindow* TfrmMain::FindDiagramWindow(const QString& submodel) const
 QMdiSubWindow* TfrmMain::addDiagramWindow(IDiagramWindow* window, const QString& name)
 {
     QWidget* widget = window->Window();
+    // Named after its submodel; its help page keeps the name the window had.
+    if (widget->property("helpFile").toString().isEmpty() && !widget->objectName().isEmpty())
+        widget->setProperty("helpFile", widget->objectName());
     widget->setObjectName(name);
     widget->setWindowTitle(name);
     QMdiSubWindow* sub = m_mdiArea->addSubWindow(widget);
@@ -836,9 +849,13 @@ void TfrmMain::NewRelBtnClick()
         return;
     }
     RelationsDM->Relations->Refresh();
-    // The grid moves to the new table.
+    // The grid moves to the new table; "used" hides it, as no diagram shows it yet.
+    if (!LocateRelation->search(table) && !CheckAll->isChecked()) {
+        CheckAll->setChecked(true);
+        CheckAllClick();
+        LocateRelation->search(table);
+    }
     LocateRelation->setText(table);
-    LocateRelation->search(table);
 }
 
 void TfrmMain::DeleteRelBtnClick() { DeleteRelationFromDataBaseExecute(); }

@@ -14,6 +14,7 @@
 
 class QAction;
 class QDockWidget;
+class QDrag;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -34,6 +35,9 @@ class TRelationsGrid : public widgets::DBGrid {
 public:
     explicit TRelationsGrid(QWidget* parent = nullptr);
     static const char* const TableMimeType;
+    // Runs a drag the grid has started; QDrag::exec when unset. Where no real drag
+    // can run (offscreen), a test looks at what would be dropped.
+    static std::function<void(QDrag* drag)> DragRunner;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -17,9 +17,17 @@
 #include "repository/MDLoginFrm.h"
 #include "repository/MDPropFrm.h"
 #include "repository/RestoreInterbaseFrm.h"
+#include "repository/UndoFrm.h"
 #include "repository/UserAdminFrm.h"
 #include "sqltools/FrmSnippets.h"
 #include "sqltools/FrmSqlEdit.h"
+#include "tabledesign/CheckConstTblFrm.h"
+#include "tabledesign/CheckPropertyFrm.h"
+#include "tabledesign/FieldEditAddFrm.h"
+#include "tabledesign/ForeignKeyPropFrm.h"
+#include "tabledesign/FrmExpandMemo.h"
+#include "tabledesign/IndexPropFrm.h"
+#include "tabledesign/NewRelationFrm.h"
 
 #include <QAbstractButton>
 #include <QDirIterator>
@@ -82,6 +90,14 @@ void TestHelp::helpButtons_data()
     QTest::newRow("primary key") << DialogMaker([] { return new TFrmParentKeyInfo; }) << "FrmParentKeyInfo";
     QTest::newRow("fields") << DialogMaker([] { return new TFrmFieldsInfo; }) << "FrmFieldsInfo";
     QTest::newRow("indexes") << DialogMaker([] { return new TFrmIndexInfo; }) << "FrmIndexInfo";
+    QTest::newRow("undo") << DialogMaker([] { return new TUndoFormular; }) << "UndoFormular";
+    QTest::newRow("memo") << DialogMaker([] { return new TMemoExpandFrm; }) << "MemoExpandFrm";
+    QTest::newRow("new table") << DialogMaker([] { return new TFrmNewRelation; }) << "FrmNewRelation";
+    QTest::newRow("add field") << DialogMaker([] { return new TFrmFieldEditAdd; }) << "FrmFieldEditAdd";
+    QTest::newRow("foreign key") << DialogMaker([] { return new TFrmForeignKeyRelation; }) << "FrmForeignKeyRelation";
+    QTest::newRow("index") << DialogMaker([] { return new TFrmIndexProp; }) << "FrmIndexProp";
+    QTest::newRow("column check") << DialogMaker([] { return new TFrmCheckProperty; }) << "FrmCheckProperty";
+    QTest::newRow("table check") << DialogMaker([] { return new TFrmTRCheck; }) << "FrmTRCheck";
     // Last: the login drops the connections when it is created.
     QTest::newRow("login") << DialogMaker([] { return new TFrmLoginMD; }) << "LoginDlg";
 }

@@ -2,9 +2,11 @@
 // databases; diagram windows are recording stand-ins.
 #include "../repository/Pilot.h"
 #include "Shop.h"
+#include "TableDesign.h"
 #include "diagrams/DGOverviewFrm.h"
 #include "diagrams/SubModelPropFrm.h"
 #include "platform/widgets/DBEdit.h"
+#include "platform/widgets/DBGrid.h"
 #include "platform/widgets/IncrementalSearchEdit.h"
 #include "mainwindow/Startup.h"
 #include "platform/ui/Process.h"
@@ -12,8 +14,13 @@
 #include "repository/DemoDatabase.h"
 #include "repository/MDLoginFrm.h"
 #include "sqltools/FrmSqlEdit.h"
+#include "repository/UndoFrm.h"
+#include "sqltools/DBCodeEditor.h"
+#include "tabledesign/FrmExpandMemo.h"
 #include "tabledesign/DatabaseDeletions.h"
+#include "tabledesign/NewRelationFrm.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -75,6 +82,11 @@ private slots:
     void deleteForeignKey();
     void filters();
     void locate();
+    void newTableIsSelected_data();
+    void newTableIsSelected();
+    void newTableCancelled();
+    void undoWindowTakesBackANewTable();
+    void undoWindowEditsTheStoredTexts();
     void tileAndCascade();
     void diagramToolsReachTheActiveWindow();
     void overviewFollowsTheActiveWindow();
@@ -437,6 +449,134 @@ void TestMainWindow::locate()
     QCOMPARE(shop.currentTable(), QStringLiteral("LONER"));
     QTest::keyClicks(shop.main->LocateSubModell, QStringLiteral("s3"));
     QCOMPARE(shop.currentSubmodel(), QStringLiteral("S3"));
+}
+
+void TestMainWindow::newTableIsSelected_data()
+{
+    QTest::addColumn<bool>("usedOnly");
+    QTest::newRow("all tables") << false;
+    // A new table is drawn nowhere yet: the list shows all tables again to select it.
+    QTest::newRow("used tables") << true;
+}
+
+void TestMainWindow::newTableIsSelected()
+{
+    QFETCH(bool, usedOnly);
+    Shop shop;
+    if (usedOnly) {
+        QTest::mouseClick(shop.main->CheckUsed, Qt::LeftButton);
+        QCOMPARE(shop.listedTables(), (QStringList{QStringLiteral("CHILD"), QStringLiteral("PARENT")}));
+    }
+    ModalPilot pilot;
+    designTable(pilot, QStringLiteral("invoice"));
+    QTest::mouseClick(shop.main->NewRelBtn, Qt::LeftButton);
+    QVERIFY2(shop.prompts.messages.isEmpty(), qPrintable(shop.prompts.messages.join(QLatin1Char('\n'))));
+    QCOMPARE(pilot.seen, (QStringList{QStringLiteral("FrmNewRelation"), QStringLiteral("SqlEditFrm")}));
+    QCOMPARE(shop.targetCount(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'INVOICE'")), 1);
+    QCOMPARE(IbMasterDM->ModellChangen->RecordCount(), 1);
+    QCOMPARE(shop.listedTables(), (QStringList{QStringLiteral("CHILD"), QStringLiteral("INVOICE"), QStringLiteral("LONER"),
+                                               QStringLiteral("PARENT")}));
+    QCOMPARE(shop.currentTable(), QStringLiteral("INVOICE"));
+    QCOMPARE(shop.main->RelationsGrid->currentIndex().row(), 1);
+    QCOMPARE(shop.main->LocateRelation->text(), QStringLiteral("INVOICE"));
+    QCOMPARE(shop.main->CheckAll->isChecked(), true);
+    // The columns of the new table follow the grid.
+    QCOMPARE(RelationsDM->RelationFields->RecordCount(), 1);
+}
+
+void TestMainWindow::newTableCancelled()
+{
+    Shop shop;
+    QVERIFY(RelationsDM->Relations->Locate(QStringLiteral("RDB$RELATION_NAME"), QStringLiteral("LONER")));
+    ModalPilot pilot;
+    designTable(pilot, QStringLiteral("invoice"), false);
+    QTest::mouseClick(shop.main->NewRelBtn, Qt::LeftButton);
+    QCOMPARE(pilot.seen, QStringList{QStringLiteral("FrmNewRelation")});
+    QVERIFY(shop.prompts.messages.isEmpty());
+    QCOMPARE(shop.targetCount(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'INVOICE'")), 0);
+    QCOMPARE(IbMasterDM->ModellChangen->RecordCount(), 0);
+    // The navigator stays where it was.
+    QCOMPARE(shop.currentTable(), QStringLiteral("LONER"));
+    QVERIFY(shop.main->LocateRelation->text().isEmpty());
+}
+
+void TestMainWindow::undoWindowTakesBackANewTable()
+{
+    Shop shop;
+    {
+        ModalPilot pilot;
+        designTable(pilot, QStringLiteral("invoice"));
+        QTest::mouseClick(shop.main->NewRelBtn, Qt::LeftButton);
+    }
+    QCOMPARE(shop.currentTable(), QStringLiteral("INVOICE"));
+    QVERIFY(shop.main->UndoButton->isEnabled());
+    ModalPilot pilot;
+    QStringList listed;
+    int rowsAfterUndo = -1;
+    pilot.on(QStringLiteral("UndoFormular"), [&](QWidget* w) {
+        auto* undo = static_cast<TUndoFormular*>(w);
+        QAbstractItemModel* m = undo->wwDBGrid1->model();
+        for (int row = 0; row < m->rowCount(); ++row)
+            listed << m->index(row, 1).data().toString();
+        QTest::mouseClick(undo->findChild<QRadioButton*>(QStringLiteral("UndoOption2")), Qt::LeftButton);
+        QTest::mouseClick(undo->Button5, Qt::LeftButton);
+        rowsAfterUndo = m->rowCount();
+        QTest::mouseClick(undo->BitBtn1, Qt::LeftButton);
+        return true;
+    });
+    QTest::mouseClick(shop.main->UndoButton, Qt::LeftButton);
+    QCOMPARE(pilot.seen, QStringList{QStringLiteral("UndoFormular")});
+    QVERIFY2(shop.prompts.messages.isEmpty(), qPrintable(shop.prompts.messages.join(QLatin1Char('\n'))));
+    QCOMPARE(listed, QStringList{QStringLiteral("INVOICE")});
+    QCOMPARE(rowsAfterUndo, 0);
+    QCOMPARE(shop.targetCount(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'INVOICE'")), 0);
+    QCOMPARE(shop.listedTables(), (QStringList{QStringLiteral("CHILD"), QStringLiteral("LONER"), QStringLiteral("PARENT")}));
+}
+
+void TestMainWindow::undoWindowEditsTheStoredTexts()
+{
+    Shop shop;
+    {
+        ModalPilot pilot;
+        designTable(pilot, QStringLiteral("invoice"));
+        QTest::mouseClick(shop.main->NewRelBtn, Qt::LeftButton);
+    }
+    ModalPilot pilot;
+    QStringList shown;
+    int memos = 0;
+    int stored = -1;
+    pilot.on(QStringLiteral("MemoExpandFrm"), [&](QWidget* w) {
+        auto* memo = static_cast<TMemoExpandFrm*>(w);
+        shown << memo->windowTitle() + QLatin1Char('=') + memo->DBMemo->text();
+        // The undo statement is corrected and saved; the old text is only looked at.
+        if (memos++ == 0) {
+            memo->DBMemo->setText(QStringLiteral("drop table INVOICE"));
+            QTest::mouseClick(memo->BitBtn1, Qt::LeftButton);
+        } else {
+            memo->DBMemo->setText(QStringLiteral("not saved"));
+            QTest::mouseClick(memo->BitBtn2, Qt::LeftButton);
+        }
+        return true;
+    });
+    pilot.on(QStringLiteral("UndoFormular"), [&](QWidget* w) {
+        auto* undo = static_cast<TUndoFormular*>(w);
+        QTest::mouseClick(undo->Button2, Qt::LeftButton);
+        QTest::mouseClick(undo->Button1, Qt::LeftButton);
+        stored = shop.repoCount(QStringLiteral(
+            "select count(*) from modellchange where cast(undostatement as varchar(100)) = 'drop table INVOICE' "
+            "and coalesce(cast(oldsql as varchar(100)), '') = ''"));
+        QTest::mouseClick(undo->findChild<QRadioButton*>(QStringLiteral("UndoOption2")), Qt::LeftButton);
+        QTest::mouseClick(undo->Button5, Qt::LeftButton);
+        QTest::mouseClick(undo->BitBtn1, Qt::LeftButton);
+        return true;
+    });
+    QVERIFY(shop.main->UndoButton->isEnabled());
+    QTest::mouseClick(shop.main->UndoButton, Qt::LeftButton);
+    QVERIFY2(shop.prompts.messages.isEmpty(), qPrintable(shop.prompts.messages.join(QLatin1Char('\n'))));
+    QCOMPARE(shown, (QStringList{QStringLiteral("UNDOSTATEMENT=DROP TABLE INVOICE"), QStringLiteral("OLDSQL=")}));
+    QCOMPARE(stored, 1);
+    QCOMPARE(shop.targetCount(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'INVOICE'")), 0);
+    QCOMPARE(IbMasterDM->ModellChangen->RecordCount(), 0);
 }
 
 void TestMainWindow::tileAndCascade()
