@@ -561,11 +561,6 @@ QString KeyClause(const Constraint& c)
     return text + UsingIndex(c);
 }
 
-bool InCreateTable(const Constraint& c)
-{
-    return c.type == QLatin1String("PRIMARY KEY") || c.type == QLatin1String("UNIQUE");
-}
-
 } // namespace
 
 QStringList CreateTableStatement(const Schema& schema, const Table& t)
