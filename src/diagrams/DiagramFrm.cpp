@@ -11,6 +11,7 @@
 #include "catalogue/InfoPKeyFrm.h"
 #include "platform/diagram/DiagramActors.h"
 #include "platform/diagram/DiagramBox.h"
+#include "platform/diagram/EdgeRouter.h"
 #include "platform/fb/FbStatement.h"
 #include "platform/ui/Prompts.h"
 #include "repository/DMIbMaster.h"
@@ -594,8 +595,11 @@ void TFrmDiagram::DiagramBoxAfterAddObject(TDCObject* object)
                             .arg(PendingEdgeName, name()));
         return;
     }
-    if (!Reconciling)
+    if (!Reconciling) {
+        // Around the boxes in its way, like the lines the update draws.
+        dc::TDCEdgeRouter(DiagramBox).Route(static_cast<TDCEdge*>(object));
         SaveDiagram();
+    }
 }
 
 // ---------------------------------------------------------------- reconciliation
@@ -689,6 +693,7 @@ void TFrmDiagram::UpdateGraphics()
         if (auto* v = dynamic_cast<TDCVertex*>(DiagramBox->FindObject(r.id)))
             vertexOf.insert(r.table, v);
     QSet<QString> drawn;
+    QList<int> added;
     for (const EdgeRow& r : edgeRows())
         drawn.insert(r.name + QLatin1Char('\n') + r.source);
     for (const ForeignKey& k : keys) {
@@ -701,12 +706,21 @@ void TFrmDiagram::UpdateGraphics()
         PendingTargetTable = k.target;
         const QPointF from = source->ConnectionPointTowards(target->ConnectionRect().center());
         const QPointF to = target->ConnectionPointTowards(source->ConnectionRect().center());
-        if (DiagramBox->AddObject(NewReferenceEdge(source, target, from, to))) {
+        TReferenceEdge* edge = NewReferenceEdge(source, target, from, to);
+        if (DiagramBox->AddObject(edge)) {
+            added << edge->Id();
             drawn.insert(k.name + QLatin1Char('\n') + k.source);
             LastUpdateChanges << QStringLiteral("Drew reference %1 from %2 to %3").arg(k.name, k.source, k.target);
         }
     }
     Reconciling = false;
+    // New lines go around the boxes in their way.
+    if (!added.isEmpty()) {
+        const dc::TDCEdgeRouter router(DiagramBox);
+        for (int id : std::as_const(added))
+            if (auto* e = dynamic_cast<TDCEdge*>(DiagramBox->FindObject(id)))
+                router.Route(e);
+    }
     // Walking may have moved the submodel query: the active window's submodel is current again.
     ReselectActiveSubmodel();
     DiagramBox->Redraw();
@@ -870,11 +884,13 @@ bool TFrmDiagram::AutoLayout()
 {
     DiagramPlacement before;
     QString error;
-    if (!LayoutDiagram(DiagramBox, before, error)) {
+    DiagramRoutes routes;
+    if (!LayoutDiagram(DiagramBox, before, error, &routes)) {
         ui::ShowMessage(QStringLiteral("The diagram could not be laid out: %1.").arg(error));
         return false;
     }
     m_beforeLayout = before;
+    m_routesBeforeLayout = routes;
     UndoLayoutAct->setEnabled(true);
     return true;
 }
@@ -883,8 +899,9 @@ void TFrmDiagram::UndoLayout()
 {
     if (m_beforeLayout.isEmpty())
         return;
-    ApplyPlacement(DiagramBox, m_beforeLayout);
+    ApplyPlacement(DiagramBox, m_beforeLayout, m_routesBeforeLayout);
     m_beforeLayout.clear();
+    m_routesBeforeLayout.clear();
     UndoLayoutAct->setEnabled(false);
 }
 

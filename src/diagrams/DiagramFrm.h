@@ -195,6 +195,7 @@ private:
     bool m_filterLifted = false;
     bool m_watchingArea = false;
     DiagramPlacement m_beforeLayout;
+    DiagramRoutes m_routesBeforeLayout;
 };
 
 class TFrmDiagramFactory : public IDiagramWindowFactory {

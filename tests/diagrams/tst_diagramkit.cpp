@@ -490,28 +490,44 @@ void TestDiagramKit::overviewFramesTheVisiblePart()
 {
     Fixture f;
     f.box.setColor(QColor(0, 128, 128));
-    f.vertex({200, 200});
-    f.vertex({1800, 1800});
+    f.vertex({400, 300});
+    f.vertex({1400, 1100});
     f.box.setScale(100);
+    f.box.CenterOn({900, 700});
     TDCOverviewBox overview;
     overview.resize(133, 159);
     overview.setDiagram(&f.box);
     overview.show();
     QVERIFY(QTest::qWaitForWindowExposed(&overview));
+    const QImage img = overview.grab().toImage();
     const auto frameColor = [&] {
-        const QImage img = overview.grab().toImage();
+        const QImage shot = overview.grab().toImage();
         const QRectF fr = overview.FrameRect();
-        return img.pixelColor(QPoint(qRound(fr.center().x()), qRound(fr.top())));
+        return shot.pixelColor(QPoint(qRound(fr.center().x()), qRound(fr.top())));
     };
-    // 800 x 600 of a 2000 x 2000 canvas at the top left.
+    // The drawing, not the mostly empty canvas, fills the width and is centred.
+    const QRectF mini = overview.MiniatureRect();
+    QVERIFY2(mini.width() > 130, qPrintable(QString::number(mini.width())));
+    QVERIFY(std::fabs(mini.top() - (159 - mini.bottom())) < 1.5);
+    const auto teal = [&img](QPoint p) {
+        const QColor c = img.pixelColor(p);
+        return std::abs(c.red()) + std::abs(c.green() - 128) + std::abs(c.blue() - 128) < 8;
+    };
+    // The corners away from the boxes show the diagram's colour.
+    QVERIFY(teal(QPoint(qRound(mini.right()) - 3, qRound(mini.top()) + 3)));
+    QVERIFY(teal(QPoint(qRound(mini.left()) + 3, qRound(mini.bottom()) - 3)));
+    // An 800 x 600 view in the middle of it.
     const QRectF fr = overview.FrameRect();
     QVERIFY(std::fabs(fr.width() / fr.height() - 800.0 / 600.0) < 0.1);
+    QVERIFY(mini.contains(fr));
     QCOMPARE(frameColor(), QColor(Qt::black));
     overview.setActive(true);
     QCOMPARE(frameColor(), QColor(Qt::red));
-    // Pressing in the miniature moves the view there.
-    QTest::mouseClick(&overview, Qt::LeftButton, {}, QPoint(100, 100));
-    QVERIFY(f.box.VisibleRect().contains(QPointF(100, 100) * (2000.0 / 133)));
+    // Pressing in the miniature moves the view there: the first box's corner of it.
+    const QPointF firstBox = mini.topLeft() + QPointF(mini.width() * 0.15, mini.height() * 0.15);
+    QTest::mouseClick(&overview, Qt::LeftButton, {}, firstBox.toPoint());
+    QVERIFY(f.box.VisibleRect().contains(QPointF(400, 300)));
+    QVERIFY(!f.box.VisibleRect().contains(QPointF(1400, 1100)));
     QVERIFY(overview.FrameRect() != fr);
     const QString folder = qEnvironmentVariable("RELVANE_SCREENSHOTS");
     if (!folder.isEmpty())

@@ -64,10 +64,12 @@ private slots:
     void reconcilesChangesMadeOutside();
     void storedDiagramReopensIdentical();
     void overviewUnbindsFromADestroyedWindow();
+    void droppedTableLeavesEverySubmodel();
     void demoByMouse();
 
 private:
-    TFrmDiagram* openD(Shop& shop);
+    TFrmDiagram* openD(Shop& shop) { return openNew(shop, QStringLiteral("D")); }
+    TFrmDiagram* openNew(Shop& shop, const QString& submodel);
     TFrmDiagramFactory m_factory;
 };
 
@@ -85,16 +87,16 @@ void TestDiagramWindow::init()
     SelectedObject.clear();
 }
 
-// A new submodel "D", opened in a real diagram window.
-TFrmDiagram* TestDiagramWindow::openD(Shop& shop)
+// A new submodel, opened in a real diagram window.
+TFrmDiagram* TestDiagramWindow::openNew(Shop& shop, const QString& submodel)
 {
     SetDiagramWindowFactory(&m_factory);
-    shop.repo(QStringLiteral("INSERT INTO SUBMODELL (MODELLID, SUBMODELLNAME) VALUES (%1, 'D')").arg(shop.model));
+    shop.repo(QStringLiteral("INSERT INTO SUBMODELL (MODELLID, SUBMODELLNAME) VALUES (%1, '%2')").arg(shop.model).arg(submodel));
     IbMasterDM->Submodell->Refresh();
-    if (!IbMasterDM->Submodell->Locate(QStringLiteral("SUBMODELLNAME"), QStringLiteral("D")))
+    if (!IbMasterDM->Submodell->Locate(QStringLiteral("SUBMODELLNAME"), submodel))
         return nullptr;
     shop.main->OpenSubModel->trigger();
-    auto* w = dynamic_cast<TFrmDiagram*>(shop.main->FindDiagramWindow(QStringLiteral("D")));
+    auto* w = dynamic_cast<TFrmDiagram*>(shop.main->FindDiagramWindow(submodel));
     if (w) {
         shop.main->resize(1400, 900);
         w->parentWidget()->resize(900, 600);
@@ -321,6 +323,43 @@ void TestDiagramWindow::overviewUnbindsFromADestroyedWindow()
     QVERIFY(!overview.DCOverviewBox->Diagram());
     QVERIFY(!overview.IsActive());
     FrmDGoverview = nullptr;
+}
+
+// Dropping a table from one window takes its boxes, vertex rows and edge rows out of
+// every submodel: open windows (D, E) and closed ones (S1, S2, S3).
+void TestDiagramWindow::droppedTableLeavesEverySubmodel()
+{
+    Shop shop;
+    TFrmDiagram* d = openD(shop);
+    TFrmDiagram* e = openNew(shop, QStringLiteral("E"));
+    QVERIFY(d && e);
+    for (TFrmDiagram* w : {d, e}) {
+        w->DiagramBoxDragDrop(shop.main->RelationsGrid, {150, 150}, QStringLiteral("PARENT"));
+        w->DiagramBoxDragDrop(shop.main->RelationsGrid, {500, 350}, QStringLiteral("CHILD"));
+        w->UpdateGraphics();
+        QCOMPARE(w->DiagramBox->Edges().size(), 1);
+    }
+    QCOMPARE(shop.repoCount(QStringLiteral("SELECT COUNT(*) FROM MODELLVERTICES WHERE RELATION_NAME = 'CHILD'")), 5);
+    QCOMPARE(shop.repoCount(QStringLiteral("SELECT COUNT(*) FROM MODELLEDGES")), 4);
+
+    d->ShowPopup = [](QMenu*, const QPoint&) {};
+    QTest::mouseClick(d->DiagramBox->viewport(), Qt::RightButton, {}, viewPointOf(d, QStringLiteral("CHILD")));
+    shop.prompts.confirmAnswers = {true, true, true};
+    d->DeletefromDatabase1->trigger();
+    QCOMPARE(shop.targetCount(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'CHILD'")), 0);
+    QCOMPARE(shop.repoCount(QStringLiteral("SELECT COUNT(*) FROM MODELLVERTICES WHERE RELATION_NAME = 'CHILD'")), 0);
+    QCOMPARE(shop.repoCount(QStringLiteral("SELECT COUNT(*) FROM MODELLEDGES")), 0);
+    QCOMPARE(shop.repoCount(QStringLiteral("SELECT COUNT(*) FROM MODELLVERTICES WHERE RELATION_NAME = 'PARENT'")), 4);
+    for (TFrmDiagram* w : {d, e}) {
+        QCOMPARE(w->DiagramBox->Vertices().size(), 1);
+        QVERIFY(w->DiagramBox->Edges().isEmpty());
+        QString table;
+        QVERIFY(FindVertexRecord(w->objectName(), w->DiagramBox->Vertices().first()->Id(), table));
+        QCOMPARE(table, QStringLiteral("PARENT"));
+        // Nothing left for the update to mend.
+        w->UpdateGraphics();
+        QCOMPARE(w->LastUpdateChanges, QStringList());
+    }
 }
 
 // A fresh demo, logged in through the login dialog: its tables dropped into "Sales",
