@@ -587,6 +587,11 @@ void TFrmDiagram::DiagramBoxAfterAddObject(TDCObject* object)
 {
     if (!isReference(object) || PendingSourceTable.isEmpty() || PendingTargetTable.isEmpty())
         return;
+    if (Reconciling) {
+        // The update writes the rows of all the lines it drew at once, afterwards.
+        m_reconciledRows.append({PendingEdgeName, PendingSourceTable, PendingTargetTable, object->Id()});
+        return;
+    }
     if (!AddEdgeRecord(name(), PendingEdgeName, PendingSourceTable, object->Id(), EdgeKindReference,
                        PendingTargetTable)) {
         // A refused row takes its edge along; the key itself stays in the database.
@@ -595,11 +600,9 @@ void TFrmDiagram::DiagramBoxAfterAddObject(TDCObject* object)
                             .arg(PendingEdgeName, name()));
         return;
     }
-    if (!Reconciling) {
-        // Around the boxes in its way, like the lines the update draws.
-        dc::TDCEdgeRouter(DiagramBox).Route(static_cast<TDCEdge*>(object));
-        SaveDiagram();
-    }
+    // Around the boxes in its way, like the lines the update draws.
+    dc::TDCEdgeRouter(DiagramBox).Route(static_cast<TDCEdge*>(object));
+    SaveDiagram();
 }
 
 // ---------------------------------------------------------------- reconciliation
@@ -694,6 +697,7 @@ void TFrmDiagram::UpdateGraphics()
             vertexOf.insert(r.table, v);
     QSet<QString> drawn;
     QList<int> added;
+    m_reconciledRows.clear();
     for (const EdgeRow& r : edgeRows())
         drawn.insert(r.name + QLatin1Char('\n') + r.source);
     for (const ForeignKey& k : keys) {
@@ -714,6 +718,18 @@ void TFrmDiagram::UpdateGraphics()
         }
     }
     Reconciling = false;
+    QString error;
+    if (!AddEdgeRecords(name(), m_reconciledRows, error)) {
+        // Without their rows the new lines would be orphans: they go again.
+        for (const EdgeRecord& r : std::as_const(m_reconciledRows))
+            if (TDCObject* o = DiagramBox->FindObject(r.id))
+                DiagramBox->RemoveObject(o);
+        LastUpdateChanges << QStringLiteral("The %1 references drawn could not be recorded and were taken out again: %2")
+                                 .arg(m_reconciledRows.size())
+                                 .arg(error);
+        added.clear();
+    }
+    m_reconciledRows.clear();
     // New lines go around the boxes in their way.
     if (!added.isEmpty()) {
         const dc::TDCEdgeRouter router(DiagramBox);
@@ -724,9 +740,14 @@ void TFrmDiagram::UpdateGraphics()
     // Walking may have moved the submodel query: the active window's submodel is current again.
     ReselectActiveSubmodel();
     DiagramBox->Redraw();
-    if (!LastUpdateChanges.isEmpty())
-        ui::ShowMessage(QStringLiteral("Submodel %1 was brought up to date:\n\n%2")
-                            .arg(name(), LastUpdateChanges.join(QLatin1Char('\n'))));
+    if (!LastUpdateChanges.isEmpty()) {
+        // A message box of thousands of lines helps nobody: the first ones and a count.
+        constexpr int shown = 25;
+        QStringList lines = LastUpdateChanges.mid(0, shown);
+        if (LastUpdateChanges.size() > shown)
+            lines << QStringLiteral("... and %1 more changes").arg(LastUpdateChanges.size() - shown);
+        ui::ShowMessage(QStringLiteral("Submodel %1 was brought up to date:\n\n%2").arg(name(), lines.join(QLatin1Char('\n'))));
+    }
 }
 
 // ---------------------------------------------------------------- pressing and popups

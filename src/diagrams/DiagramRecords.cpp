@@ -111,6 +111,50 @@ bool AddEdgeRecord(const QString& submodel, const QString& edgeName, const QStri
     return true;
 }
 
+bool AddEdgeRecords(const QString& submodel, const QList<EdgeRecord>& rows, QString& error)
+{
+    if (!LocateSubmodel(submodel)) {
+        error = QStringLiteral("the submodel cannot be found");
+        return false;
+    }
+    if (rows.isEmpty())
+        return true;
+    // One commit for all: a commit per row costs a disk flush each.
+    fb::Transaction transaction(IbMasterDM->IBModellConnection);
+    try {
+        transaction.start();
+        fb::Statement st(IbMasterDM->IBModellConnection, &transaction);
+        st.prepare(QStringLiteral("INSERT INTO MODELLEDGES (MODELLID, SUBMODELLNAME, EDGENAME, EDGETYPE, EDGE_ID,"
+                                  " SOURCE_RELATION, TARGET_RELATION) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                   false);
+        const QVariant model = value(IbMasterDM->Submodell, "MODELLID");
+        const QVariant name = value(IbMasterDM->Submodell, "SUBMODELLNAME");
+        for (const EdgeRecord& r : rows) {
+            st.setParam(0, model);
+            st.setParam(1, name);
+            st.setParam(2, r.name);
+            st.setParam(3, EdgeKindReference);
+            st.setParam(4, r.id);
+            st.setParam(5, r.source);
+            st.setParam(6, r.target);
+            st.execute();
+        }
+        transaction.commit();
+    } catch (const fb::Error& e) {
+        if (transaction.inTransaction()) {
+            try {
+                transaction.rollback();
+            } catch (const fb::Error&) {
+            }
+        }
+        error = e.text();
+        return false;
+    }
+    if (IbMasterDM->ModellEdges->Active())
+        IbMasterDM->ModellEdges->Refresh();
+    return true;
+}
+
 bool FindVertexRecord(const QString& submodel, int id, QString& table)
 {
     TSqlQuery* v = IbMasterDM ? IbMasterDM->ModellVertices : nullptr;

@@ -82,6 +82,7 @@ private slots:
     void cleanupTestCase();
     void vertexRows();
     void edgeRows();
+    void manyEdgeRowsAllOrNone();
     void findWithTwoRowsOfOneIdFails();
     void vertexTakesItsEdgeRowsAlong();
     void droppedTableLosesItsEdgeRowsEverywhere();
@@ -165,6 +166,25 @@ void TestDiagramRecords::edgeRows()
     QVERIFY(!FindEdgeRecord(QStringLiteral("Main"), 3, name));
     QVERIFY(FindEdgeRecord(QStringLiteral("Other"), 9, name));
     QCOMPARE(r.count(QStringLiteral("SELECT COUNT(*) FROM MODELLEDGES")), 1);
+}
+
+void TestDiagramRecords::manyEdgeRowsAllOrNone()
+{
+    Repo r;
+    QString error;
+    QVERIFY(AddEdgeRecords(QStringLiteral("Main"), {{"FK_B_A", "B", "A", 3}, {"FK_C_B", "C", "B", 4}}, error));
+    QVERIFY(LocateSubmodel(QStringLiteral("Main")));
+    QCOMPARE(rows(IbMasterDM->ModellEdges, "EDGENAME"), QStringList({"FK_B_A", "FK_C_B"}));
+    QString name;
+    QVERIFY(FindEdgeRecord(QStringLiteral("Main"), 4, name));
+    QCOMPARE(IbMasterDM->ModellEdges->FieldByName(QStringLiteral("SOURCE_RELATION"))->AsString(), QStringLiteral("C"));
+    // The third row repeats a name: none of them is written.
+    QVERIFY(!AddEdgeRecords(QStringLiteral("Main"),
+                            {{"FK_D_A", "D", "A", 5}, {"FK_E_A", "E", "A", 6}, {"FK_B_A", "B", "A", 7}}, error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(r.count(QStringLiteral("SELECT COUNT(*) FROM MODELLEDGES")), 2);
+    QVERIFY(!AddEdgeRecords(QStringLiteral("Gone"), {{"FK_D_A", "D", "A", 5}}, error));
+    QCOMPARE(r.count(QStringLiteral("SELECT COUNT(*) FROM MODELLEDGES")), 2);
 }
 
 void TestDiagramRecords::findWithTwoRowsOfOneIdFails()
