@@ -114,6 +114,30 @@ static QPoint viewPointOf(TFrmDiagram* w, const QString& table)
     return {};
 }
 
+// Lines that run through a box other than their own two, named "SOURCE>TARGET@BOX".
+static QStringList linesThroughBoxes(TFrmDiagram* w)
+{
+    QStringList crossings;
+    const auto title = [](dc::TDCVertex* v) { return v->StyleItem(QStringLiteral("Felder"))->text; };
+    for (dc::TDCEdge* e : w->DiagramBox->Edges()) {
+        const QPolygonF points = e->Points();
+        for (dc::TDCVertex* v : w->DiagramBox->Vertices()) {
+            if (v == e->Source() || v == e->Target())
+                continue;
+            const QRectF inside = v->BoundsRect().adjusted(1, 1, -1, -1);
+            bool through = false;
+            for (qsizetype i = 1; i < points.size() && !through; ++i) {
+                const QLineF run(points[i - 1], points[i]);
+                for (qreal t = 0; t <= 1 && !through; t += 1 / std::max<qreal>(1, run.length() / 2))
+                    through = inside.contains(run.pointAt(t));
+            }
+            if (through)
+                crossings << title(e->Source()) + QLatin1Char('>') + title(e->Target()) + QLatin1Char('@') + title(v);
+        }
+    }
+    return crossings;
+}
+
 void TestDiagramWindow::dropsAcceptOnlyTheNavigatorsTable()
 {
     Shop shop;
@@ -412,8 +436,11 @@ void TestDiagramWindow::demoByMouse()
         QVERIFY(w->DiagramBox->Vertices().size() >= 12);
         w->UpdateGraphics();
         QVERIFY(w->DiagramBox->Edges().size() >= 10);
+        // In the grid as dropped, the lines find their way between the boxes.
+        QCOMPARE(linesThroughBoxes(w), QStringList());
         // The automatic layout: parents above children, no two boxes overlapping, undoable.
         const DiagramPlacement dropped = CurrentPlacement(w->DiagramBox);
+        const DiagramRoutes droppedRoutes = CurrentRoutes(w->DiagramBox);
         QVERIFY(w->AutoLayout());
         const QList<dc::TDCVertex*> boxes = w->DiagramBox->Vertices();
         for (int i = 0; i < boxes.size(); ++i)
@@ -422,6 +449,7 @@ void TestDiagramWindow::demoByMouse()
         for (dc::TDCEdge* e : w->DiagramBox->Edges())
             if (!e->IsLoop())
                 QVERIFY(e->Target()->BoundsRect().bottom() < e->Source()->BoundsRect().top());
+        QCOMPARE(linesThroughBoxes(w), QStringList());
         const QString shots = qEnvironmentVariable("RELVANE_SCREENSHOTS");
         w->FitToWindow();
         QCoreApplication::processEvents();
@@ -429,6 +457,7 @@ void TestDiagramWindow::demoByMouse()
             QVERIFY(main.grab().save(QDir(shots).filePath(QStringLiteral("diagram-window-layout.png"))));
         w->UndoLayout();
         QCOMPARE(CurrentPlacement(w->DiagramBox), dropped);
+        QCOMPARE(CurrentRoutes(w->DiagramBox), droppedRoutes);
         w->FitToWindow();
         QVERIFY(w->FindTable(QStringLiteral("ORDERS")));
         QVERIFY(QTest::qWaitForWindowExposed(&main));

@@ -62,7 +62,8 @@ QPolygonF withoutStraightThroughPoints(const std::vector<QPointF>& points)
 
 } // namespace
 
-QPolygonF RouteAround(const QRectF& source, const QRectF& target, const QList<QRectF>& obstacles, qreal clearance)
+QPolygonF RouteAround(const QRectF& source, const QRectF& target, const QList<QRectF>& obstacles, qreal clearance,
+                      const std::function<qreal(const QPointF& a, const QPointF& b)>& extraCost)
 {
     const auto snap = [](qreal v) { return std::round(v); };
     const auto grow = [&](const QRectF& r) {
@@ -79,13 +80,12 @@ QPolygonF RouteAround(const QRectF& source, const QRectF& target, const QList<QR
     for (const QRectF& o : obstacles)
         rects.push_back(grow(o));
 
-    // The grid: every border of every (grown) rectangle and the two centres' lines.
+    // The grid: every border of every (grown) rectangle, a second lane beyond each,
+    // and the two centres' lines.
     std::vector<qreal> xs{cs.x(), ct.x()}, ys{cs.y(), ct.y()};
     for (const QRectF& r : rects) {
-        xs.push_back(r.left());
-        xs.push_back(r.right());
-        ys.push_back(r.top());
-        ys.push_back(r.bottom());
+        xs.insert(xs.end(), {r.left(), r.right(), r.left() - clearance, r.right() + clearance});
+        ys.insert(ys.end(), {r.top(), r.bottom(), r.top() - clearance, r.bottom() + clearance});
     }
     for (auto* v : {&xs, &ys}) {
         std::sort(v->begin(), v->end());
@@ -182,7 +182,9 @@ QPolygonF RouteAround(const QRectF& source, const QRectF& target, const QList<QR
             if (!step(i, j, nd, ni, nj))
                 continue;
             const qreal length = std::abs(xs[size_t(ni)] - xs[size_t(i)]) + std::abs(ys[size_t(nj)] - ys[size_t(j)]);
-            const qreal next = c + length + (nd == d ? 0 : kBendCost);
+            qreal next = c + length + (nd == d ? 0 : kBendCost);
+            if (extraCost)
+                next += extraCost(QPointF(xs[size_t(i)], ys[size_t(j)]), QPointF(xs[size_t(ni)], ys[size_t(nj)]));
             const size_t ns = state(ni, nj, nd);
             if (next < cost[ns]) {
                 cost[ns] = next;
@@ -272,13 +274,46 @@ void TDCEdgeRouter::Route(TDCEdge* edge) const
         straight();
         return;
     }
-    const QPolygonF path = RouteAround(s, t, obstacles, Clearance);
+    const QPolygonF path = RouteAround(s, t, obstacles, Clearance, [&](const QPointF& a, const QPointF& b) {
+        return sharedCost(a, b, source, target);
+    });
     if (path.size() < 2) {
         straight();
         return;
     }
+    remember(path, source, target);
     edge->setPoints(path);
     edge->UpdateEnds();
+}
+
+qreal TDCEdgeRouter::sharedCost(const QPointF& a, const QPointF& b, const TDCVertex* source,
+                                const TDCVertex* target) const
+{
+    const bool horizontal = a.y() == b.y();
+    const auto& lines = horizontal ? m_horizontal : m_vertical;
+    const auto it = lines.constFind(qint64(std::llround(horizontal ? a.y() : a.x())));
+    if (it == lines.constEnd())
+        return 0;
+    const qreal lo = horizontal ? std::min(a.x(), b.x()) : std::min(a.y(), b.y());
+    const qreal hi = horizontal ? std::max(a.x(), b.x()) : std::max(a.y(), b.y());
+    qreal shared = 0;
+    for (const Run& r : *it)
+        if (r.source != source && r.target != target)
+            shared += std::max<qreal>(0, std::min(hi, r.to) - std::max(lo, r.from));
+    // Sharing a run with an unrelated line reads wrong: a detour of three times its length is better.
+    return shared * 3;
+}
+
+void TDCEdgeRouter::remember(const QPolygonF& path, const TDCVertex* source, const TDCVertex* target) const
+{
+    for (qsizetype i = 1; i < path.size(); ++i) {
+        const QPointF a = path[i - 1], b = path[i];
+        if (a.y() == b.y())
+            m_horizontal[qint64(std::llround(a.y()))].append(
+                {std::min(a.x(), b.x()), std::max(a.x(), b.x()), source, target});
+        else if (a.x() == b.x())
+            m_vertical[qint64(std::llround(a.x()))].append({std::min(a.y(), b.y()), std::max(a.y(), b.y()), source, target});
+    }
 }
 
 void TDCEdgeRouter::RouteAll(const QList<TDCEdge*>& edges) const

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPolygonF>
 #include <QRectF>
+#include <functional>
 
 namespace dc {
 
@@ -17,8 +18,11 @@ class TDCVertex;
 
 // An orthogonal path from the centre of source to the centre of target that keeps
 // `clearance` away from every obstacle (and from source and target, apart from its
-// first and last run). Empty when there is none among the obstacles given.
-QPolygonF RouteAround(const QRectF& source, const QRectF& target, const QList<QRectF>& obstacles, qreal clearance);
+// first and last run). Empty when there is none among the obstacles given. Each gap
+// offers two lanes along either box; `extraCost`, when given, adds to the cost of a
+// run from a to b (so that lines keep off runs other lines use already).
+QPolygonF RouteAround(const QRectF& source, const QRectF& target, const QList<QRectF>& obstacles, qreal clearance,
+                      const std::function<qreal(const QPointF& a, const QPointF& b)>& extraCost = {});
 
 class TDCEdgeRouter {
 public:
@@ -37,6 +41,17 @@ private:
     // Bounds of the vertices meeting area, but for the two given.
     QList<QRectF> near(const QRectF& area, const TDCVertex* skipA, const TDCVertex* skipB) const;
     static quint64 key(int bx, int by);
+    // The runs of the lines this router led so far, by their line (rounded y of a
+    // horizontal run, x of a vertical one): a later line shares them only with a
+    // line of the same source or target, where a shared run reads right.
+    struct Run {
+        qreal from, to;
+        const TDCVertex* source;
+        const TDCVertex* target;
+    };
+    qreal sharedCost(const QPointF& a, const QPointF& b, const TDCVertex* source, const TDCVertex* target) const;
+    void remember(const QPolygonF& path, const TDCVertex* source, const TDCVertex* target) const;
+    mutable QHash<qint64, QList<Run>> m_horizontal, m_vertical;
     static constexpr qreal kBucket = 400;
     QList<QRectF> m_rects;
     QList<const TDCVertex*> m_vertices;
