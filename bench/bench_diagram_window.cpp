@@ -6,10 +6,12 @@
 //            checks (nothing to change).
 //   "Boxes": every table with its row, no references; the update draws every
 //            reference and inserts its row.
+//   "Stale": as "Drawn", plus boxes and rows of tables (and their references) that
+//            are not in the database; the update removes them.
 // Also the automatic layout of 200 of the tables with their references. Prints the
 // figures and the goals; asserts nothing.
 //
-//   bench_diagram_window [--tables N] [--db PATH] [--layout N] [--runs N]
+//   bench_diagram_window [--tables N] [--db PATH] [--layout N] [--runs N] [--gone N]
 
 #include "SchemaGenerator.h"
 
@@ -130,7 +132,22 @@ QByteArray storedDiagram(const Schema& s, bool withReferences)
     return box.SaveToStream(TabellenTemplate);
 }
 
-void prepareRepository(const QString& repo, const QString& schemaPath, const Schema& s)
+// The schema plus `gone` tables that are not in the database, each referring to the one
+// before: rows and boxes of tables dropped outside the program.
+Schema withGoneTables(const Schema& s, int gone)
+{
+    Schema out = s;
+    for (int i = 0; i < gone; ++i) {
+        const QString name = QStringLiteral("GONE_%1").arg(i, 4, 10, QLatin1Char('0'));
+        out.tables << name;
+        out.columns.insert(name, {QStringLiteral("ID=0"), QStringLiteral("PREVIOUS_ID=3")});
+        if (i > 0)
+            out.keys.append({QStringLiteral("FK_GONE_%1").arg(i), name, out.tables[out.tables.size() - 2]});
+    }
+    return out;
+}
+
+void prepareRepository(const QString& repo, const QString& schemaPath, const Schema& s, const Schema& stale)
 {
     repository::CreateRepository(repo, benchsupport::BenchUser(), benchsupport::BenchPassword());
     std::unique_ptr<fb::Connection> c(connectTo(repo));
@@ -154,26 +171,28 @@ void prepareRepository(const QString& repo, const QString& schemaPath, const Sch
                    false);
     fb::Statement edge(c.get(), &tr);
     edge.prepare(QStringLiteral("insert into MODELLEDGES (MODELLID, SUBMODELLNAME, EDGENAME, EDGETYPE, EDGE_ID, "
-                                "SOURCE_RELATION, TARGET_RELATION) values (1, 'Drawn', ?, 1, ?, ?, ?)"),
+                                "SOURCE_RELATION, TARGET_RELATION) values (1, ?, ?, 1, ?, ?, ?)"),
                  false);
-    for (const QString& submodel : {QStringLiteral("Drawn"), QStringLiteral("Boxes")}) {
-        const bool drawn = submodel == QLatin1String("Drawn");
+    for (const QString& submodel : {QStringLiteral("Drawn"), QStringLiteral("Boxes"), QStringLiteral("Stale")}) {
+        const bool drawn = submodel != QLatin1String("Boxes");
+        const Schema& pictured = submodel == QLatin1String("Stale") ? stale : s;
         run(QStringLiteral("insert into SUBMODELL (MODELLID, SUBMODELLNAME, DIAGRAM) values (1, ?, ?)"),
-            {submodel, storedDiagram(s, drawn)});
-        for (int i = 0; i < s.tables.size(); ++i) {
+            {submodel, storedDiagram(pictured, drawn)});
+        for (int i = 0; i < pictured.tables.size(); ++i) {
             vertex.setParam(0, submodel);
-            vertex.setParam(1, s.tables[i]);
+            vertex.setParam(1, pictured.tables[i]);
             vertex.setParam(2, i + 1);
             vertex.execute();
         }
         if (!drawn)
             continue;
         // Edge ids follow the vertices in the order the picture added them.
-        for (int k = 0; k < s.keys.size(); ++k) {
-            edge.setParam(0, s.keys[k].name);
-            edge.setParam(1, int(s.tables.size()) + k + 1);
-            edge.setParam(2, s.keys[k].source);
-            edge.setParam(3, s.keys[k].target);
+        for (int k = 0; k < pictured.keys.size(); ++k) {
+            edge.setParam(0, submodel);
+            edge.setParam(1, pictured.keys[k].name);
+            edge.setParam(2, int(pictured.tables.size()) + k + 1);
+            edge.setParam(3, pictured.keys[k].source);
+            edge.setParam(4, pictured.keys[k].target);
             edge.execute();
         }
     }
@@ -217,7 +236,7 @@ TFrmDiagram* open(TfrmMain& main, const QString& submodel, Figures& figure)
 // Closes and destroys every diagram window without saving (the runs must start alike).
 void closeAll(TfrmMain& main)
 {
-    for (const QString& name : {QStringLiteral("Drawn"), QStringLiteral("Boxes")})
+    for (const QString& name : {QStringLiteral("Drawn"), QStringLiteral("Boxes"), QStringLiteral("Stale")})
         if (IDiagramWindow* w = main.FindDiagramWindow(name))
             delete w->Window()->parentWidget();
     QCoreApplication::processEvents();
@@ -240,11 +259,14 @@ int main(int argc, char** argv)
                                        QStringLiteral("n"), QStringLiteral("200"));
     const QCommandLineOption runsOpt(QStringLiteral("runs"), QStringLiteral("Repetitions of each step."),
                                      QStringLiteral("n"), QStringLiteral("3"));
-    parser.addOptions({tablesOpt, dbOpt, layoutOpt, runsOpt});
+    const QCommandLineOption goneOpt(QStringLiteral("gone"), QStringLiteral("Tables of \"Stale\" not in the database."),
+                                     QStringLiteral("n"), QStringLiteral("500"));
+    parser.addOptions({tablesOpt, dbOpt, layoutOpt, runsOpt, goneOpt});
     parser.process(app);
     const int tables = parser.value(tablesOpt).toInt();
     const int layoutTables = parser.value(layoutOpt).toInt();
     const int runs = std::max(1, parser.value(runsOpt).toInt());
+    const int gone = std::max(1, parser.value(goneOpt).toInt());
     const QString path = parser.isSet(dbOpt) ? parser.value(dbOpt) : benchsupport::DefaultSchemaPath(tables);
     benchsupport::EnsureSchemaDatabase(path, tables, false, [](const QString& line) { out() << line << Qt::endl; });
 
@@ -261,7 +283,8 @@ int main(int argc, char** argv)
 
     QTemporaryDir repoDir;
     const QString repo = repoDir.filePath(QStringLiteral("Modell.gdb"));
-    prepareRepository(repo, path, schema);
+    const Schema stale = withGoneTables(schema, gone);
+    prepareRepository(repo, path, schema, stale);
     settings::SetRepositoryPath(repo);
     CreateDataModules();
     ui::ScriptedPrompts prompts;
@@ -333,6 +356,18 @@ int main(int argc, char** argv)
             m->ModellEdges->Refresh();
             closeAll(main);
         }
+        // Once only: the update deletes what the next run would need.
+        Figures openStale, updateStale;
+        int staleChanges = 0, staleBoxes = 0;
+        if (TFrmDiagram* w = open(main, QStringLiteral("Stale"), openStale)) {
+            QElapsedTimer t;
+            t.start();
+            w->UpdateGraphics();
+            updateStale.add(elapsedMs(t));
+            staleChanges = int(w->LastUpdateChanges.size());
+            staleBoxes = int(w->DiagramBox->Vertices().size());
+            closeAll(main);
+        }
         prompts.messages.clear();
         out() << QStringLiteral("open \"Drawn\" (%1 boxes, %2 references) with the first paint: %3")
                      .arg(schema.tables.size())
@@ -350,6 +385,13 @@ int main(int argc, char** argv)
                      .arg(updateBoxes.text())
               << Qt::endl;
         out() << QStringLiteral("UpdateGraphics on \"Boxes\" again (nothing to change): %1").arg(updateAgain.text())
+              << Qt::endl;
+        out() << QStringLiteral("UpdateGraphics on \"Stale\" (%1 tables gone from the database with their references; "
+                                "%2 changes listed, %3 boxes left): %4")
+                     .arg(gone)
+                     .arg(staleChanges)
+                     .arg(staleBoxes)
+                     .arg(updateStale.text())
               << Qt::endl;
         out() << QStringLiteral("goals: open under 2000 ms, Update under 5000 ms") << Qt::endl;
         FrmDGoverview = nullptr;

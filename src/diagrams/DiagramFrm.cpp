@@ -663,24 +663,38 @@ void TFrmDiagram::UpdateGraphics()
     for (const ForeignKey& k : keys)
         keyIds.insert(k.name + QLatin1Char('\n') + k.source + QLatin1Char('\n') + k.target);
 
-    // Tables that are gone from the database: their rows and boxes go.
+    // Tables that are gone from the database: their rows and boxes go, and the rows
+    // of their references with them.
+    QList<int> goneVertices;
+    QSet<QString> goneTables;
     for (const VertexRow& r : vertexRows()) {
         if (tables.contains(r.table))
             continue;
-        DeleteVertexRecord(name(), r.id);
+        goneVertices << r.id;
+        goneTables.insert(r.table);
         LastUpdateChanges << QStringLiteral("Removed table %1, which is no longer in the database").arg(r.table);
     }
     // Edge rows whose key is gone, or whose edge is no longer in the picture: the
     // row goes; a key still there is drawn again below.
+    QList<int> staleEdges;
     for (const EdgeRow& r : edgeRows()) {
+        if (goneTables.contains(r.source) || goneTables.contains(r.target))
+            continue;
         TDCObject* o = DiagramBox->FindObject(r.id);
         const bool keyThere = keyIds.contains(r.name + QLatin1Char('\n') + r.source + QLatin1Char('\n') + r.target);
         if (keyThere && isReference(o))
             continue;
-        DeleteEdgeRecord(name(), r.id);
+        staleEdges << r.id;
         LastUpdateChanges << (keyThere ? QStringLiteral("Redrew reference %1, whose row was stale").arg(r.name)
                                        : QStringLiteral("Removed reference %1, which is no longer in the database")
                                              .arg(r.name));
+    }
+    // All rows in one go: row by row, each commit waits for the disk.
+    QString error;
+    if (!DeleteRecords(name(), goneVertices, staleEdges, error)) {
+        ui::ShowMessage(QStringLiteral("The diagram could not be updated: %1").arg(error));
+        LastUpdateChanges.clear();
+        return;
     }
     RemoveOrphanEdges();
     RemoveOrphanVertices();
@@ -718,7 +732,6 @@ void TFrmDiagram::UpdateGraphics()
         }
     }
     Reconciling = false;
-    QString error;
     if (!AddEdgeRecords(name(), m_reconciledRows, error)) {
         // Without their rows the new lines would be orphans: they go again.
         for (const EdgeRecord& r : std::as_const(m_reconciledRows))

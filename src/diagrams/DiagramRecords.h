@@ -37,6 +37,11 @@ bool FindEdgeRecord(const QString& submodel, int id, QString& edgeName);
 void DeleteVertexRecord(const QString& submodel, int id);
 void DeleteEdgeRecord(const QString& submodel, int id);
 
+// Many rows at once, in one transaction, all or none: the vertex rows with the ids
+// (and the submodel's edge rows from or to their tables) and the edge rows with the
+// ids. False with the reason when refused; nothing was deleted then.
+bool DeleteRecords(const QString& submodel, const QList<int>& vertexIds, const QList<int>& edgeIds, QString& error);
+
 // The submodel's edge rows that start or end at the table.
 void DeleteEdgeRecordsOfTable(const QString& submodel, const QString& table);
 // After a table was dropped from the database: every edge row of the open model

@@ -83,6 +83,7 @@ private slots:
     void vertexRows();
     void edgeRows();
     void manyEdgeRowsAllOrNone();
+    void manyRowsDeletedAtOnce();
     void findWithTwoRowsOfOneIdFails();
     void vertexTakesItsEdgeRowsAlong();
     void droppedTableLosesItsEdgeRowsEverywhere();
@@ -185,6 +186,32 @@ void TestDiagramRecords::manyEdgeRowsAllOrNone()
     QCOMPARE(r.count(QStringLiteral("SELECT COUNT(*) FROM MODELLEDGES")), 2);
     QVERIFY(!AddEdgeRecords(QStringLiteral("Gone"), {{"FK_D_A", "D", "A", 5}}, error));
     QCOMPARE(r.count(QStringLiteral("SELECT COUNT(*) FROM MODELLEDGES")), 2);
+}
+
+void TestDiagramRecords::manyRowsDeletedAtOnce()
+{
+    Repo r;
+    for (const char* sub : {"Main", "Other"}) {
+        const QString s = QLatin1String(sub);
+        QVERIFY(AddVertexRecord(s, QStringLiteral("A"), 1, 1));
+        QVERIFY(AddVertexRecord(s, QStringLiteral("B"), 1, 2));
+        QVERIFY(AddVertexRecord(s, QStringLiteral("C"), 1, 3));
+        QString error;
+        QVERIFY(AddEdgeRecords(s, {{"FK_B_A", "B", "A", 4}, {"FK_C_B", "C", "B", 5}, {"FK_C_A", "C", "A", 6},
+                                   {"FK_A_C", "A", "C", 7}},
+                               error));
+    }
+    QString error;
+    // B goes with the references from and to it; FK_A_C goes by its id.
+    QVERIFY(DeleteRecords(QStringLiteral("Main"), {2}, {7}, error));
+    QVERIFY(LocateSubmodel(QStringLiteral("Main")));
+    QCOMPARE(rows(IbMasterDM->ModellVertices, "RELATION_NAME"), QStringList({"A", "C"}));
+    QCOMPARE(rows(IbMasterDM->ModellEdges, "EDGENAME"), QStringList({"FK_C_A"}));
+    QCOMPARE(r.count(QStringLiteral("SELECT COUNT(*) FROM MODELLVERTICES WHERE SUBMODELLNAME = 'Other'")), 3);
+    QCOMPARE(r.count(QStringLiteral("SELECT COUNT(*) FROM MODELLEDGES WHERE SUBMODELLNAME = 'Other'")), 4);
+    QVERIFY(DeleteRecords(QStringLiteral("Main"), {}, {}, error));
+    QVERIFY(!DeleteRecords(QStringLiteral("Gone"), {1}, {}, error));
+    QCOMPARE(r.count(QStringLiteral("SELECT COUNT(*) FROM MODELLVERTICES")), 5);
 }
 
 void TestDiagramRecords::findWithTwoRowsOfOneIdFails()
