@@ -11,6 +11,7 @@
 #include "catalogue/InfoPKeyFrm.h"
 #include "platform/diagram/DiagramActors.h"
 #include "platform/diagram/DiagramBox.h"
+#include "platform/diagram/EdgeRouter.h"
 #include "platform/fb/FbStatement.h"
 #include "platform/fb/FbTransaction.h"
 #include "platform/ui/Prompts.h"
@@ -596,6 +597,11 @@ void TFrmDiagram::DiagramBoxAfterAddObject(TDCObject* object)
 {
     if (!isReference(object) || PendingSourceTable.isEmpty() || PendingTargetTable.isEmpty())
         return;
+    if (Reconciling) {
+        // The update writes the rows of all the lines it drew at once, afterwards.
+        m_reconciledRows.append({PendingEdgeName, PendingSourceTable, PendingTargetTable, object->Id()});
+        return;
+    }
     if (!AddEdgeRecord(name(), PendingEdgeName, PendingSourceTable, object->Id(), EdgeKindReference,
                        PendingTargetTable)) {
         // A refused row takes its edge along; the key itself stays in the database.
@@ -604,8 +610,9 @@ void TFrmDiagram::DiagramBoxAfterAddObject(TDCObject* object)
                             .arg(PendingEdgeName, name()));
         return;
     }
-    if (!Reconciling)
-        SaveDiagram();
+    // Around the boxes in its way, like the lines the update draws.
+    dc::TDCEdgeRouter(DiagramBox).Route(static_cast<TDCEdge*>(object));
+    SaveDiagram();
 }
 
 // ---------------------------------------------------------------- reconciliation
@@ -666,24 +673,38 @@ void TFrmDiagram::UpdateGraphics()
     for (const ForeignKey& k : keys)
         keyIds.insert(k.name + QLatin1Char('\n') + k.source + QLatin1Char('\n') + k.target);
 
-    // Tables that are gone from the database: their rows and boxes go.
+    // Tables that are gone from the database: their rows and boxes go, and the rows
+    // of their references with them.
+    QList<int> goneVertices;
+    QSet<QString> goneTables;
     for (const VertexRow& r : vertexRows()) {
         if (tables.contains(r.table))
             continue;
-        DeleteVertexRecord(name(), r.id);
+        goneVertices << r.id;
+        goneTables.insert(r.table);
         LastUpdateChanges << QStringLiteral("Removed table %1, which is no longer in the database").arg(r.table);
     }
     // Edge rows whose key is gone, or whose edge is no longer in the picture: the
     // row goes; a key still there is drawn again below.
+    QList<int> staleEdges;
     for (const EdgeRow& r : edgeRows()) {
+        if (goneTables.contains(r.source) || goneTables.contains(r.target))
+            continue;
         TDCObject* o = DiagramBox->FindObject(r.id);
         const bool keyThere = keyIds.contains(r.name + QLatin1Char('\n') + r.source + QLatin1Char('\n') + r.target);
         if (keyThere && isReference(o))
             continue;
-        DeleteEdgeRecord(name(), r.id);
+        staleEdges << r.id;
         LastUpdateChanges << (keyThere ? QStringLiteral("Redrew reference %1, whose row was stale").arg(r.name)
                                        : QStringLiteral("Removed reference %1, which is no longer in the database")
                                              .arg(r.name));
+    }
+    // All rows in one go: row by row, each commit waits for the disk.
+    QString error;
+    if (!DeleteRecords(name(), goneVertices, staleEdges, error)) {
+        ui::ShowMessage(QStringLiteral("The diagram could not be updated: %1").arg(error));
+        LastUpdateChanges.clear();
+        return;
     }
     RemoveOrphanEdges();
     RemoveOrphanVertices();
@@ -699,6 +720,8 @@ void TFrmDiagram::UpdateGraphics()
         if (auto* v = dynamic_cast<TDCVertex*>(DiagramBox->FindObject(r.id)))
             vertexOf.insert(r.table, v);
     QSet<QString> drawn;
+    QList<int> added;
+    m_reconciledRows.clear();
     for (const EdgeRow& r : edgeRows())
         drawn.insert(r.name + QLatin1Char('\n') + r.source);
     for (const ForeignKey& k : keys) {
@@ -711,18 +734,43 @@ void TFrmDiagram::UpdateGraphics()
         PendingTargetTable = k.target;
         const QPointF from = source->ConnectionPointTowards(target->ConnectionRect().center());
         const QPointF to = target->ConnectionPointTowards(source->ConnectionRect().center());
-        if (DiagramBox->AddObject(NewReferenceEdge(source, target, from, to))) {
+        TReferenceEdge* edge = NewReferenceEdge(source, target, from, to);
+        if (DiagramBox->AddObject(edge)) {
+            added << edge->Id();
             drawn.insert(k.name + QLatin1Char('\n') + k.source);
             LastUpdateChanges << QStringLiteral("Drew reference %1 from %2 to %3").arg(k.name, k.source, k.target);
         }
     }
     Reconciling = false;
+    if (!AddEdgeRecords(name(), m_reconciledRows, error)) {
+        // Without their rows the new lines would be orphans: they go again.
+        for (const EdgeRecord& r : std::as_const(m_reconciledRows))
+            if (TDCObject* o = DiagramBox->FindObject(r.id))
+                DiagramBox->RemoveObject(o);
+        LastUpdateChanges << QStringLiteral("The %1 references drawn could not be recorded and were taken out again: %2")
+                                 .arg(m_reconciledRows.size())
+                                 .arg(error);
+        added.clear();
+    }
+    m_reconciledRows.clear();
+    // New lines go around the boxes in their way.
+    if (!added.isEmpty()) {
+        const dc::TDCEdgeRouter router(DiagramBox);
+        for (int id : std::as_const(added))
+            if (auto* e = dynamic_cast<TDCEdge*>(DiagramBox->FindObject(id)))
+                router.Route(e);
+    }
     // Walking may have moved the submodel query: the active window's submodel is current again.
     ReselectActiveSubmodel();
     DiagramBox->Redraw();
-    if (!LastUpdateChanges.isEmpty())
-        ui::ShowMessage(QStringLiteral("Submodel %1 was brought up to date:\n\n%2")
-                            .arg(name(), LastUpdateChanges.join(QLatin1Char('\n'))));
+    if (!LastUpdateChanges.isEmpty()) {
+        // A message box of thousands of lines helps nobody: the first ones and a count.
+        constexpr int shown = 25;
+        QStringList lines = LastUpdateChanges.mid(0, shown);
+        if (LastUpdateChanges.size() > shown)
+            lines << QStringLiteral("... and %1 more changes").arg(LastUpdateChanges.size() - shown);
+        ui::ShowMessage(QStringLiteral("Submodel %1 was brought up to date:\n\n%2").arg(name(), lines.join(QLatin1Char('\n'))));
+    }
 }
 
 // ---------------------------------------------------------------- pressing and popups
@@ -880,11 +928,13 @@ bool TFrmDiagram::AutoLayout()
 {
     DiagramPlacement before;
     QString error;
-    if (!LayoutDiagram(DiagramBox, before, error)) {
+    DiagramRoutes routes;
+    if (!LayoutDiagram(DiagramBox, before, error, &routes)) {
         ui::ShowMessage(QStringLiteral("The diagram could not be laid out: %1.").arg(error));
         return false;
     }
     m_beforeLayout = before;
+    m_routesBeforeLayout = routes;
     UndoLayoutAct->setEnabled(true);
     return true;
 }
@@ -893,8 +943,9 @@ void TFrmDiagram::UndoLayout()
 {
     if (m_beforeLayout.isEmpty())
         return;
-    ApplyPlacement(DiagramBox, m_beforeLayout);
+    ApplyPlacement(DiagramBox, m_beforeLayout, m_routesBeforeLayout);
     m_beforeLayout.clear();
+    m_routesBeforeLayout.clear();
     UndoLayoutAct->setEnabled(false);
 }
 

@@ -10,6 +10,7 @@
 // navigator's filter shows.
 
 #include "DiagramLayout.h"
+#include "DiagramRecords.h"
 #include "DiagramWindowIntf.h"
 
 #include <QPointer>
@@ -195,6 +196,9 @@ private:
     bool m_filterLifted = false;
     bool m_watchingArea = false;
     DiagramPlacement m_beforeLayout;
+    DiagramRoutes m_routesBeforeLayout;
+    // Rows of the lines an update is drawing, written together when it ends.
+    QList<EdgeRecord> m_reconciledRows;
 };
 
 class TFrmDiagramFactory : public IDiagramWindowFactory {

@@ -1,6 +1,7 @@
 #include "DiagramLayout.h"
 
 #include "platform/diagram/DiagramBox.h"
+#include "platform/diagram/EdgeRouter.h"
 
 #include <graphviz/gvc.h>
 
@@ -27,21 +28,39 @@ DiagramPlacement CurrentPlacement(const dc::TDCDiagramBox* box)
     return p;
 }
 
-void ApplyPlacement(dc::TDCDiagramBox* box, const DiagramPlacement& placement)
+DiagramRoutes CurrentRoutes(const dc::TDCDiagramBox* box)
+{
+    DiagramRoutes r;
+    for (TDCEdge* e : box->Edges())
+        r.insert(e->Id(), e->Points());
+    return r;
+}
+
+void ApplyPlacement(dc::TDCDiagramBox* box, const DiagramPlacement& placement, const DiagramRoutes& routes)
 {
     for (TDCVertex* v : box->Vertices()) {
         const auto it = placement.constFind(v->Id());
         if (it != placement.constEnd())
             v->setBoundsRect(*it);
     }
-    for (TDCEdge* e : box->Edges())
-        e->UpdateEnds();
+    const dc::TDCEdgeRouter router(box);
+    for (TDCEdge* e : box->Edges()) {
+        const auto it = routes.constFind(e->Id());
+        if (it == routes.constEnd()) {
+            router.Route(e);
+        } else {
+            e->setPoints(*it);
+            e->UpdateEnds();
+        }
+    }
     box->Redraw();
 }
 
-bool LayoutDiagram(dc::TDCDiagramBox* box, DiagramPlacement& before, QString& error)
+bool LayoutDiagram(dc::TDCDiagramBox* box, DiagramPlacement& before, QString& error, DiagramRoutes* routesBefore)
 {
     before = CurrentPlacement(box);
+    if (routesBefore)
+        *routesBefore = CurrentRoutes(box);
     if (box->Vertices().isEmpty())
         return true;
     GVC_t* gvc = gvContext();

@@ -4,6 +4,7 @@
 #include "platform/fb/FbStatement.h"
 #include "repository/DMIbMaster.h"
 
+#include <QSet>
 #include <QVariantList>
 
 using data::TSqlQuery;
@@ -111,6 +112,50 @@ bool AddEdgeRecord(const QString& submodel, const QString& edgeName, const QStri
     return true;
 }
 
+bool AddEdgeRecords(const QString& submodel, const QList<EdgeRecord>& rows, QString& error)
+{
+    if (!LocateSubmodel(submodel)) {
+        error = QStringLiteral("the submodel cannot be found");
+        return false;
+    }
+    if (rows.isEmpty())
+        return true;
+    // One commit for all: a commit per row costs a disk flush each.
+    fb::Transaction transaction(IbMasterDM->IBModellConnection);
+    try {
+        transaction.start();
+        fb::Statement st(IbMasterDM->IBModellConnection, &transaction);
+        st.prepare(QStringLiteral("INSERT INTO MODELLEDGES (MODELLID, SUBMODELLNAME, EDGENAME, EDGETYPE, EDGE_ID,"
+                                  " SOURCE_RELATION, TARGET_RELATION) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                   false);
+        const QVariant model = value(IbMasterDM->Submodell, "MODELLID");
+        const QVariant name = value(IbMasterDM->Submodell, "SUBMODELLNAME");
+        for (const EdgeRecord& r : rows) {
+            st.setParam(0, model);
+            st.setParam(1, name);
+            st.setParam(2, r.name);
+            st.setParam(3, EdgeKindReference);
+            st.setParam(4, r.id);
+            st.setParam(5, r.source);
+            st.setParam(6, r.target);
+            st.execute();
+        }
+        transaction.commit();
+    } catch (const fb::Error& e) {
+        if (transaction.inTransaction()) {
+            try {
+                transaction.rollback();
+            } catch (const fb::Error&) {
+            }
+        }
+        error = e.text();
+        return false;
+    }
+    if (IbMasterDM->ModellEdges->Active())
+        IbMasterDM->ModellEdges->Refresh();
+    return true;
+}
+
 bool FindVertexRecord(const QString& submodel, int id, QString& table)
 {
     TSqlQuery* v = IbMasterDM ? IbMasterDM->ModellVertices : nullptr;
@@ -143,6 +188,88 @@ void DeleteEdgeRecord(const QString& submodel, int id)
     QString name;
     if (FindEdgeRecord(submodel, id, name))
         IbMasterDM->ModellEdges->Delete();
+}
+
+bool DeleteRecords(const QString& submodel, const QList<int>& vertexIds, const QList<int>& edgeIds, QString& error)
+{
+    if (!LocateSubmodel(submodel)) {
+        error = QStringLiteral("the submodel cannot be found");
+        return false;
+    }
+    if (vertexIds.isEmpty() && edgeIds.isEmpty())
+        return true;
+    // The rows' keys from the rows the queries hold, so that every delete finds its
+    // row by the primary key instead of searching the submodel's rows.
+    TSqlQuery* v = IbMasterDM->ModellVertices;
+    TSqlQuery* e = IbMasterDM->ModellEdges;
+    QList<QPair<QString, int>> vertices; // table, id
+    QSet<QString> tables;
+    const int tableColumn = v->FieldByName(QStringLiteral("RELATION_NAME"))->Index();
+    for (int id : vertexIds)
+        for (int row : rowsWithId(v, "VERTICES_ID", id)) {
+            vertices.append({v->rowValue(row, tableColumn).toString(), id});
+            tables.insert(vertices.last().first);
+        }
+    QSet<int> edgeIdSet(edgeIds.cbegin(), edgeIds.cend());
+    QList<QPair<QString, QVariant>> edges; // name, id
+    if (e->Active()) {
+        const int n = e->FieldByName(QStringLiteral("EDGENAME"))->Index();
+        const int src = e->FieldByName(QStringLiteral("SOURCE_RELATION"))->Index();
+        const int dst = e->FieldByName(QStringLiteral("TARGET_RELATION"))->Index();
+        const int i = e->FieldByName(QStringLiteral("EDGE_ID"))->Index();
+        for (int row = 0; row < e->RecordCount(); ++row) {
+            const QVariant id = e->rowValue(row, i);
+            if ((!id.isNull() && edgeIdSet.contains(id.toInt())) || tables.contains(e->rowValue(row, src).toString())
+                || tables.contains(e->rowValue(row, dst).toString()))
+                edges.append({e->rowValue(row, n).toString(), id});
+        }
+    }
+    const QVariant model = value(IbMasterDM->Submodell, "MODELLID");
+    const QVariant name = value(IbMasterDM->Submodell, "SUBMODELLNAME");
+    // One commit for all: a commit per row costs a disk flush each.
+    fb::Transaction transaction(IbMasterDM->IBModellConnection);
+    try {
+        transaction.start();
+        fb::Statement vertex(IbMasterDM->IBModellConnection, &transaction);
+        vertex.prepare(QStringLiteral("DELETE FROM MODELLVERTICES WHERE MODELLID = ? AND SUBMODELLNAME = ?"
+                                      " AND RELATION_NAME = ? AND VERTICES_ID = ?"),
+                       false);
+        for (const auto& [table, id] : std::as_const(vertices)) {
+            vertex.setParam(0, model);
+            vertex.setParam(1, name);
+            vertex.setParam(2, table);
+            vertex.setParam(3, id);
+            vertex.execute();
+        }
+        fb::Statement edge(IbMasterDM->IBModellConnection, &transaction);
+        edge.prepare(QStringLiteral("DELETE FROM MODELLEDGES WHERE MODELLID = ? AND SUBMODELLNAME = ? AND EDGENAME = ?"),
+                     false);
+        for (const auto& [edgeName, id] : std::as_const(edges)) {
+            edge.setParam(0, model);
+            edge.setParam(1, name);
+            edge.setParam(2, edgeName);
+            edge.execute();
+        }
+        transaction.commit();
+    } catch (const fb::Error& ex) {
+        if (transaction.inTransaction()) {
+            try {
+                transaction.rollback();
+            } catch (const fb::Error&) {
+            }
+        }
+        error = ex.text();
+        return false;
+    }
+    for (TSqlQuery* q : {v, e})
+        if (q->Active())
+            q->Refresh();
+    // The navigator's "used" / "unused" list looks at the vertex rows when filtered.
+    if (!vertexIds.isEmpty() && RelationsDM && RelationsDM->Relations->Active() && RelationsDM->Relations->Filtered()) {
+        RelationsDM->Relations->setFiltered(false);
+        RelationsDM->Relations->setFiltered(true);
+    }
+    return true;
 }
 
 void DeleteEdgeRecordsOfTable(const QString& submodel, const QString& table)

@@ -5,6 +5,7 @@
 // case-sensitive search), which re-runs the vertex and edge queries for it.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // Vertex and edge kind codes; the only kinds written.
@@ -18,6 +19,15 @@ bool LocateSubmodel(const QString& submodel);
 bool AddVertexRecord(const QString& submodel, const QString& table, int kind, int id);
 bool AddEdgeRecord(const QString& submodel, const QString& edgeName, const QString& sourceTable, int id, int kind,
                    const QString& targetTable);
+// Many edge rows at once (a reconciliation draws hundreds): one transaction, all
+// or none. False with the reason when they were refused; nothing was written then.
+struct EdgeRecord {
+    QString name;
+    QString source;
+    QString target;
+    int id = 0;
+};
+bool AddEdgeRecords(const QString& submodel, const QList<EdgeRecord>& rows, QString& error);
 // True when exactly one row has the id; the query then stands on it. More than one
 // row with the id is a fault of the rows and finds nothing.
 bool FindVertexRecord(const QString& submodel, int id, QString& table);
@@ -26,6 +36,11 @@ bool FindEdgeRecord(const QString& submodel, int id, QString& edgeName);
 // edges leave the picture with the vertex.
 void DeleteVertexRecord(const QString& submodel, int id);
 void DeleteEdgeRecord(const QString& submodel, int id);
+
+// Many rows at once, in one transaction, all or none: the vertex rows with the ids
+// (and the submodel's edge rows from or to their tables) and the edge rows with the
+// ids. False with the reason when refused; nothing was deleted then.
+bool DeleteRecords(const QString& submodel, const QList<int>& vertexIds, const QList<int>& edgeIds, QString& error);
 
 // The submodel's edge rows that start or end at the table.
 void DeleteEdgeRecordsOfTable(const QString& submodel, const QString& table);

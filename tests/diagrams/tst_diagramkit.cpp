@@ -5,6 +5,7 @@
 
 #include "platform/diagram/DiagramActors.h"
 #include "platform/diagram/DiagramBox.h"
+#include "platform/diagram/EdgeRouter.h"
 #include "platform/diagram/OverviewBox.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Prompts.h"
@@ -135,6 +136,7 @@ private slots:
     void streamRoundTrip();
     void damagedStreamsAreRefused_data();
     void damagedStreamsAreRefused();
+    void linesGoAroundOtherBoxes();
     void exportsOpenInTheirViewers();
     void printsOverAsManyPagesAsNeeded();
 };
@@ -490,28 +492,44 @@ void TestDiagramKit::overviewFramesTheVisiblePart()
 {
     Fixture f;
     f.box.setColor(QColor(0, 128, 128));
-    f.vertex({200, 200});
-    f.vertex({1800, 1800});
+    f.vertex({400, 300});
+    f.vertex({1400, 1100});
     f.box.setScale(100);
+    f.box.CenterOn({900, 700});
     TDCOverviewBox overview;
     overview.resize(133, 159);
     overview.setDiagram(&f.box);
     overview.show();
     QVERIFY(QTest::qWaitForWindowExposed(&overview));
+    const QImage img = overview.grab().toImage();
     const auto frameColor = [&] {
-        const QImage img = overview.grab().toImage();
+        const QImage shot = overview.grab().toImage();
         const QRectF fr = overview.FrameRect();
-        return img.pixelColor(QPoint(qRound(fr.center().x()), qRound(fr.top())));
+        return shot.pixelColor(QPoint(qRound(fr.center().x()), qRound(fr.top())));
     };
-    // 800 x 600 of a 2000 x 2000 canvas at the top left.
+    // The drawing, not the mostly empty canvas, fills the width and is centred.
+    const QRectF mini = overview.MiniatureRect();
+    QVERIFY2(mini.width() > 130, qPrintable(QString::number(mini.width())));
+    QVERIFY(std::fabs(mini.top() - (159 - mini.bottom())) < 1.5);
+    const auto teal = [&img](QPoint p) {
+        const QColor c = img.pixelColor(p);
+        return std::abs(c.red()) + std::abs(c.green() - 128) + std::abs(c.blue() - 128) < 8;
+    };
+    // The corners away from the boxes show the diagram's colour.
+    QVERIFY(teal(QPoint(qRound(mini.right()) - 3, qRound(mini.top()) + 3)));
+    QVERIFY(teal(QPoint(qRound(mini.left()) + 3, qRound(mini.bottom()) - 3)));
+    // An 800 x 600 view in the middle of it.
     const QRectF fr = overview.FrameRect();
     QVERIFY(std::fabs(fr.width() / fr.height() - 800.0 / 600.0) < 0.1);
+    QVERIFY(mini.contains(fr));
     QCOMPARE(frameColor(), QColor(Qt::black));
     overview.setActive(true);
     QCOMPARE(frameColor(), QColor(Qt::red));
-    // Pressing in the miniature moves the view there.
-    QTest::mouseClick(&overview, Qt::LeftButton, {}, QPoint(100, 100));
-    QVERIFY(f.box.VisibleRect().contains(QPointF(100, 100) * (2000.0 / 133)));
+    // Pressing in the miniature moves the view there: the first box's corner of it.
+    const QPointF firstBox = mini.topLeft() + QPointF(mini.width() * 0.15, mini.height() * 0.15);
+    QTest::mouseClick(&overview, Qt::LeftButton, {}, firstBox.toPoint());
+    QVERIFY(f.box.VisibleRect().contains(QPointF(400, 300)));
+    QVERIFY(!f.box.VisibleRect().contains(QPointF(1400, 1100)));
     QVERIFY(overview.FrameRect() != fr);
     const QString folder = qEnvironmentVariable("RELVANE_SCREENSHOTS");
     if (!folder.isEmpty())
@@ -647,6 +665,50 @@ void TestDiagramKit::damagedStreamsAreRefused()
     QCOMPARE(f.box.ObjectCount(), 1);
     QCOMPARE(f.box.FindObject(1), keep);
     QVERIFY(f.box.Options() == options);
+}
+
+void TestDiagramKit::linesGoAroundOtherBoxes()
+{
+    Fixture f;
+    TDCVertex* a = f.vertex({100, 300});
+    TDCVertex* b = f.vertex({700, 300});
+    TDCVertex* inBetween = f.vertex({400, 300});
+    TDCVertex* above = f.vertex({400, 100});
+    TDCEdge* blocked = f.edge(a, b);
+    TDCEdge* free = f.edge(a, above);
+    QVERIFY(blocked && free);
+    const TDCEdgeRouter router(&f.box);
+    router.RouteAll(f.box.Edges());
+    // Nothing in the way: straight, end to end.
+    QCOMPARE(free->Points().size(), 2);
+    QVERIFY(onBorder(a->ConnectionRect(), free->Points().first()));
+    QVERIFY(onBorder(above->ConnectionRect(), free->Points().last()));
+    // A box in the way: horizontal and vertical runs clear of it and of the others.
+    const QPolygonF p = blocked->Points();
+    QVERIFY(p.size() >= 4);
+    QVERIFY(onBorder(a->ConnectionRect(), p.first()));
+    QVERIFY(onBorder(b->ConnectionRect(), p.last()));
+    for (qsizetype i = 1; i < p.size(); ++i) {
+        const QLineF run(p[i - 1], p[i]);
+        QVERIFY(run.dx() == 0 || run.dy() == 0);
+        for (qreal t = 0; t <= 1; t += 0.01)
+            for (TDCVertex* v : {inBetween, above})
+                QVERIFY(!v->BoundsRect().contains(run.pointAt(t)));
+    }
+    // The ends keep following their vertices.
+    a->setPos(a->pos() + QPointF(0, 20));
+    QVERIFY(onBorder(a->ConnectionRect(), blocked->Points().first()));
+
+    // A long wall between the two: round its nearer end, keeping the clearance.
+    const QRectF s(0, 0, 100, 60), t(400, 0, 100, 60), wall(150, -1000, 200, 2500);
+    const QPolygonF around = RouteAround(s, t, {wall}, 10);
+    QCOMPARE(around.first(), s.center());
+    QCOMPARE(around.last(), t.center());
+    QVERIFY(std::any_of(around.begin(), around.end(), [](const QPointF& q) { return q.y() == -1010; }));
+    // A target walled in on every side cannot be reached: no way is made up.
+    const QList<QRectF> walls{QRectF(350, -50, 20, 160), QRectF(530, -50, 20, 160), QRectF(350, -70, 200, 20),
+                              QRectF(350, 110, 200, 20)};
+    QVERIFY(RouteAround(s, t, walls, 10).isEmpty());
 }
 
 void TestDiagramKit::exportsOpenInTheirViewers()

@@ -82,6 +82,8 @@ private slots:
     void cleanupTestCase();
     void vertexRows();
     void edgeRows();
+    void manyEdgeRowsAllOrNone();
+    void manyRowsDeletedAtOnce();
     void findWithTwoRowsOfOneIdFails();
     void vertexTakesItsEdgeRowsAlong();
     void droppedTableLosesItsEdgeRowsEverywhere();
@@ -165,6 +167,51 @@ void TestDiagramRecords::edgeRows()
     QVERIFY(!FindEdgeRecord(QStringLiteral("Main"), 3, name));
     QVERIFY(FindEdgeRecord(QStringLiteral("Other"), 9, name));
     QCOMPARE(r.count(QStringLiteral("SELECT COUNT(*) FROM MODELLEDGES")), 1);
+}
+
+void TestDiagramRecords::manyEdgeRowsAllOrNone()
+{
+    Repo r;
+    QString error;
+    QVERIFY(AddEdgeRecords(QStringLiteral("Main"), {{"FK_B_A", "B", "A", 3}, {"FK_C_B", "C", "B", 4}}, error));
+    QVERIFY(LocateSubmodel(QStringLiteral("Main")));
+    QCOMPARE(rows(IbMasterDM->ModellEdges, "EDGENAME"), QStringList({"FK_B_A", "FK_C_B"}));
+    QString name;
+    QVERIFY(FindEdgeRecord(QStringLiteral("Main"), 4, name));
+    QCOMPARE(IbMasterDM->ModellEdges->FieldByName(QStringLiteral("SOURCE_RELATION"))->AsString(), QStringLiteral("C"));
+    // The third row repeats a name: none of them is written.
+    QVERIFY(!AddEdgeRecords(QStringLiteral("Main"),
+                            {{"FK_D_A", "D", "A", 5}, {"FK_E_A", "E", "A", 6}, {"FK_B_A", "B", "A", 7}}, error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(r.count(QStringLiteral("SELECT COUNT(*) FROM MODELLEDGES")), 2);
+    QVERIFY(!AddEdgeRecords(QStringLiteral("Gone"), {{"FK_D_A", "D", "A", 5}}, error));
+    QCOMPARE(r.count(QStringLiteral("SELECT COUNT(*) FROM MODELLEDGES")), 2);
+}
+
+void TestDiagramRecords::manyRowsDeletedAtOnce()
+{
+    Repo r;
+    for (const char* sub : {"Main", "Other"}) {
+        const QString s = QLatin1String(sub);
+        QVERIFY(AddVertexRecord(s, QStringLiteral("A"), 1, 1));
+        QVERIFY(AddVertexRecord(s, QStringLiteral("B"), 1, 2));
+        QVERIFY(AddVertexRecord(s, QStringLiteral("C"), 1, 3));
+        QString error;
+        QVERIFY(AddEdgeRecords(s, {{"FK_B_A", "B", "A", 4}, {"FK_C_B", "C", "B", 5}, {"FK_C_A", "C", "A", 6},
+                                   {"FK_A_C", "A", "C", 7}},
+                               error));
+    }
+    QString error;
+    // B goes with the references from and to it; FK_A_C goes by its id.
+    QVERIFY(DeleteRecords(QStringLiteral("Main"), {2}, {7}, error));
+    QVERIFY(LocateSubmodel(QStringLiteral("Main")));
+    QCOMPARE(rows(IbMasterDM->ModellVertices, "RELATION_NAME"), QStringList({"A", "C"}));
+    QCOMPARE(rows(IbMasterDM->ModellEdges, "EDGENAME"), QStringList({"FK_C_A"}));
+    QCOMPARE(r.count(QStringLiteral("SELECT COUNT(*) FROM MODELLVERTICES WHERE SUBMODELLNAME = 'Other'")), 3);
+    QCOMPARE(r.count(QStringLiteral("SELECT COUNT(*) FROM MODELLEDGES WHERE SUBMODELLNAME = 'Other'")), 4);
+    QVERIFY(DeleteRecords(QStringLiteral("Main"), {}, {}, error));
+    QVERIFY(!DeleteRecords(QStringLiteral("Gone"), {1}, {}, error));
+    QCOMPARE(r.count(QStringLiteral("SELECT COUNT(*) FROM MODELLVERTICES")), 5);
 }
 
 void TestDiagramRecords::findWithTwoRowsOfOneIdFails()

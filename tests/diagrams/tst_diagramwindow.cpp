@@ -64,10 +64,12 @@ private slots:
     void reconcilesChangesMadeOutside();
     void storedDiagramReopensIdentical();
     void overviewUnbindsFromADestroyedWindow();
+    void droppedTableLeavesEverySubmodel();
     void demoByMouse();
 
 private:
-    TFrmDiagram* openD(Shop& shop);
+    TFrmDiagram* openD(Shop& shop) { return openNew(shop, QStringLiteral("D")); }
+    TFrmDiagram* openNew(Shop& shop, const QString& submodel);
     TFrmDiagramFactory m_factory;
 };
 
@@ -85,16 +87,16 @@ void TestDiagramWindow::init()
     SelectedObject.clear();
 }
 
-// A new submodel "D", opened in a real diagram window.
-TFrmDiagram* TestDiagramWindow::openD(Shop& shop)
+// A new submodel, opened in a real diagram window.
+TFrmDiagram* TestDiagramWindow::openNew(Shop& shop, const QString& submodel)
 {
     SetDiagramWindowFactory(&m_factory);
-    shop.repo(QStringLiteral("INSERT INTO SUBMODELL (MODELLID, SUBMODELLNAME) VALUES (%1, 'D')").arg(shop.model));
+    shop.repo(QStringLiteral("INSERT INTO SUBMODELL (MODELLID, SUBMODELLNAME) VALUES (%1, '%2')").arg(shop.model).arg(submodel));
     IbMasterDM->Submodell->Refresh();
-    if (!IbMasterDM->Submodell->Locate(QStringLiteral("SUBMODELLNAME"), QStringLiteral("D")))
+    if (!IbMasterDM->Submodell->Locate(QStringLiteral("SUBMODELLNAME"), submodel))
         return nullptr;
     shop.main->OpenSubModel->trigger();
-    auto* w = dynamic_cast<TFrmDiagram*>(shop.main->FindDiagramWindow(QStringLiteral("D")));
+    auto* w = dynamic_cast<TFrmDiagram*>(shop.main->FindDiagramWindow(submodel));
     if (w) {
         shop.main->resize(1400, 900);
         w->parentWidget()->resize(900, 600);
@@ -110,6 +112,30 @@ static QPoint viewPointOf(TFrmDiagram* w, const QString& table)
         if (v->StyleItem(QStringLiteral("Felder"))->text == table)
             return w->DiagramBox->DiagramToView(v->BoundsRect().center());
     return {};
+}
+
+// Lines that run through a box other than their own two, named "SOURCE>TARGET@BOX".
+static QStringList linesThroughBoxes(TFrmDiagram* w)
+{
+    QStringList crossings;
+    const auto title = [](dc::TDCVertex* v) { return v->StyleItem(QStringLiteral("Felder"))->text; };
+    for (dc::TDCEdge* e : w->DiagramBox->Edges()) {
+        const QPolygonF points = e->Points();
+        for (dc::TDCVertex* v : w->DiagramBox->Vertices()) {
+            if (v == e->Source() || v == e->Target())
+                continue;
+            const QRectF inside = v->BoundsRect().adjusted(1, 1, -1, -1);
+            bool through = false;
+            for (qsizetype i = 1; i < points.size() && !through; ++i) {
+                const QLineF run(points[i - 1], points[i]);
+                for (qreal t = 0; t <= 1 && !through; t += 1 / std::max<qreal>(1, run.length() / 2))
+                    through = inside.contains(run.pointAt(t));
+            }
+            if (through)
+                crossings << title(e->Source()) + QLatin1Char('>') + title(e->Target()) + QLatin1Char('@') + title(v);
+        }
+    }
+    return crossings;
 }
 
 void TestDiagramWindow::dropsAcceptOnlyTheNavigatorsTable()
@@ -323,6 +349,43 @@ void TestDiagramWindow::overviewUnbindsFromADestroyedWindow()
     FrmDGoverview = nullptr;
 }
 
+// Dropping a table from one window takes its boxes, vertex rows and edge rows out of
+// every submodel: open windows (D, E) and closed ones (S1, S2, S3).
+void TestDiagramWindow::droppedTableLeavesEverySubmodel()
+{
+    Shop shop;
+    TFrmDiagram* d = openD(shop);
+    TFrmDiagram* e = openNew(shop, QStringLiteral("E"));
+    QVERIFY(d && e);
+    for (TFrmDiagram* w : {d, e}) {
+        w->DiagramBoxDragDrop(shop.main->RelationsGrid, {150, 150}, QStringLiteral("PARENT"));
+        w->DiagramBoxDragDrop(shop.main->RelationsGrid, {500, 350}, QStringLiteral("CHILD"));
+        w->UpdateGraphics();
+        QCOMPARE(w->DiagramBox->Edges().size(), 1);
+    }
+    QCOMPARE(shop.repoCount(QStringLiteral("SELECT COUNT(*) FROM MODELLVERTICES WHERE RELATION_NAME = 'CHILD'")), 5);
+    QCOMPARE(shop.repoCount(QStringLiteral("SELECT COUNT(*) FROM MODELLEDGES")), 4);
+
+    d->ShowPopup = [](QMenu*, const QPoint&) {};
+    QTest::mouseClick(d->DiagramBox->viewport(), Qt::RightButton, {}, viewPointOf(d, QStringLiteral("CHILD")));
+    shop.prompts.confirmAnswers = {true, true, true};
+    d->DeletefromDatabase1->trigger();
+    QCOMPARE(shop.targetCount(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'CHILD'")), 0);
+    QCOMPARE(shop.repoCount(QStringLiteral("SELECT COUNT(*) FROM MODELLVERTICES WHERE RELATION_NAME = 'CHILD'")), 0);
+    QCOMPARE(shop.repoCount(QStringLiteral("SELECT COUNT(*) FROM MODELLEDGES")), 0);
+    QCOMPARE(shop.repoCount(QStringLiteral("SELECT COUNT(*) FROM MODELLVERTICES WHERE RELATION_NAME = 'PARENT'")), 4);
+    for (TFrmDiagram* w : {d, e}) {
+        QCOMPARE(w->DiagramBox->Vertices().size(), 1);
+        QVERIFY(w->DiagramBox->Edges().isEmpty());
+        QString table;
+        QVERIFY(FindVertexRecord(w->objectName(), w->DiagramBox->Vertices().first()->Id(), table));
+        QCOMPARE(table, QStringLiteral("PARENT"));
+        // Nothing left for the update to mend.
+        w->UpdateGraphics();
+        QCOMPARE(w->LastUpdateChanges, QStringList());
+    }
+}
+
 // A fresh demo, logged in through the login dialog: its tables dropped into "Sales",
 // the references drawn by the update, and the pictures.
 void TestDiagramWindow::demoByMouse()
@@ -373,8 +436,11 @@ void TestDiagramWindow::demoByMouse()
         QVERIFY(w->DiagramBox->Vertices().size() >= 12);
         w->UpdateGraphics();
         QVERIFY(w->DiagramBox->Edges().size() >= 10);
+        // In the grid as dropped, the lines find their way between the boxes.
+        QCOMPARE(linesThroughBoxes(w), QStringList());
         // The automatic layout: parents above children, no two boxes overlapping, undoable.
         const DiagramPlacement dropped = CurrentPlacement(w->DiagramBox);
+        const DiagramRoutes droppedRoutes = CurrentRoutes(w->DiagramBox);
         QVERIFY(w->AutoLayout());
         const QList<dc::TDCVertex*> boxes = w->DiagramBox->Vertices();
         for (int i = 0; i < boxes.size(); ++i)
@@ -383,6 +449,7 @@ void TestDiagramWindow::demoByMouse()
         for (dc::TDCEdge* e : w->DiagramBox->Edges())
             if (!e->IsLoop())
                 QVERIFY(e->Target()->BoundsRect().bottom() < e->Source()->BoundsRect().top());
+        QCOMPARE(linesThroughBoxes(w), QStringList());
         const QString shots = qEnvironmentVariable("RELVANE_SCREENSHOTS");
         w->FitToWindow();
         QCoreApplication::processEvents();
@@ -390,6 +457,7 @@ void TestDiagramWindow::demoByMouse()
             QVERIFY(main.grab().save(QDir(shots).filePath(QStringLiteral("diagram-window-layout.png"))));
         w->UndoLayout();
         QCOMPARE(CurrentPlacement(w->DiagramBox), dropped);
+        QCOMPARE(CurrentRoutes(w->DiagramBox), droppedRoutes);
         w->FitToWindow();
         QVERIFY(w->FindTable(QStringLiteral("ORDERS")));
         QVERIFY(QTest::qWaitForWindowExposed(&main));

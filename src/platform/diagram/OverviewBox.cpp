@@ -42,23 +42,37 @@ void TDCOverviewBox::setActive(bool active)
     update();
 }
 
-QTransform TDCOverviewBox::toMiniature() const
+QRectF TDCOverviewBox::extent() const
 {
     if (!m_diagram)
         return {};
-    const QRectF canvas = m_diagram->CanvasRect();
-    const qreal s = qMin(width() / canvas.width(), height() / canvas.height());
+    // The drawing itself, not the whole (mostly empty) canvas; an empty diagram shows its canvas.
+    return m_diagram->ObjectCount() > 0 ? m_diagram->ExportRect() : m_diagram->CanvasRect();
+}
+
+QTransform TDCOverviewBox::toMiniature() const
+{
+    const QRectF area = extent();
+    if (area.isEmpty())
+        return {};
+    // Fitted into the widget and centred in it.
+    const qreal s = qMin(width() / area.width(), height() / area.height());
     QTransform t;
+    t.translate((width() - area.width() * s) / 2, (height() - area.height() * s) / 2);
     t.scale(s, s);
-    t.translate(-canvas.left(), -canvas.top());
+    t.translate(-area.left(), -area.top());
     return t;
 }
+
+QRectF TDCOverviewBox::MiniatureRect() const { return m_diagram ? toMiniature().mapRect(extent()) : QRectF(); }
 
 QRectF TDCOverviewBox::FrameRect() const
 {
     if (!m_diagram)
         return {};
-    return toMiniature().mapRect(m_diagram->VisibleRect().intersected(m_diagram->CanvasRect()));
+    // A view beyond the drawing is framed at the miniature's edge.
+    // Whole pixels, so that the frame is drawn where it is said to be.
+    return QRectF(toMiniature().mapRect(m_diagram->VisibleRect()).intersected(MiniatureRect()).toRect());
 }
 
 void TDCOverviewBox::Refresh() { rebuild(); }
@@ -71,14 +85,15 @@ void TDCOverviewBox::rebuild()
         update();
         return;
     }
-    const QRectF canvas = m_diagram->CanvasRect();
-    const QRectF target = toMiniature().mapRect(canvas);
+    const QRectF area = extent();
+    const QRectF target = toMiniature().mapRect(area);
     QPixmap pm(size() * devicePixelRatioF());
     pm.setDevicePixelRatio(devicePixelRatioF());
     pm.fill(palette().color(QPalette::Window));
     QPainter p(&pm);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     p.fillRect(target, m_diagram->Options().Color);
-    m_diagram->scene()->render(&p, target, canvas, Qt::KeepAspectRatio);
+    m_diagram->scene()->render(&p, target, area, Qt::KeepAspectRatio);
     p.end();
     m_miniature = pm;
     update();
@@ -93,7 +108,7 @@ void TDCOverviewBox::paintEvent(QPaintEvent*)
     p.drawPixmap(0, 0, m_miniature);
     p.setPen(QPen(m_active ? ActiveFrameColor : InactiveFrameColor, 1));
     p.setBrush(Qt::NoBrush);
-    p.drawRect(FrameRect().adjusted(0, 0, -1, -1));
+    p.drawRect(FrameRect().toRect().adjusted(0, 0, -1, -1));
 }
 
 void TDCOverviewBox::resizeEvent(QResizeEvent* event)

@@ -26,8 +26,10 @@ public:
     QColor ActiveFrameColor = Qt::red;
     QColor InactiveFrameColor = Qt::black;
 
-    // Where the diagram's visible part is drawn, in this widget's coordinates.
+    // Where the diagram's visible part is framed, in this widget's coordinates.
     QRectF FrameRect() const;
+    // Where the miniature of the drawing lies in this widget: fitted and centred.
+    QRectF MiniatureRect() const;
     // Redraws the miniature now instead of after the next quiet moment.
     void Refresh();
 
@@ -38,6 +40,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    // The part of the diagram the miniature shows.
+    QRectF extent() const;
     QTransform toMiniature() const;
     void moveViewTo(const QPointF& widgetPoint);
     void rebuild();
