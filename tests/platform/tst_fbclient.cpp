@@ -33,6 +33,8 @@ private slots:
     void statementLongerThan64KiB();
     void disconnectSkipsClientsDestroyedWhileClosing();
     void transactionOutlivesItsConnection();
+    void statementRunsAgainAfterAFetchError_data();
+    void statementRunsAgainAfterAFetchError();
 };
 
 void TestFbClient::createAndConnectEmbedded()
@@ -298,6 +300,51 @@ void TestFbClient::errorEventCanSwallow()
     fb::Statement st(c.get(), c->defaultTransaction());
     QVERIFY(!st.prepare(QStringLiteral("select nothing from nowhere")));
     QCOMPARE(seen, QStringList{QStringLiteral("select nothing from nowhere")});
+}
+
+void TestFbClient::statementRunsAgainAfterAFetchError_data()
+{
+    QTest::addColumn<bool>("server");
+    QTest::newRow("embedded") << false;
+    QTest::newRow("server") << true;
+}
+
+void TestFbClient::statementRunsAgainAfterAFetchError()
+{
+    // The third row (id 0) divides by zero: the error comes from a fetch, after the
+    // cursor was opened. The same statement must run again afterwards.
+    QFETCH(bool, server);
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("fe.fdb"));
+    const QString script = QStringLiteral("create table t (id integer);\n"
+                                          "commit;\n"
+                                          "insert into t values (1);\n"
+                                          "insert into t values (2);\n"
+                                          "insert into t values (0);\n");
+    std::unique_ptr<fb::Connection> c;
+    if (server) {
+        CreateServerDatabase(Server::fromEnvironment(), path, script);
+        c = ServerConnection(Server::fromEnvironment(), path);
+    } else {
+        CreateDatabase(path, script);
+        c = EmbeddedConnection(path);
+    }
+    c->connect();
+    fb::Statement st(c.get(), c->defaultTransaction());
+    QVERIFY(st.prepare(QStringLiteral("select 10 / id from t where id > :low")));
+    st.setParam(QStringLiteral("low"), 0);
+    QVERIFY(st.execute());
+    QVERIFY(st.fetch());
+    st.setParam(QStringLiteral("low"), -1);
+    QVERIFY(st.execute());
+    QVERIFY_THROWS_EXCEPTION(fb::Error, while (st.fetch()) {});
+    st.setParam(QStringLiteral("low"), 0);
+    QVERIFY(st.execute());
+    QVERIFY(st.fetch());
+    QCOMPARE(st.value(0).toInt(), 10);
+    QVERIFY(st.fetch());
+    QCOMPARE(st.value(0).toInt(), 5);
+    QVERIFY(!st.fetch());
 }
 
 void TestFbClient::statementSurvivesReconnect()
