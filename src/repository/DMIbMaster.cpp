@@ -311,7 +311,9 @@ int TIbMasterDM::RunScript(const QStringList* script, bool checkOnly, bool close
     m_lastRefreshError.reset();
     try {
         ScriptConnectionFollowTarget();
-        ScriptConnection->connect();
+        // The script connection may still hold an attachment of a server that was
+        // restarted since: the script runs on a live one.
+        ScriptConnection->ensureAttached();
         if (closeTarget)
             DefaultDatabase->disconnect();
         if (SqlScript->prepared())

@@ -1,4 +1,5 @@
 // The Firebird client layer against a real server and the embedded engine.
+#include "PrivateServer.h"
 #include "TestSupport.h"
 #include "platform/fb/FbEnvironment.h"
 #include "platform/fb/FbStatement.h"
@@ -35,6 +36,7 @@ private slots:
     void transactionOutlivesItsConnection();
     void statementRunsAgainAfterAFetchError_data();
     void statementRunsAgainAfterAFetchError();
+    void ensureAttachedReattachesAfterARestart();
 };
 
 void TestFbClient::createAndConnectEmbedded()
@@ -345,6 +347,33 @@ void TestFbClient::statementRunsAgainAfterAFetchError()
     QVERIFY(st.fetch());
     QCOMPARE(st.value(0).toInt(), 5);
     QVERIFY(!st.fetch());
+}
+
+void TestFbClient::ensureAttachedReattachesAfterARestart()
+{
+    PrivateServer server;
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    const QString path = server.file(QStringLiteral("re.fdb"));
+    CreateServerDatabase(server.settings(), path, QStringLiteral("create table t (id integer);"));
+    auto c = ServerConnection(server.settings(), path);
+    c->connect();
+    fb::Statement st(c.get(), c->defaultTransaction());
+    QVERIFY(st.prepare(QStringLiteral("select count(*) from t")));
+    c->ensureAttached(); // alive: nothing changes
+    QVERIFY(st.prepared());
+    server.kill();
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    // The handle still looks attached; the server no longer knows it.
+    QVERIFY(c->connected());
+    c->ensureAttached();
+    QVERIFY(c->connected());
+    QVERIFY(st.execute());
+    QVERIFY(st.fetch());
+    QCOMPARE(st.value(0).toInt(), 0);
+    // With the server gone for good the error says so.
+    server.kill();
+    QVERIFY_THROWS_EXCEPTION(fb::Error, c->ensureAttached());
+    QVERIFY(!c->connected());
 }
 
 void TestFbClient::statementSurvivesReconnect()
