@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "WindowCalls.h"
+#include "platform/fb/FbAttachment.h"
 #include "platform/fb/FbEnvironment.h"
 
 #include <QDateTime>
@@ -313,7 +314,7 @@ int TIbMasterDM::RunScript(const QStringList* script, bool checkOnly, bool close
         ScriptConnectionFollowTarget();
         // The script connection may still hold an attachment of a server that was
         // restarted since: the script runs on a live one.
-        ScriptConnection->ensureAttached();
+        fb::EnsureAttached(*ScriptConnection);
         if (closeTarget)
             DefaultDatabase->disconnect();
         if (SqlScript->prepared())

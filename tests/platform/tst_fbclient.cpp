@@ -1,6 +1,7 @@
 // The Firebird client layer against a real server and the embedded engine.
 #include "PrivateServer.h"
 #include "TestSupport.h"
+#include "platform/fb/FbAttachment.h"
 #include "platform/fb/FbEnvironment.h"
 #include "platform/fb/FbStatement.h"
 
@@ -359,20 +360,20 @@ void TestFbClient::ensureAttachedReattachesAfterARestart()
     c->connect();
     fb::Statement st(c.get(), c->defaultTransaction());
     QVERIFY(st.prepare(QStringLiteral("select count(*) from t")));
-    c->ensureAttached(); // alive: nothing changes
+    fb::EnsureAttached(*c); // alive: nothing changes
     QVERIFY(st.prepared());
     server.kill();
     QVERIFY2(server.start(), qPrintable(server.error()));
     // The handle still looks attached; the server no longer knows it.
     QVERIFY(c->connected());
-    c->ensureAttached();
+    fb::EnsureAttached(*c);
     QVERIFY(c->connected());
     QVERIFY(st.execute());
     QVERIFY(st.fetch());
     QCOMPARE(st.value(0).toInt(), 0);
     // With the server gone for good the error says so.
     server.kill();
-    QVERIFY_THROWS_EXCEPTION(fb::Error, c->ensureAttached());
+    QVERIFY_THROWS_EXCEPTION(fb::Error, fb::EnsureAttached(*c));
     QVERIFY(!c->connected());
 }
 

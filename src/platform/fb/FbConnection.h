@@ -68,10 +68,6 @@ public:
     // after the connection is already closed.
     void disconnect();
     bool connected() const { return m_handle != 0; }
-    // Connects, or asks the server whether the attachment still lives: one whose
-    // server went away (a restart, a broken network) is let go and attached again,
-    // once. Other errors are raised as usual.
-    void ensureAttached();
     // True while disconnect() closes the clients: nothing may run on it now.
     bool closing() const { return m_closing; }
     int dialect() const { return m_dialect; }
