@@ -3,7 +3,7 @@
 #include "DMRelations.h"
 #include "InfoFrmKit.h"
 #include "platform/ui/Prompts.h"
-#include "tabledesign/InterimDrops.h"
+#include "tabledesign/SchemaActions.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -35,8 +35,6 @@ TFrmFieldsInfo::TFrmFieldsInfo(QWidget* parent) : QDialog(parent)
     Button1 = button(this, "Button1", QStringLiteral("Add Field"));
     Button2 = button(this, "Button2", QStringLiteral("Delete Field"));
     // Adding a column needs the field dialog of the table design.
-    Button1->setEnabled(false);
-    Button1->setToolTip(QStringLiteral("Needs the field dialog, which is not part of this build yet."));
     connect(Button1, &QPushButton::clicked, this, &TFrmFieldsInfo::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TFrmFieldsInfo::Button2Click);
 
@@ -70,20 +68,18 @@ TFrmFieldsInfo::TFrmFieldsInfo(QWidget* parent) : QDialog(parent)
     resize(560, 380);
 }
 
-void TFrmFieldsInfo::Button1Click() {}
+void TFrmFieldsInfo::Button1Click()
+{
+    const QString table = RelationsDM->Relations->FieldByName(QStringLiteral("RDB$RELATION_NAME"))->AsString();
+    if (!table.isEmpty())
+        AddColumnAction(table);
+}
 
 void TFrmFieldsInfo::Button2Click()
 {
     if (RelationsDM->RelationFields->IsEmpty())
         return;
-    const DropOutcome outcome = DropCurrentColumn();
-    if (!outcome.failure.isEmpty())
-        ui::ShowMessage(QStringLiteral("Could not drop column %1 of table %2:\n\n%3")
-                            .arg(outcome.object, outcome.table, outcome.failure));
-    else if (!outcome.protocolFailure.isEmpty())
-        ui::ShowMessage(QStringLiteral("Column %1 of table %2 was dropped, but its change protocol row could not be "
-                                       "written:\n%3")
-                            .arg(outcome.object, outcome.table, outcome.protocolFailure));
+    DropColumnAction();
 }
 
 void ShowFieldsInfo()

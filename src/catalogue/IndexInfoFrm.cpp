@@ -3,7 +3,7 @@
 #include "DMRelations.h"
 #include "InfoFrmKit.h"
 #include "platform/ui/Prompts.h"
-#include "tabledesign/InterimDrops.h"
+#include "tabledesign/SchemaActions.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -42,8 +42,6 @@ TFrmIndexInfo::TFrmIndexInfo(QWidget* parent) : QDialog(parent, Qt::Tool)
     Button1 = button(this, "Button1", QStringLiteral("Add Index"));
     Button2 = button(this, "Button2", QStringLiteral("Delete Index"));
     // Adding indexes needs the index dialog of the table design.
-    Button1->setEnabled(false);
-    Button1->setToolTip(QStringLiteral("Needs the index dialog, which is not part of this build yet."));
     connect(Button1, &QPushButton::clicked, this, &TFrmIndexInfo::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TFrmIndexInfo::Button2Click);
 
@@ -81,20 +79,19 @@ void TFrmIndexInfo::showFlags()
     UserDefinedCheck->setEnabled(row);
 }
 
-void TFrmIndexInfo::Button1Click() {}
+void TFrmIndexInfo::Button1Click()
+{
+    if (RelationsDM->Relations->IsEmpty())
+        return;
+    AddIndexesAction();
+    showFlags();
+}
 
 void TFrmIndexInfo::Button2Click()
 {
     if (RelationsDM->RelationIndexes->IsEmpty())
         return;
-    const DropOutcome outcome = DropCurrentIndex();
-    if (!outcome.failure.isEmpty())
-        ui::ShowMessage(QStringLiteral("Could not drop index %1 of table %2:\n\n%3")
-                            .arg(outcome.object, outcome.table, outcome.failure));
-    else if (!outcome.protocolFailure.isEmpty())
-        ui::ShowMessage(QStringLiteral("Index %1 of table %2 was dropped, but its change protocol row could not be "
-                                       "written:\n%3")
-                            .arg(outcome.object, outcome.table, outcome.protocolFailure));
+    DropIndexAction();
     showFlags();
 }
 

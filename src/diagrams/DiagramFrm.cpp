@@ -12,6 +12,7 @@
 #include "platform/diagram/DiagramActors.h"
 #include "platform/diagram/DiagramBox.h"
 #include "platform/fb/FbStatement.h"
+#include "platform/fb/FbTransaction.h"
 #include "platform/ui/Prompts.h"
 #include "repository/DMIbMaster.h"
 #include "tabledesign/DatabaseDeletions.h"
@@ -80,12 +81,20 @@ struct ForeignKey {
     QString target;
 };
 
+// A transaction of its own that sees what is committed now: the target's default
+// transaction may be older than a change made on the script connection (an undo).
+struct CurrentRead {
+    fb::Transaction transaction{IbMasterDM->DefaultDatabase};
+    CurrentRead() { transaction.setIsolation(fb::Transaction::Isolation::ReadCommitted); }
+};
+
 // The foreign keys of the target database, read from its system tables directly:
 // the navigator's filter and current table play no part.
 QList<ForeignKey> targetForeignKeys(const QString& only = {})
 {
     QList<ForeignKey> keys;
-    fb::Statement st(IbMasterDM->DefaultDatabase, IbMasterDM->DefaultDatabase->defaultTransaction());
+    CurrentRead read;
+    fb::Statement st(IbMasterDM->DefaultDatabase, &read.transaction);
     QString sql = QStringLiteral(
         "SELECT TRIM(RC.RDB$CONSTRAINT_NAME), TRIM(RC.RDB$RELATION_NAME), TRIM(PK.RDB$RELATION_NAME)"
         " FROM RDB$RELATION_CONSTRAINTS RC"
@@ -108,7 +117,8 @@ QList<ForeignKey> targetForeignKeys(const QString& only = {})
 QSet<QString> targetTables()
 {
     QSet<QString> tables;
-    fb::Statement st(IbMasterDM->DefaultDatabase, IbMasterDM->DefaultDatabase->defaultTransaction());
+    CurrentRead read;
+    fb::Statement st(IbMasterDM->DefaultDatabase, &read.transaction);
     st.prepare(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS"
                               " WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL"));
     st.execute();

@@ -16,9 +16,11 @@
 #include "platform/widgets/IncrementalSearchEdit.h"
 #include "repository/DMIbMaster.h"
 #include "repository/MDLoginFrm.h"
+#include "repository/UndoFrm.h"
 #include "sqltools/FrmSnippets.h"
 #include "sqltools/FrmSqlEdit.h"
 #include "tabledesign/DatabaseDeletions.h"
+#include "tabledesign/NewRelationFrm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -223,13 +225,14 @@ void TfrmMain::buildActions()
     OpenModellAct->setStatusTip(QStringLiteral("Saves the diagrams, closes them and logs in to a model."));
     NewSubModell->setStatusTip(QStringLiteral("Creates a submodel of the open model and opens its diagram."));
     DeleteSubModel->setStatusTip(QStringLiteral("Deletes the current submodel with its diagram rows."));
-    UndoAct->setToolTip(notYet(QStringLiteral("the undo window")));
     PrintPreviewAct->setStatusTip(QStringLiteral("Shows the active diagram as it will be printed."));
     connect(PrintPreviewAct, &QAction::triggered, this, [this] {
         if (auto* diagram = dynamic_cast<TFrmDiagram*>(ActiveDiagramWindow()))
             diagram->PrintPreview();
     });
-    NewTableAct->setToolTip(notYet(QStringLiteral("the table dialog")));
+    NewTableAct->setStatusTip(QStringLiteral("Designs a new table in the table dialog and creates it."));
+    UndoAct->setStatusTip(QStringLiteral("Lists the recorded changes of this version; undoes them."));
+    connect(UndoAct, &QAction::triggered, this, [] { ShowUndoWindow(); });
     FieldsInfoAct->setStatusTip(info.arg(QStringLiteral("columns")));
     IndexInfoAct->setStatusTip(info.arg(QStringLiteral("indexes")));
     PrimaryKeyInfoAct->setStatusTip(info.arg(QStringLiteral("primary key")));
@@ -575,10 +578,9 @@ void TfrmMain::updateActions()
         a->setEnabled(open && diagram);
     TileAct->setEnabled(!m_mdiArea->subWindowList().isEmpty());
     CascadeAct->setEnabled(TileAct->isEnabled());
-    // Not part of this build yet: shown, but off.
-    UndoAct->setEnabled(false);
+    UndoAct->setEnabled(open);
     PrintPreviewAct->setEnabled(open && dynamic_cast<TFrmDiagram*>(ActiveDiagramWindow()) != nullptr);
-    NewTableAct->setEnabled(false);
+    NewTableAct->setEnabled(open);
     for (QWidget* w : {static_cast<QWidget*>(NewSubMBtn), static_cast<QWidget*>(DeleteSubModellBtn),
                        static_cast<QWidget*>(DeleteRelBtn), static_cast<QWidget*>(LocateRelation),
                        static_cast<QWidget*>(LocateSubModell), static_cast<QWidget*>(CheckAll),
@@ -825,8 +827,18 @@ void TfrmMain::CheckUnusedClick()
 
 void TfrmMain::NewRelBtnClick()
 {
-    // The new-table action (the table dialog) is not part of this build yet; the
-    // button and the menu item are disabled until it is.
+    if (!ModelIsOpen())
+        return;
+    IbMasterDM->SaveCataloguePositions(0);
+    QString table;
+    if (NewTableAction(table) == -1) {
+        IbMasterDM->RestoreCataloguePositions(0);
+        return;
+    }
+    RelationsDM->Relations->Refresh();
+    // The grid moves to the new table.
+    LocateRelation->setText(table);
+    LocateRelation->search(table);
 }
 
 void TfrmMain::DeleteRelBtnClick() { DeleteRelationFromDataBaseExecute(); }

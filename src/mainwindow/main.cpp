@@ -14,6 +14,7 @@
 #include "repository/MDLoginFrm.h"
 #include "repository/RepositoryCreator.h"
 #include "tabledesign/DdlExport.h"
+#include "tabledesign/SchemaActions.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -149,6 +150,7 @@ int main(int argc, char** argv)
     RegisterTableShapes();
     CreateTableStyleLibrary(frmMain->Images);
     InstallDiagramWindows();
+    InstallDiagramSchemaActions();
     FrmDGoverview = new TFrmDGoverview(frmMain);
     int rc = 0;
     if (ShowModelLogin()) {

@@ -3,6 +3,7 @@
 #include "repository/ActionCodes.h"
 #include "repository/ChangeProtocol.h"
 #include "repository/DMIbMaster.h"
+#include "tabledesign/FrmExpandMemo.h"
 #include "platform/ui/Prompts.h"
 #include "platform/widgets/DBGrid.h"
 
@@ -78,9 +79,6 @@ TUndoFormular::TUndoFormular(QWidget* parent) : QDialog(parent)
     Button6 = makeButton("Button6", "Clear Undos");
     Button7 = makeButton("Button7", "Print undo list");
     Button7->hide();
-    // The memo window that shows and edits a stored text is not in the program yet.
-    Button1->setEnabled(false);
-    Button2->setEnabled(false);
     BitBtn1 = makeButton("BitBtn1", "OK");
     BitBtn1->setDefault(true);
     BitBtn3 = makeButton("BitBtn3", "Help");
@@ -135,9 +133,17 @@ void TUndoFormular::FormCreate()
         q->Open();
 }
 
-void TUndoFormular::Button1Click() {}
+void TUndoFormular::Button1Click()
+{
+    if (!IbMasterDM->ModellChangen->IsEmpty())
+        ExpandMemoField(IbMasterDM->ModellChangenSrc, QStringLiteral("OLDSQL"));
+}
 
-void TUndoFormular::Button2Click() {}
+void TUndoFormular::Button2Click()
+{
+    if (!IbMasterDM->ModellChangen->IsEmpty())
+        ExpandMemoField(IbMasterDM->ModellChangenSrc, QStringLiteral("UNDOSTATEMENT"));
+}
 
 void TUndoFormular::Button3Click() { IbMasterDM->GenerateUndoScript(); }
 

@@ -1,6 +1,5 @@
 #include "DatabaseDeletions.h"
 
-#include "InterimDrops.h"
 #include "catalogue/DMRelations.h"
 #include "diagrams/DiagramWindowIntf.h"
 #include "platform/fb/FbError.h"
@@ -8,6 +7,7 @@
 #include "platform/ui/Prompts.h"
 #include "repository/AppSettings.h"
 #include "repository/DMIbMaster.h"
+#include "tabledesign/SchemaActions.h"
 
 #include <QStringList>
 
@@ -119,23 +119,13 @@ void refreshDiagramQueries()
             q->Refresh();
 }
 
-void reportDropFailure(const QString& what, const DropOutcome& outcome)
+// The object was dropped (and recorded, or the action said why not); only the
+// diagram rows may be left to tell about.
+void reportRowsFailure(const QString& what, const QString& rowsFailure)
 {
-    if (!outcome.failure.isEmpty())
-        ui::ShowMessage(QStringLiteral("Could not drop %1:\n\n%2").arg(what, outcome.failure));
-}
-
-void reportAfterDrop(const QString& what, const QString& protocolFailure, const QString& rowsFailure)
-{
-    QStringList parts;
-    if (!protocolFailure.isEmpty())
-        parts << QStringLiteral("its change protocol row could not be written (it cannot be undone from the undo "
-                                "window):\n%1")
-                     .arg(protocolFailure);
     if (!rowsFailure.isEmpty())
-        parts << QStringLiteral("its diagram rows could not be deleted:\n%1").arg(rowsFailure);
-    if (!parts.isEmpty())
-        ui::ShowMessage(QStringLiteral("%1 was dropped, but %2").arg(what, parts.join(QStringLiteral("\n\nand "))));
+        ui::ShowMessage(QStringLiteral("%1 was dropped, but its diagram rows could not be deleted:\n%2")
+                            .arg(what, rowsFailure));
 }
 
 } // namespace
@@ -169,33 +159,33 @@ bool DeleteRelationFromDataBase(const QString& table)
         return false;
     }
     IbMasterDM->SaveCataloguePositions(0);
-    DropOutcome outcome;
+    QString dropped;
+    bool done = false;
     try {
-        outcome = DropCurrentTable();
+        done = DropTableAction(dropped);
     } catch (...) {
         IbMasterDM->RestoreCataloguePositions(0);
         restoreFilter(lifted);
         throw;
     }
-    if (!outcome.dropped) {
+    if (!done) {
         IbMasterDM->RestoreCataloguePositions(0);
         restoreFilter(lifted);
-        reportDropFailure(QStringLiteral("table %1").arg(table), outcome);
         return false;
     }
 
-    const QVariantMap params{{QStringLiteral("RELATION_NAME"), outcome.table},
+    const QVariantMap params{{QStringLiteral("RELATION_NAME"), dropped},
                              {QStringLiteral("VTXTYPE"), 1},
                              {QStringLiteral("MODELLID"), openModellId()}};
     IbMasterDM->ModellVertices->DisableControls();
     const QString rowsFailure = runInOneTransaction(
         {{RelVertexDeleterSql, params},
          {kTableEdgeDeleterSql,
-          {{QStringLiteral("RELATION_NAME"), outcome.table}, {QStringLiteral("MODELLID"), openModellId()}}}});
+          {{QStringLiteral("RELATION_NAME"), dropped}, {QStringLiteral("MODELLID"), openModellId()}}}});
     IbMasterDM->ModellVertices->EnableControls();
     RemoveOrphansInAllDiagrams();
     restoreFilter(lifted);
-    reportAfterDrop(what, outcome.protocolFailure, rowsFailure);
+    reportRowsFailure(what, rowsFailure);
     return true;
 }
 
@@ -213,31 +203,32 @@ bool DeleteForeignKeyFromDataBase(const QString& table, const QString& constrain
         ui::ShowMessage(QStringLiteral("%1 was not found in the database.").arg(what));
         return false;
     }
-    DropOutcome outcome;
+    QString droppedTable;
+    QString droppedKey;
+    bool done = false;
     try {
-        outcome = DropCurrentConstraint();
+        done = DropConstraintAction(droppedTable, droppedKey);
     } catch (...) {
         IbMasterDM->RestoreCataloguePositions(0);
         restoreFilter(lifted);
         throw;
     }
-    if (!outcome.dropped) {
+    if (!done) {
         IbMasterDM->RestoreCataloguePositions(0);
         restoreFilter(lifted);
-        reportDropFailure(QStringLiteral("foreign key %1 of table %2").arg(constraint, table), outcome);
         return false;
     }
     IbMasterDM->ModellEdges->DisableControls();
     const QString rowsFailure = runInOneTransaction(
         {{RelEdgeDeleterSql,
-          {{QStringLiteral("EDGENAME"), outcome.object}, {QStringLiteral("MODELLID"), openModellId()}}}});
+          {{QStringLiteral("EDGENAME"), droppedKey}, {QStringLiteral("MODELLID"), openModellId()}}}});
     IbMasterDM->ModellEdges->EnableControls();
     refreshDiagramQueries();
     for (IDiagramWindow* window : openWindows())
         window->RemoveOrphanEdges();
     ReselectActiveSubmodel();
     restoreFilter(lifted);
-    reportAfterDrop(what, outcome.protocolFailure, rowsFailure);
+    reportRowsFailure(what, rowsFailure);
     return true;
 }
 

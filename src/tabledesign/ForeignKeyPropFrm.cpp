@@ -313,5 +313,8 @@ bool ShowForeignKeyEditDialog(const QString& parentTable)
     PrepareDialog(dialog, parentTable);
     if (!parentTable.isEmpty())
         dialog.FkParentCombo->setAllowed(false);
+    // The key is dropped by its name and added again: a new name would drop a key
+    // that does not exist.
+    dialog.DBEdit1->setReadOnly(true);
     return dialog.exec() == QDialog::Accepted;
 }

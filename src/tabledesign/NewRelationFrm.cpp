@@ -10,6 +10,7 @@
 #include "repository/ActionCodes.h"
 #include "repository/DMIbMaster.h"
 #include "sqltools/FrmSqlEdit.h"
+#include "tabledesign/SchemaActions.h"
 
 #include <QApplication>
 #include <QChildEvent>
@@ -370,24 +371,14 @@ int NewTableAction(QString& tableName)
             QStringList script = dialog.FScript;
             SplitLineBreaks(script);
             ReviewScript(&script);
-            if (IbMasterDM->RunScript(&script, false, true, true) == 0) {
-                const QString text = ScriptText(script);
-                try {
-                    IbMasterDM->RecordChange(static_cast<int>(ActionCode::CreateRelation), tableName, QString(),
-                                             QString(), text, QStringLiteral("DROP TABLE ") + tableName);
-                } catch (const std::exception& e) {
-                    ui::ShowMessage(QStringLiteral("The change was made but not recorded in the change protocol, so "
-                                                   "the undo list cannot reverse it.\r\n\r\n%1\r\n\r\nStatement run:\r\n%2")
-                                        .arg(QString::fromUtf8(e.what()), text));
-                }
+            if (RunSchemaScript(script, true,
+                                QStringLiteral("The table could not be created; the database is unchanged."))) {
+                RecordSchemaChange(ActionCode::CreateRelation, tableName, QString(), QString(), ScriptText(script),
+                                   QStringLiteral("DROP TABLE ") + tableName);
                 result = 0;
                 break;
             }
             // The design stays: the user can correct it, or cancel.
-            const auto& error = IbMasterDM->LastScriptError();
-            ui::ShowMessage(QStringLiteral("The table could not be created; the database is unchanged.\r\n\r\n%1")
-                                .arg(error ? error->messages().join(QStringLiteral("\r\n"))
-                                           : QStringLiteral("unknown error")));
             shown = dialog.ShowAgain();
         }
     }

@@ -1,46 +1,23 @@
 #include "SchemaActions.h"
 
-#include "tabledesign/DMVirtualData.h"
-#include "tabledesign/ReverseEngineering.h"
 #include "catalogue/DMRelations.h"
+#include "diagrams/DiagramFrm.h"
+#include "platform/data/MemTable.h"
 #include "platform/ui/Prompts.h"
-#include "repository/ActionCodes.h"
 #include "repository/DMIbMaster.h"
-
-#include <QStringList>
+#include "tabledesign/DMVirtualData.h"
+#include "tabledesign/FieldEditAddFrm.h"
+#include "tabledesign/ForeignKeyPropFrm.h"
+#include "tabledesign/IndexPropFrm.h"
+#include "tabledesign/NewRelationFrm.h"
+#include "tabledesign/ReverseEngineering.h"
 
 using data::TDataSet;
+using data::TMemTable;
 
 namespace {
 
 QString Str(const TDataSet* ds, const char* field) { return ds->FieldByName(QLatin1String(field))->AsString(); }
-
-// Runs a script: plain (the target stays connected) or detached (the target is
-// closed for the run and the catalogue reopened after it). A failure is shown with
-// the database's own words.
-bool Run(const QStringList& script, bool detached)
-{
-    if (IbMasterDM->RunScript(&script, false, detached, detached) == 0)
-        return true;
-    const auto& error = IbMasterDM->LastScriptError();
-    ui::ShowMessage(QStringLiteral("The change failed; the database is unchanged.\r\n\r\n%1")
-                        .arg(error ? error->messages().join(QStringLiteral("\r\n")) : QStringLiteral("unknown error")));
-    return false;
-}
-
-// Appends the change to the protocol. The change itself has been made: when the
-// repository cannot take the row, the user learns exactly that, and what ran.
-void Record(ActionCode code, const QString& table, const QString& field, const QString& oldSql, const QString& newSql,
-            const QString& undo)
-{
-    try {
-        IbMasterDM->RecordChange(static_cast<int>(code), table, field, oldSql, newSql, undo);
-    } catch (const std::exception& e) {
-        ui::ShowMessage(QStringLiteral("The change was made but not recorded in the change protocol, so the undo list "
-                                       "cannot reverse it.\r\n\r\n%1\r\n\r\nStatement run:\r\n%2")
-                            .arg(QString::fromUtf8(e.what()), newSql));
-    }
-}
 
 // Dropping takes the data with it; undo brings back the structure only.
 bool ConfirmDataLoss(const QString& what)
@@ -54,24 +31,131 @@ bool ConfirmDataLoss(const QString& what)
 struct PositionsKept {
     PositionsKept() { IbMasterDM->SaveCataloguePositions(0); }
     ~PositionsKept() { IbMasterDM->RestoreCataloguePositions(0); }
+    PositionsKept(const PositionsKept&) = delete;
+    PositionsKept& operator=(const PositionsKept&) = delete;
+};
+
+// The working tables in the order they are emptied.
+QList<TMemTable*> WorkingTables()
+{
+    TVirtualDataDM* v = VirtualDataDM;
+    return {v->CheckPropListValues, v->CheckPropValues, v->CheckPropsStandard, v->RelationProps, v->RelationFields,
+            v->IndexFields,         v->FKeyFieldProps,  v->FKeyProps,          v->IndexProps};
+}
+
+// Empties the working copy and leaves each table open or closed as it was, so that
+// a load starts from nothing and the "opened here" flags still tell the truth.
+void EmptyWorkingCopy()
+{
+    for (TMemTable* t : WorkingTables()) {
+        const bool open = t->Active();
+        t->Close();
+        if (open)
+            t->Open();
+    }
+}
+
+// Closes, on every way out, the working tables that the action's loads opened.
+struct LoadedTables {
+    bool table = false; // RelationProps, RelationFields
+    bool key = false;   // FKeyFieldProps, FKeyProps
+    bool indexes = false;
+    ~LoadedTables()
+    {
+        TVirtualDataDM* v = VirtualDataDM;
+        v->FKeyFieldProps->setFiltered(false);
+        v->IndexFields->setFiltered(false);
+        if (key) {
+            v->FKeyFieldProps->Close();
+            v->FKeyProps->Close();
+        }
+        if (indexes) {
+            v->IndexProps->Close();
+            v->IndexFields->Close();
+        }
+        if (table) {
+            v->RelationFields->Close();
+            v->RelationProps->Close();
+        }
+    }
 };
 
 } // namespace
 
+bool RunSchemaScript(const QStringList& script, bool detached, const QString& failure)
+{
+    if (IbMasterDM->RunScript(&script, false, detached, detached) == 0)
+        return true;
+    const auto& error = IbMasterDM->LastScriptError();
+    ui::ShowMessage(failure + QStringLiteral("\r\n\r\n")
+                    + (error ? error->messages().join(QStringLiteral("\r\n")) : QStringLiteral("unknown error")));
+    return false;
+}
+
+void RecordSchemaChange(ActionCode code, const QString& table, const QString& field, const QString& oldSql,
+                        const QString& newSql, const QString& undo)
+{
+    try {
+        IbMasterDM->RecordChange(static_cast<int>(code), table, field, oldSql, newSql, undo);
+    } catch (const std::exception& e) {
+        ui::ShowMessage(QStringLiteral("The change was made but not recorded in the change protocol, so the undo list "
+                                       "cannot reverse it.\r\n\r\n%1\r\n\r\nStatement run:\r\n%2")
+                            .arg(QString::fromUtf8(e.what()), newSql));
+    }
+}
+
 bool DropTableAction(QString& tableName)
 {
-    TRelationsDM* r = RelationsDM;
-    tableName = Str(r->Relations, "RDB$RELATION_NAME");
+    tableName = Str(RelationsDM->Relations, "RDB$RELATION_NAME");
     if (!ConfirmDataLoss(QStringLiteral("the table %1").arg(tableName)))
         return false;
+    // Everything that brings the table back as it is: types, domains, defaults,
+    // constraints with their names, indexes, comments.
     QStringList recreate;
-    CatalogueTableScript(recreate);
+    CatalogueTableRecreateScript(recreate);
     const QStringList drop{QStringLiteral("DROP TABLE ") + tableName + QLatin1Char(';')};
-    if (!Run(drop, false))
+    if (!RunSchemaScript(drop, false))
         return false;
     const QString recreateText = ScriptText(recreate);
-    Record(ActionCode::DropRelation, tableName, QString(), recreateText, ScriptText(drop), recreateText);
+    RecordSchemaChange(ActionCode::DropRelation, tableName, QString(), recreateText, ScriptText(drop), recreateText);
     return true;
+}
+
+QString AddForeignKeyAction(QString& constraintName, const QString& parentTable)
+{
+    TVirtualDataDM* v = VirtualDataDM;
+    for (TMemTable* t : WorkingTables())
+        t->Close();
+    constraintName.clear();
+
+    PositionsKept positions;
+    LoadedTables loaded;
+    const QString table = Str(RelationsDM->Relations, "RDB$RELATION_NAME");
+    LoadTableDefinition(loaded.table);
+    v->FKeyFieldProps->Open();
+    v->FKeyProps->Open();
+    loaded.key = true;
+    v->FKeyFieldProps->setFiltered(true);
+    if (!ShowForeignKeyDialog(parentTable))
+        return QString();
+
+    QStringList clauses;
+    QString key;
+    v->BuildForeignKeyClauses(clauses, key);
+    if (clauses.isEmpty()) {
+        ui::ShowMessage(QStringLiteral("The foreign key %1 has no column pairs; nothing was created.").arg(key));
+        return QString();
+    }
+    QStringList script{QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ")};
+    script << clauses;
+    // A key that is not in the database has no name to hand back.
+    if (!RunSchemaScript(script, true))
+        return QString();
+    constraintName = key;
+    RecordSchemaChange(ActionCode::CreateForeignKey, table, key, QString(), ScriptText(script),
+                       QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DROP CONSTRAINT ") + key
+                           + QLatin1Char(';'));
+    return key;
 }
 
 bool DropConstraintAction(QString& tableName, QString& constraintName)
@@ -91,12 +175,34 @@ bool DropConstraintAction(QString& tableName, QString& constraintName)
     }
     const QStringList drop{QStringLiteral("ALTER TABLE ") + tableName,
                            QStringLiteral("DROP CONSTRAINT ") + constraintName + QLatin1Char(';')};
-    if (!Run(drop, true)) {
+    if (!RunSchemaScript(drop, true)) {
         IbMasterDM->RestoreCataloguePositions(0);
         return false;
     }
-    Record(ActionCode::DropConstraint, tableName, constraintName, QString(), ScriptText(drop), ScriptText(undo));
+    RecordSchemaChange(ActionCode::DropConstraint, tableName, constraintName, QString(), ScriptText(drop),
+                       ScriptText(undo));
     return true;
+}
+
+void AddColumnAction(const QString& tableName)
+{
+    PositionsKept positions;
+    data::TDataSet* tables = RelationsDM->Relations;
+    if (Str(tables, "RDB$RELATION_NAME") != tableName
+        && !tables->Locate(QStringLiteral("RDB$RELATION_NAME"), tableName)) {
+        ui::ShowMessage(QStringLiteral("Table %1 was not found in the database.").arg(tableName));
+        return;
+    }
+    QString column;
+    QString statement;
+    ShowAddFieldDialog(tableName, column, statement);
+    if (statement.isEmpty())
+        return;
+    if (!RunSchemaScript({statement}, false))
+        return;
+    RecordSchemaChange(ActionCode::AddField, tableName, column, QString(), statement,
+                       QStringLiteral("ALTER TABLE ") + tableName + QStringLiteral(" DROP ") + column
+                           + QLatin1Char(';'));
 }
 
 void DropColumnAction()
@@ -109,12 +215,78 @@ void DropColumnAction()
         return;
     const QStringList drop{QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DROP ") + column
                            + QLatin1Char(';')};
+    // Taken before the run: the definition as it is, and what brings the column back
+    // in its place with the constraints Firebird drops along with it.
     QString definition;
-    CatalogueColumnText(definition);
-    if (!Run(drop, false))
+    CatalogueColumnRecreateText(definition);
+    QStringList recreate;
+    CatalogueDroppedColumnScript(recreate);
+    if (!RunSchemaScript(drop, false))
         return;
-    Record(ActionCode::DropField, table, column, definition, ScriptText(drop),
-           QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ") + definition + QLatin1Char(';'));
+    RecordSchemaChange(ActionCode::DropField, table, column, definition, ScriptText(drop), ScriptText(recreate));
+}
+
+void AlterForeignKeyAction()
+{
+    TVirtualDataDM* v = VirtualDataDM;
+    TRelationsDM* r = RelationsDM;
+    const QString parent = Str(r->RefConstInd, "RDB$RELATION_NAME");
+    PositionsKept positions;
+    const QString table = Str(r->Relations, "RDB$RELATION_NAME");
+    QStringList old;
+    KeyConstraintScript(old, ForeignKeyMode);
+
+    EmptyWorkingCopy();
+    LoadedTables loaded;
+    LoadTableDefinition(loaded.table);
+    if (LoadConstraintKey(loaded.key, ForeignKeyMode) == -1)
+        return;
+    v->FKeyFieldProps->setFiltered(true);
+    if (!ShowForeignKeyEditDialog(parent))
+        return;
+
+    QStringList clauses;
+    QString key;
+    v->BuildForeignKeyClauses(clauses, key);
+    if (clauses.isEmpty()) {
+        ui::ShowMessage(QStringLiteral("The foreign key %1 has no column pairs; it was left as it is.").arg(key));
+        return;
+    }
+    const QString dropKey = QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DROP CONSTRAINT ") + key
+        + QLatin1Char(';');
+    QStringList script{dropKey, QString(), QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ")};
+    script << clauses;
+    if (!RunSchemaScript(script, true))
+        return;
+    const QString oldText = ScriptText(old);
+    RecordSchemaChange(ActionCode::AlterForeignKey, table, key, oldText, ScriptText(script),
+                       dropKey + QStringLiteral("\r\f     ") + oldText);
+}
+
+void AddIndexesAction()
+{
+    TVirtualDataDM* v = VirtualDataDM;
+    PositionsKept positions;
+    const QString table = Str(RelationsDM->Relations, "RDB$RELATION_NAME");
+    EmptyWorkingCopy();
+    LoadedTables loaded;
+    if (!v->IndexFields->Active())
+        v->IndexFields->Open();
+    if (!v->IndexProps->Active())
+        v->IndexProps->Open();
+    loaded.indexes = true;
+    v->IndexFields->setFiltered(true);
+    LoadTableDefinition(loaded.table);
+    if (!ShowIndexDialog())
+        return;
+    QStringList create;
+    QStringList drop;
+    v->BuildIndexStatements(create, &drop);
+    if (drop.isEmpty())
+        return; // no index with columns: nothing to create
+    if (!RunSchemaScript(create, false))
+        return;
+    RecordSchemaChange(ActionCode::CreateIndex, table, QString(), QString(), ScriptText(create), ScriptText(drop));
 }
 
 void DropIndexAction()
@@ -126,7 +298,18 @@ void DropIndexAction()
     const QString table = Str(r->Relations, "RDB$RELATION_NAME");
     const QString index = Str(r->RelationIndexes, "RDB$INDEX_NAME");
     const QStringList drop{QStringLiteral("DROP INDEX ") + index};
-    if (!Run(drop, false))
+    if (!RunSchemaScript(drop, false))
         return;
-    Record(ActionCode::DropIndex, table, index, recreate, ScriptText(drop), recreate);
+    RecordSchemaChange(ActionCode::DropIndex, table, index, recreate, ScriptText(drop), recreate);
+}
+
+void InstallDiagramSchemaActions()
+{
+    DiagramSchemaActions& actions = DiagramActions();
+    actions.NewTable = [](QString& tableName) { return NewTableAction(tableName); };
+    actions.AddForeignKey = [](const QString& parentTable) {
+        QString name;
+        return AddForeignKeyAction(name, parentTable);
+    };
+    actions.AlterForeignKey = [] { AlterForeignKeyAction(); };
 }

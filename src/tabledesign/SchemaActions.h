@@ -7,14 +7,42 @@
 // A run that fails is shown with the database's message; nothing is recorded. A
 // change that ran but could not be recorded is reported as such, with its statement.
 
+#include "repository/ActionCodes.h"
+
 #include <QString>
+#include <QStringList>
 
 // Drops the current table (after asking). True when it was dropped; the caller
 // saved the catalogue positions and restores them on false.
 bool DropTableAction(QString& tableName);
-// Drops the current constraint of the current table. True when it was dropped.
+// A new foreign key from the current table to parentTable, designed in the foreign
+// key dialog. The new key's name, empty when none was created (cancelled or failed).
+QString AddForeignKeyAction(QString& constraintName, const QString& parentTable);
+// Drops the current constraint of the current table. True when it was dropped; on
+// false the caller restores the positions this saved.
 bool DropConstraintAction(QString& tableName, QString& constraintName);
+// A new column of tableName, designed in the field dialog.
+void AddColumnAction(const QString& tableName);
 // Drops the current column of the current table (after asking).
 void DropColumnAction();
+// Changes the current foreign key of the current table in the foreign key dialog
+// (its name stays): drops and re-adds it.
+void AlterForeignKeyAction();
+// New indexes of the current table, designed in the index dialog.
+void AddIndexesAction();
 // Drops the current index of the current table.
 void DropIndexAction();
+
+// Runs a script: plain (the target stays connected) or detached (the target is
+// closed for the run and the catalogue reopened after it). A failure is shown with
+// what is said first and the database's own words; false then.
+bool RunSchemaScript(const QStringList& script, bool detached,
+                     const QString& failure = QStringLiteral("The change failed; the database is unchanged."));
+// Appends a change that ran to the protocol. When the repository cannot take the
+// row, the user learns exactly that, and what ran.
+void RecordSchemaChange(ActionCode code, const QString& table, const QString& field, const QString& oldSql,
+                        const QString& newSql, const QString& undo);
+
+// Hands the table dialog and the foreign key actions to the diagram windows, whose
+// place-table and add-reference tools and reference properties start them.
+void InstallDiagramSchemaActions();

@@ -186,7 +186,7 @@ void TestInfoWindows::fields()
     QCOMPARE(w.TypeEdit->text(), QStringLiteral("8"));
     QCOMPARE(w.LengthEdit->text(), QStringLiteral("4"));
     QCOMPARE(w.ScaleEdit->text(), QStringLiteral("0"));
-    QVERIFY(!w.Button1->isEnabled());
+    QVERIFY(w.Button1->isEnabled());
     shoot(&w, "info-fields");
     w.close();
 
@@ -234,9 +234,13 @@ void TestInfoWindows::dropColumn()
         w.show();
         // An index still uses CODE: Firebird refuses, and says why.
         pick(w.FieldGrid, QStringLiteral("CODE"));
+        shop.prompts.confirmAnswers = {true, true};
         QTest::mouseClick(w.Button2, Qt::LeftButton);
         QCOMPARE(shop.prompts.messages.size(), 1);
-        QVERIFY(shop.prompts.messages.first().startsWith(QStringLiteral("Could not drop column CODE of table CHILD:")));
+        QVERIFY2(shop.prompts.messages.first().startsWith(QStringLiteral("The change failed;")),
+                 qPrintable(shop.prompts.messages.first()));
+        QVERIFY2(shop.prompts.messages.first().contains(QStringLiteral("column CODE from table CHILD is referenced")),
+                 qPrintable(shop.prompts.messages.first()));
         QCOMPARE(column(w.FieldGrid).size(), 3);
         QCOMPARE(shop.repoCount(QStringLiteral("select count(*) from modellchange")), 0);
     }
@@ -278,7 +282,7 @@ void TestInfoWindows::indexes()
     const QString pkIndex = column(w.IndexGrid).filter(QStringLiteral("RDB$PRIMARY")).value(0);
     pick(w.IndexGrid, pkIndex);
     QVERIFY(w.UniqueCheck->isChecked());
-    QVERIFY(!w.Button1->isEnabled());
+    QVERIFY(w.Button1->isEnabled());
     shoot(&w, "info-indexes");
 }
 
@@ -292,7 +296,8 @@ void TestInfoWindows::dropIndex()
     pick(w.IndexGrid, QStringLiteral("FK_CHILD_PARENT"));
     QTest::mouseClick(w.Button2, Qt::LeftButton);
     QCOMPARE(shop.prompts.messages.size(), 1);
-    QVERIFY(shop.prompts.messages.first().startsWith(QStringLiteral("Could not drop index FK_CHILD_PARENT")));
+    QVERIFY2(shop.prompts.messages.first().contains(QStringLiteral("DROP INDEX FK_CHILD_PARENT")),
+             qPrintable(shop.prompts.messages.first()));
     QVERIFY2(shop.prompts.messages.first().contains(QStringLiteral("Integrity Constraint")),
              qPrintable(shop.prompts.messages.first()));
     QCOMPARE(column(w.IndexGrid).size(), 3);

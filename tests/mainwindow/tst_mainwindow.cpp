@@ -95,8 +95,9 @@ void TestMainWindow::showsTheModel()
     QVERIFY(shop.main->CheckAll->isChecked());
     // Without an active diagram window the diagram tools are off; what is not built is off.
     QVERIFY(!shop.main->SpeedButton1->isEnabled());
-    QVERIFY(!shop.main->NewRelBtn->isEnabled());
-    QVERIFY(!shop.main->UndoButton->isEnabled());
+    QVERIFY(!shop.main->PrintPreviewBtn->isEnabled());
+    QVERIFY(shop.main->NewRelBtn->isEnabled());
+    QVERIFY(shop.main->UndoButton->isEnabled());
     QVERIFY(shop.main->DeleteRelBtn->isEnabled());
     QCOMPARE(shop.main->Images.size(), 7);
     for (const QPixmap& marker : shop.main->Images)
@@ -299,8 +300,13 @@ void TestMainWindow::deleteTableInSeveralSubmodels()
     QVERIFY(s1 && s2);
     // The navigator's current table is another one: the name decides.
     QVERIFY(RelationsDM->Relations->Locate(QStringLiteral("RDB$RELATION_NAME"), QStringLiteral("LONER")));
+    shop.prompts.confirmAnswers = {true};
     QVERIFY(DeleteRelationFromDataBase(QStringLiteral("CHILD")));
     QVERIFY2(shop.prompts.messages.isEmpty(), qPrintable(shop.prompts.messages.join('\n')));
+    // Asked first: the data goes with the table.
+    QCOMPARE(shop.prompts.questions.size(), 1);
+    QVERIFY2(shop.prompts.questions.first().contains(QStringLiteral("the table CHILD")),
+             qPrintable(shop.prompts.questions.first()));
     QCOMPARE(shop.targetCount(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'CHILD'")), 0);
     QCOMPARE(shop.targetCount(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'LONER'")), 1);
     // Rows of every submodel, open (S1, S2) or not (S3); the reference went with its table.
@@ -324,6 +330,7 @@ void TestMainWindow::deleteTableHiddenByTheFilter()
     QTest::mouseClick(shop.main->CheckUnused, Qt::LeftButton);
     QCOMPARE(shop.listedTables(), QStringList{QStringLiteral("PARENT")});
     // LONER is not listed while "unused" is on; it is dropped all the same, by name.
+    shop.prompts.confirmAnswers = {true};
     QVERIFY(DeleteRelationFromDataBase(QStringLiteral("LONER")));
     QCOMPARE(shop.targetCount(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'LONER'")), 0);
     QCOMPARE(shop.targetCount(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'PARENT'")), 1);
@@ -341,11 +348,13 @@ void TestMainWindow::failedDropChangesNothing()
     // Selected in the navigator and deleted with its button: CHILD still refers to it.
     QTest::keyClicks(shop.main->LocateRelation, QStringLiteral("par"));
     QCOMPARE(shop.currentTable(), QStringLiteral("PARENT"));
+    shop.prompts.confirmAnswers = {true};
     QTest::mouseClick(shop.main->DeleteRelBtn, Qt::LeftButton);
     QCOMPARE(shop.prompts.messages.size(), 1);
-    QVERIFY(shop.prompts.messages.first().startsWith(QStringLiteral("Could not drop table PARENT:")));
-    // Firebird's own words follow.
-    QVERIFY2(shop.prompts.messages.first().size() > QStringLiteral("Could not drop table PARENT:\n\n").size() + 10,
+    // Firebird's own words, naming the statement.
+    QVERIFY2(shop.prompts.messages.first().startsWith(QStringLiteral("The change failed; the database is unchanged.")),
+             qPrintable(shop.prompts.messages.first()));
+    QVERIFY2(shop.prompts.messages.first().contains(QStringLiteral("DROP TABLE PARENT")),
              qPrintable(shop.prompts.messages.first()));
     QCOMPARE(shop.targetCount(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'PARENT'")), 1);
     QCOMPARE(shop.repoCount(QStringLiteral("select count(*) from modellvertices")), 6);

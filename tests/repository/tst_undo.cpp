@@ -431,6 +431,28 @@ void TestUndo::undoWindow()
     QCOMPARE(model->rowCount(), 4);
     QVERIFY(window.isVisible());
 
+    // "Edit Undo Sql" opens the row's undo statement in the memo window, and OK
+    // stores the edit; "View Old Sql" shows the old text the same way.
+    window.wwDBGrid1->setCurrentIndex(model->index(0, 0));
+    QCOMPARE(IbMasterDM->ModellChangen->FieldByName(QStringLiteral("AKTION"))->AsInteger(), 120);
+    {
+        ModalPilot pilot;
+        QString shown;
+        pilot.on(QStringLiteral("MemoExpandFrm"), [&shown](QWidget* d) {
+            auto* memo = child<QsciScintilla>(d, "DBMemo");
+            shown = memo->text();
+            memo->setText(QStringLiteral("ALTER TABLE BASE DROP CONSTRAINT FK_BASE_REF_CUSTOMER;"));
+            QTest::mouseClick(child<QPushButton>(d, "BitBtn1"), Qt::LeftButton);
+            return true;
+        });
+        QTest::mouseClick(window.Button2, Qt::LeftButton);
+        QCOMPARE(shown, QStringLiteral("ALTER TABLE BASE DROP CONSTRAINT X;"));
+    }
+    QCOMPARE(CountIn(s.repositoryPath, QStringLiteral("select count(*) from modellchange where aktion = 120 and "
+                                                      "undostatement = 'ALTER TABLE BASE DROP CONSTRAINT "
+                                                      "FK_BASE_REF_CUSTOMER;'")),
+             1);
+
     // The window as a user sees it, with a few changes of a working day.
     MakeTable(QStringLiteral("ORDERS"), QStringLiteral("DROP TABLE ORDERS"));
     IbMasterDM->RecordChange(44, QStringLiteral("ORDERS"), QStringLiteral("QTY"), QString(),

@@ -2,6 +2,7 @@
 // their control names on a real target database: what they let the user type,
 // what they put into the working copy, the statements they lead to, and what
 // Firebird makes of those statements.
+#include "Controls.h"
 #include "Session.h"
 #include "WorkingCopy.h"
 
@@ -54,96 +55,6 @@ CREATE TABLE ORDERS (ID INTEGER NOT NULL, CUSTNO INTEGER, CUSTCODE VARCHAR(10), 
   CONSTRAINT PK_ORDERS PRIMARY KEY (ID));
 CREATE TABLE NOTES (ID INTEGER NOT NULL PRIMARY KEY, TXT VARCHAR(300) CHECK (TXT NOT CONTAINING 'bad'));
 )";
-
-// Runs `action` on the modal dialog named `name` once it is up (polling: a dialog
-// opened from inside another one comes up later).
-void OnModal(const QString& name, std::function<void(QWidget*)> action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, name, action] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w->objectName() != name)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        QApplication::setActiveWindow(w);
-        if (!QTest::qWaitForWindowActive(w))
-            qWarning("%s did not become active", qPrintable(name));
-        action(w);
-        // A failed check leaves the dialog open: end it, or the test would wait forever.
-        if (QTest::currentTestFailed() && w->isVisible())
-            w->hide();
-    });
-    timer->start();
-}
-
-template <typename T>
-T* Find(QWidget* dialog, const char* name)
-{
-    T* w = dialog->findChild<T*>(QString::fromLatin1(name));
-    if (!w)
-        qWarning("no control %s", name);
-    return w;
-}
-
-void Click(QWidget* dialog, const char* button)
-{
-    auto* b = Find<QAbstractButton>(dialog, button);
-    QVERIFY(b);
-    QVERIFY2(b->isEnabled(), button);
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
-void Type(QWidget* dialog, const char* edit, const QString& text)
-{
-    auto* w = Find<QWidget>(dialog, edit);
-    QVERIFY(w);
-    w->setFocus();
-    QTest::keyClicks(w, text);
-}
-
-// Picks the item with this text in a combo as a user does (activated follows).
-void Pick(QComboBox* combo, const QString& text)
-{
-    QVERIFY(combo);
-    const int at = combo->findText(text);
-    QVERIFY2(at >= 0, qPrintable(text));
-    combo->setCurrentIndex(at);
-    emit combo->activated(at);
-}
-
-QStringList Items(const QComboBox* combo)
-{
-    QStringList items;
-    for (int i = 0; i < combo->count(); ++i)
-        items << combo->itemText(i);
-    return items;
-}
-
-// Opens the editor of a grid cell and returns it; it has the focus.
-template <typename Editor>
-Editor* OpenCell(widgets::DBGrid* grid, int row, int column)
-{
-    const QModelIndex cell = grid->model()->index(row, column);
-    grid->setFocus();
-    grid->setCurrentIndex(cell);
-    grid->edit(cell);
-    return qobject_cast<Editor*>(QApplication::focusWidget());
-}
-
-// Types a cell's text the way a user does: the first key opens the editor.
-void TypeCell(widgets::DBGrid* grid, int row, int column, const QString& text)
-{
-    grid->setFocus();
-    grid->setCurrentIndex(grid->model()->index(row, column));
-    QTest::keyClick(grid, text.at(0).toLatin1());
-    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    QVERIFY2(editor, qPrintable(text));
-    QTest::keyClicks(editor, text.mid(1));
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents(); // the view commits through its event queue
-}
 
 QString Str(data::TDataSet* ds, const char* field) { return ds->FieldByName(QLatin1String(field))->AsString(); }
 

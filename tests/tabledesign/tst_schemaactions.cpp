@@ -2,17 +2,23 @@
 // failed run is shown and leaves nothing recorded, and that undoing the recorded
 // change brings the catalogue back to what it was, compared as `isql-fb -x` shows
 // it before the change and after the undo.
+#include "Controls.h"
 #include "Session.h"
 
 #include "catalogue/DMRelations.h"
 #include "platform/fb/FbStatement.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Prompts.h"
+#include "platform/widgets/DBEdit.h"
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/DBRadioGroup.h"
 #include "repository/ChangeProtocol.h"
 #include "repository/DMIbMaster.h"
+#include "tabledesign/DMVirtualData.h"
 #include "tabledesign/SchemaActions.h"
 
 #include <QProcess>
+#include <QRadioButton>
 #include <QtTest>
 
 using namespace testsupport;
@@ -118,6 +124,12 @@ private slots:
     void dropIndex();
     void dropIndexOwnedByConstraint();
     void changeMadeButNotRecorded();
+    void addForeignKey_data();
+    void addForeignKey();
+    void alterForeignKey();
+    void addColumn_data();
+    void addColumn();
+    void addIndexes();
 };
 
 void TestSchemaActions::dropTable()
@@ -148,8 +160,6 @@ void TestSchemaActions::dropTable()
 
     UndoLast();
     QCOMPARE(ProtocolRows(), 0);
-    QEXPECT_FAIL("", "the table's text leaves out defaults, domains, not-null flags, unique constraints and "
-                     "indexes until the complete re-creation script is recorded", Continue);
     QCOMPARE(Extract(s.targetPath), before);
 }
 
@@ -218,8 +228,6 @@ void TestSchemaActions::dropColumn()
     QVERIFY(Extract(s.targetPath) != before);
 
     UndoLast();
-    QEXPECT_FAIL("", "the column comes back at the end, without the constraints dropped with it, until the "
-                     "complete re-creation text is recorded", Continue);
     QCOMPARE(Extract(s.targetPath), before);
 }
 
@@ -375,6 +383,217 @@ void TestSchemaActions::changeMadeButNotRecorded()
     QVERIFY2(message.startsWith(QStringLiteral("The change was made but not recorded")), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("DROP INDEX IX_ORDERS_AMOUNT")), qPrintable(message));
     QCOMPARE(CountIn(s.repositoryPath, QStringLiteral("select count(*) from modellchange")), 0);
+}
+
+// ------------------------------------------------------------------ actions with a dialog
+
+void TestSchemaActions::addForeignKey_data()
+{
+    QTest::addColumn<QString>("childColumn"); // empty: the dialog is cancelled
+    QTest::addColumn<bool>("created");
+    QTest::newRow("created") << "CUSTOMER_ID" << true;
+    QTest::newRow("cancelled") << "" << false;
+    // QTY 2 has no customer 2: Firebird refuses the key.
+    QTest::newRow("refused by the data") << "QTY" << false;
+}
+
+void TestSchemaActions::addForeignKey()
+{
+    QFETCH(QString, childColumn);
+    QFETCH(bool, created);
+    ui::ScriptedPrompts prompts;
+    Session s(QString::fromLatin1(kShop), false);
+    RunSql(*EmbeddedConnection(s.targetPath), QStringLiteral("ALTER TABLE ORDERS DROP CONSTRAINT FK_ORDERS_CUSTOMER;"));
+    Login(s);
+    const QString before = Extract(s.targetPath);
+    GoToTable(QStringLiteral("ORDERS"));
+    OnModal(QStringLiteral("FrmForeignKeyRelation"), [&](QWidget* d) {
+        if (childColumn.isEmpty()) {
+            Click(d, "BitBtn2");
+            return;
+        }
+        auto* pairs = Find<widgets::DBGrid>(d, "wwDBGrid1");
+        pairs->setFocus();
+        QTest::keyClick(pairs, Qt::Key_Insert);
+        Pick(OpenCell<QComboBox>(pairs, 0, 0), QStringLiteral("ID"));
+        Pick(OpenCell<QComboBox>(pairs, 0, 1), childColumn);
+        Click(d, "BitBtn1");
+    });
+    QString name;
+    const QString result = AddForeignKeyAction(name, QStringLiteral("CUSTOMER"));
+    QCOMPARE(result, name);
+    // The catalogue stands where it stood.
+    QCOMPARE(RelationsDM->Relations->FieldByName(QStringLiteral("RDB$RELATION_NAME"))->AsString(), QStringLiteral("ORDERS"));
+    const int keys = CountIn(s.targetPath, QStringLiteral("select count(*) from rdb$relation_constraints where "
+                                                          "rdb$constraint_name = 'ORDERS_REF_CUSTOMER'"));
+    if (!created) {
+        QVERIFY(result.isEmpty());
+        QCOMPARE(keys, 0);
+        QCOMPARE(ProtocolRows(), 0);
+        // A refusal is shown with Firebird's words; a cancel says nothing.
+        QCOMPARE(prompts.messages.size(), childColumn.isEmpty() ? 0 : 1);
+        if (!childColumn.isEmpty())
+            QVERIFY2(prompts.messages.first().contains(QStringLiteral("FOREIGN KEY")), qPrintable(prompts.messages.first()));
+        return;
+    }
+    QCOMPARE(result, QStringLiteral("ORDERS_REF_CUSTOMER"));
+    QCOMPARE(keys, 1);
+    QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join(QLatin1Char('\n'))));
+    const Row row = LastRow();
+    QCOMPARE(row.action, 120);
+    QCOMPARE(row.table, QStringLiteral("ORDERS"));
+    QCOMPARE(row.field, QStringLiteral("ORDERS_REF_CUSTOMER"));
+    QCOMPARE(row.oldSql, QString());
+    QCOMPARE(row.newSql, QStringLiteral("ALTER TABLE ORDERS ADD \r\n         constraint ORDERS_REF_CUSTOMER foreign key  "
+                                        "(CUSTOMER_ID) references CUSTOMER (ID);\r\n"));
+    QCOMPARE(row.undo, QStringLiteral("ALTER TABLE ORDERS DROP CONSTRAINT ORDERS_REF_CUSTOMER;"));
+
+    UndoLast();
+    QCOMPARE(ProtocolRows(), 0);
+    QCOMPARE(Extract(s.targetPath), before);
+}
+
+void TestSchemaActions::alterForeignKey()
+{
+    ui::ScriptedPrompts prompts;
+    Session s(QString::fromLatin1(kShop), false);
+    Login(s);
+    const QString before = Extract(s.targetPath);
+    GoToTable(QStringLiteral("ORDERS"));
+    RelationsDM->SelectConstraintKind(2);
+    QVERIFY(RelationsDM->RelationConstraints->Locate(QStringLiteral("RDB$CONSTRAINT_NAME"),
+                                                     QStringLiteral("FK_ORDERS_CUSTOMER")));
+    bool seen = false;
+    OnModal(QStringLiteral("FrmForeignKeyRelation"), [&](QWidget* d) {
+        seen = true;
+        // The key is dropped and added by its name: the name cannot change.
+        QVERIFY(Find<QLineEdit>(d, "DBEdit1")->isReadOnly());
+        QCOMPARE(Find<QLineEdit>(d, "DBEdit1")->text(), QStringLiteral("FK_ORDERS_CUSTOMER"));
+        QVERIFY(!Find<QWidget>(d, "FkParentCombo")->isEnabled());
+        QCOMPARE(Find<widgets::DBGrid>(d, "wwDBGrid1")->model()->rowCount(), 1);
+        // ON DELETE CASCADE becomes SET NULL.
+        auto* onDelete = Find<widgets::DBRadioGroup>(d, "DBRadioGroup1");
+        QCOMPARE(onDelete->itemIndex(), 1);
+        QTest::mouseClick(onDelete->button(3), Qt::LeftButton);
+        Click(d, "BitBtn1");
+    });
+    AlterForeignKeyAction();
+    QVERIFY(seen);
+    QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join(QLatin1Char('\n'))));
+    QCOMPARE(CountIn(s.targetPath, QStringLiteral("select count(*) from rdb$ref_constraints where rdb$constraint_name = "
+                                                  "'FK_ORDERS_CUSTOMER' and rdb$delete_rule = 'SET NULL'")),
+             1);
+    const Row row = LastRow();
+    QCOMPARE(row.action, 121);
+    QCOMPARE(row.table, QStringLiteral("ORDERS"));
+    QCOMPARE(row.field, QStringLiteral("FK_ORDERS_CUSTOMER"));
+    const QString old = QStringLiteral("ALTER TABLE ORDERS\r\n   ADD CONSTRAINT FK_ORDERS_CUSTOMER\r\n"
+                                       "     foreign key  (CUSTOMER_ID)\r\n"
+                                       "references CUSTOMER(ID)  on update NO ACTION on delete CASCADE;\r\n");
+    QCOMPARE(row.oldSql, old);
+    QCOMPARE(row.newSql, QStringLiteral("ALTER TABLE ORDERS DROP CONSTRAINT FK_ORDERS_CUSTOMER;\r\n\r\n"
+                                        "ALTER TABLE ORDERS ADD \r\n         constraint FK_ORDERS_CUSTOMER foreign key  "
+                                        "(CUSTOMER_ID) references CUSTOMER (ID) ON DELETE SET NULL ;\r\n"));
+    QCOMPARE(row.undo, QStringLiteral("ALTER TABLE ORDERS DROP CONSTRAINT FK_ORDERS_CUSTOMER;\r\f     ") + old);
+
+    UndoLast();
+    QCOMPARE(Extract(s.targetPath), before);
+}
+
+void TestSchemaActions::addColumn_data()
+{
+    QTest::addColumn<QString>("column"); // empty: the dialog is cancelled
+    QTest::addColumn<bool>("notNull");
+    QTest::addColumn<bool>("created");
+    QTest::newRow("created") << "REMARK" << false << true;
+    QTest::newRow("cancelled") << "" << false << false;
+    // The table has rows: a NOT NULL column without a default is refused.
+    QTest::newRow("not null on a table with rows") << "REMARK" << true << false;
+}
+
+void TestSchemaActions::addColumn()
+{
+    QFETCH(QString, column);
+    QFETCH(bool, notNull);
+    QFETCH(bool, created);
+    ui::ScriptedPrompts prompts;
+    Session s(QString::fromLatin1(kShop), false);
+    Login(s);
+    const QString before = Extract(s.targetPath);
+    // The action moves to the table it is given, and back.
+    GoToTable(QStringLiteral("COUNTRY"));
+    OnModal(QStringLiteral("FrmFieldEditAdd"), [&](QWidget* d) {
+        if (column.isEmpty()) {
+            Click(d, "BitBtn2");
+            return;
+        }
+        Type(d, "FieldNameEdit", column);
+        Pick(Find<QComboBox>(d, "FieldTypeEdit"), QStringLiteral("VARCHAR"));
+        Type(d, "FieldLengthEdit", QStringLiteral("30"));
+        if (notNull)
+            QTest::mouseClick(Find<QAbstractButton>(d, "FieldManCheckBox"), Qt::LeftButton);
+        Click(d, "BitBtn1");
+    });
+    AddColumnAction(QStringLiteral("ORDERS"));
+    QCOMPARE(RelationsDM->Relations->FieldByName(QStringLiteral("RDB$RELATION_NAME"))->AsString(), QStringLiteral("COUNTRY"));
+    if (!created) {
+        QCOMPARE(ProtocolRows(), 0);
+        QCOMPARE(Extract(s.targetPath), before);
+        QCOMPARE(prompts.messages.size(), column.isEmpty() ? 0 : 1);
+        return;
+    }
+    QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join(QLatin1Char('\n'))));
+    const Row row = LastRow();
+    QCOMPARE(row.action, 44);
+    QCOMPARE(row.table, QStringLiteral("ORDERS"));
+    QCOMPARE(row.field, QStringLiteral("REMARK"));
+    QCOMPARE(row.oldSql, QString());
+    QCOMPARE(row.newSql, QStringLiteral("ALTER TABLE ORDERS\r    ADD REMARK VARCHAR (30);"));
+    QCOMPARE(row.undo, QStringLiteral("ALTER TABLE ORDERS DROP REMARK;"));
+    QVERIFY(Extract(s.targetPath) != before);
+
+    UndoLast();
+    QCOMPARE(Extract(s.targetPath), before);
+}
+
+void TestSchemaActions::addIndexes()
+{
+    ui::ScriptedPrompts prompts;
+    Session s(QString::fromLatin1(kShop), false);
+    Login(s);
+    const QString before = Extract(s.targetPath);
+    GoToTable(QStringLiteral("ORDERS"));
+    OnModal(QStringLiteral("FrmIndexProp"), [&](QWidget* d) {
+        // The table's own indexes are not offered: the dialog adds new ones.
+        auto* indexes = Find<widgets::DBGrid>(d, "IndexNameGrid");
+        QCOMPARE(indexes->model()->rowCount(), 0);
+        auto* columns = Find<widgets::DBGrid>(d, "IndexColumnNameGrid");
+        Click(d, "AddIdxBtn");
+        TypeCell(indexes, 0, 0, QStringLiteral("IX_ORDERS_QTY"));
+        Click(d, "AddIndexColumnBtn");
+        Pick(OpenCell<QComboBox>(columns, 0, 0), QStringLiteral("QTY"));
+        // An index without columns is left out of both scripts.
+        Click(d, "AddIdxBtn");
+        TypeCell(indexes, 1, 0, QStringLiteral("IX_EMPTY"));
+        indexes->setCurrentIndex(indexes->model()->index(0, 0));
+        Click(d, "OkBtn");
+    });
+    AddIndexesAction();
+    QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join(QLatin1Char('\n'))));
+    const Row row = LastRow();
+    QCOMPARE(row.action, 20);
+    QCOMPARE(row.table, QStringLiteral("ORDERS"));
+    QCOMPARE(row.field, QString());
+    QCOMPARE(row.oldSql, QString());
+    QCOMPARE(row.newSql, QStringLiteral("\r\nCREATE ASCENDING INDEX IX_ORDERS_QTY ON ORDERS(QTY);\r\n"));
+    QCOMPARE(row.undo, QStringLiteral("DROP INDEX IX_ORDERS_QTY;\r\n"));
+    QCOMPARE(CountIn(s.targetPath, QStringLiteral("select count(*) from rdb$indices where rdb$index_name = 'IX_ORDERS_QTY'")),
+             1);
+    // The working copy is closed again.
+    QVERIFY(!VirtualDataDM->IndexProps->Active());
+
+    UndoLast();
+    QCOMPARE(Extract(s.targetPath), before);
 }
 
 int main(int argc, char** argv)
