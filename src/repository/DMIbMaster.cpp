@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "WindowCalls.h"
+#include "platform/fb/FbAttachment.h"
 #include "platform/fb/FbEnvironment.h"
 
 #include <QDateTime>
@@ -311,7 +312,9 @@ int TIbMasterDM::RunScript(const QStringList* script, bool checkOnly, bool close
     m_lastRefreshError.reset();
     try {
         ScriptConnectionFollowTarget();
-        ScriptConnection->connect();
+        // The script connection may still hold an attachment of a server that was
+        // restarted since: the script runs on a live one.
+        fb::EnsureAttached(*ScriptConnection);
         if (closeTarget)
             DefaultDatabase->disconnect();
         if (SqlScript->prepared())

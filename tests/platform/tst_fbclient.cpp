@@ -1,5 +1,7 @@
 // The Firebird client layer against a real server and the embedded engine.
+#include "PrivateServer.h"
 #include "TestSupport.h"
+#include "platform/fb/FbAttachment.h"
 #include "platform/fb/FbEnvironment.h"
 #include "platform/fb/FbStatement.h"
 
@@ -33,6 +35,9 @@ private slots:
     void statementLongerThan64KiB();
     void disconnectSkipsClientsDestroyedWhileClosing();
     void transactionOutlivesItsConnection();
+    void statementRunsAgainAfterAFetchError_data();
+    void statementRunsAgainAfterAFetchError();
+    void ensureAttachedReattachesAfterARestart();
 };
 
 void TestFbClient::createAndConnectEmbedded()
@@ -298,6 +303,78 @@ void TestFbClient::errorEventCanSwallow()
     fb::Statement st(c.get(), c->defaultTransaction());
     QVERIFY(!st.prepare(QStringLiteral("select nothing from nowhere")));
     QCOMPARE(seen, QStringList{QStringLiteral("select nothing from nowhere")});
+}
+
+void TestFbClient::statementRunsAgainAfterAFetchError_data()
+{
+    QTest::addColumn<bool>("server");
+    QTest::newRow("embedded") << false;
+    QTest::newRow("server") << true;
+}
+
+void TestFbClient::statementRunsAgainAfterAFetchError()
+{
+    // The third row (id 0) divides by zero: the error comes from a fetch, after the
+    // cursor was opened. The same statement must run again afterwards.
+    QFETCH(bool, server);
+    TempFolder dir;
+    const QString path = dir.file(QStringLiteral("fe.fdb"));
+    const QString script = QStringLiteral("create table t (id integer);\n"
+                                          "commit;\n"
+                                          "insert into t values (1);\n"
+                                          "insert into t values (2);\n"
+                                          "insert into t values (0);\n");
+    std::unique_ptr<fb::Connection> c;
+    if (server) {
+        CreateServerDatabase(Server::fromEnvironment(), path, script);
+        c = ServerConnection(Server::fromEnvironment(), path);
+    } else {
+        CreateDatabase(path, script);
+        c = EmbeddedConnection(path);
+    }
+    c->connect();
+    fb::Statement st(c.get(), c->defaultTransaction());
+    QVERIFY(st.prepare(QStringLiteral("select 10 / id from t where id > :low")));
+    st.setParam(QStringLiteral("low"), 0);
+    QVERIFY(st.execute());
+    QVERIFY(st.fetch());
+    st.setParam(QStringLiteral("low"), -1);
+    QVERIFY(st.execute());
+    QVERIFY_THROWS_EXCEPTION(fb::Error, while (st.fetch()) {});
+    st.setParam(QStringLiteral("low"), 0);
+    QVERIFY(st.execute());
+    QVERIFY(st.fetch());
+    QCOMPARE(st.value(0).toInt(), 10);
+    QVERIFY(st.fetch());
+    QCOMPARE(st.value(0).toInt(), 5);
+    QVERIFY(!st.fetch());
+}
+
+void TestFbClient::ensureAttachedReattachesAfterARestart()
+{
+    PrivateServer server;
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    const QString path = server.file(QStringLiteral("re.fdb"));
+    CreateServerDatabase(server.settings(), path, QStringLiteral("create table t (id integer);"));
+    auto c = ServerConnection(server.settings(), path);
+    c->connect();
+    fb::Statement st(c.get(), c->defaultTransaction());
+    QVERIFY(st.prepare(QStringLiteral("select count(*) from t")));
+    fb::EnsureAttached(*c); // alive: nothing changes
+    QVERIFY(st.prepared());
+    server.kill();
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    // The handle still looks attached; the server no longer knows it.
+    QVERIFY(c->connected());
+    fb::EnsureAttached(*c);
+    QVERIFY(c->connected());
+    QVERIFY(st.execute());
+    QVERIFY(st.fetch());
+    QCOMPARE(st.value(0).toInt(), 0);
+    // With the server gone for good the error says so.
+    server.kill();
+    QVERIFY_THROWS_EXCEPTION(fb::Error, fb::EnsureAttached(*c));
+    QVERIFY(!c->connected());
 }
 
 void TestFbClient::statementSurvivesReconnect()

@@ -127,10 +127,6 @@ void TestServerFaults::lostServerMidScriptAnswersMinusOne()
 
 void TestServerFaults::committedScriptAnswersZeroAfterRestart()
 {
-    // Open: right after the restart the first statement on the fresh script
-    // attachment fails with "Error reading data from the connection" here,
-    // although a new plain connection works; not yet understood.
-    QSKIP("first script after a server restart fails on the fresh script attachment (under investigation)");
     m_server->kill();
     QVERIFY2(m_server->start(), qPrintable(m_server->error()));
     // The target connection still holds the dead attachment: the script itself
@@ -156,9 +152,6 @@ void TestServerFaults::committedScriptAnswersZeroAfterRestart()
 
 void TestServerFaults::disconnectReleasesADeadTarget()
 {
-    // Open: a detail on another connection still runs again while the dead
-    // target closes ("Attempt to reopen an open cursor").
-    QSKIP("a detail on another connection still re-runs while the dead target closes (under investigation)");
     auto* db = IbMasterDM->DefaultDatabase;
     // Details of details hang off the table catalogue; none may run again while
     // the dead connection closes.

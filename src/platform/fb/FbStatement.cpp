@@ -481,8 +481,13 @@ bool Statement::fetch()
         return false;
     }
     if (rc) {
-        m_cursorOpen = false;
-        fail(status);
+        // After a failed fetch the client library keeps the cursor open: the next
+        // execute would find "Attempt to reopen an open cursor" (and closing it can
+        // fail as well on a lost attachment). Let the handle go; the next execute
+        // prepares the text again with the same values.
+        const Error error = Error::fromStatus(status, m_sql);
+        freeHandle();
+        m_connection->raiseError(error);
         return false;
     }
     return true;
