@@ -6,6 +6,7 @@
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/DBLookupCombo.h"
 #include "platform/widgets/DBRadioGroup.h"
+#include "platform/data/FieldAccess.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -19,12 +20,11 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+using data::Str;
 namespace {
 
 const QStringList kRules = {QStringLiteral("NO ACTION"), QStringLiteral("CASCADE"), QStringLiteral("SET DEFAULT"),
                             QStringLiteral("SET NULL")};
-
-QString Str(data::TDataSet* ds, const char* field) { return ds->FieldByName(QLatin1String(field))->AsString(); }
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
 {

@@ -6,6 +6,7 @@
 #include "platform/fb/SqlNames.h"
 #include "platform/ui/Prompts.h"
 #include "repository/DMIbMaster.h"
+#include "platform/data/FieldAccess.h"
 
 #include <cstdlib>
 #include <exception>
@@ -14,14 +15,10 @@
 using data::TDataSet;
 using fb::QuoteName;
 
+using data::Int;
+using data::Set;
+using data::Str;
 namespace {
-
-QString Str(const TDataSet* ds, const char* field) { return ds->FieldByName(QLatin1String(field))->AsString(); }
-int Int(const TDataSet* ds, const char* field) { return ds->FieldByName(QLatin1String(field))->AsInteger(); }
-void Set(TDataSet* ds, const char* field, const QVariant& value)
-{
-    ds->FieldByName(QLatin1String(field))->setAsVariant(value);
-}
 
 int TargetDialect()
 {

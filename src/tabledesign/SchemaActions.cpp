@@ -11,13 +11,13 @@
 #include "tabledesign/IndexPropFrm.h"
 #include "tabledesign/NewRelationFrm.h"
 #include "tabledesign/ReverseEngineering.h"
+#include "platform/data/FieldAccess.h"
 
 using data::TDataSet;
 using data::TMemTable;
 
+using data::Str;
 namespace {
-
-QString Str(const TDataSet* ds, const char* field) { return ds->FieldByName(QLatin1String(field))->AsString(); }
 
 // Dropping takes the data with it; undo brings back the structure only.
 bool ConfirmDataLoss(const QString& what)
