@@ -835,7 +835,7 @@ void TfrmMain::NewRelBtnClick()
 {
     if (!ModelIsOpen())
         return;
-    IbMasterDM->SaveCataloguePositions(0);
+    IbMasterDM->SaveCataloguePositions(positionkind::Relations);
     QString table;
     if (NewTableAction(table) == -1) {
         IbMasterDM->RestoreCataloguePositions(0);

@@ -79,7 +79,7 @@ int TIbMasterDM::Undo(int option)
     data::TSqlQuery* q = ModellChangen;
     if (!q->Active() || q->IsEmpty())
         return 0;
-    SaveCataloguePositions(0);
+    SaveCataloguePositions(positionkind::Relations);
 
     // Another user of the model may have recorded or undone changes since the list
     // was read: read it again, and undo nothing newer than what was shown unasked.
@@ -198,7 +198,7 @@ QStringList CollectTexts(data::TDataSet* q, const QString& field, bool newestFir
 void GenerateScript(TIbMasterDM* m, const QString& field, bool newestFirst)
 {
     data::TSqlQuery* q = m->ModellChangen;
-    m->SaveCataloguePositions(0);
+    m->SaveCataloguePositions(positionkind::Relations);
     m->DefaultDatabase->disconnect();
     const QString at = q->Active() && !q->IsEmpty() ? q->GetPosition() : QString();
     QStringList script = CollectTexts(q, field, newestFirst);

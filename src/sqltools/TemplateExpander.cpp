@@ -94,7 +94,7 @@ data::TSqlQuery* LoopCursor(int code)
 void EndConstraintLoop()
 {
     if (RelationsDM)
-        RelationsDM->SelectConstraintKind(0);
+        RelationsDM->SelectConstraintKind(constraintkind::All);
     ConstraintLoop = 0;
 }
 
@@ -108,7 +108,7 @@ bool StartCursor(int code)
         ConstraintLoop = 1;
         if (!CatalogueOpen())
             return false;
-        RelationsDM->SelectConstraintKind(1);
+        RelationsDM->SelectConstraintKind(constraintkind::PrimaryKey);
         RelationsDM->RelationConstraints->First();
         if (RelationsDM->RelationConstraints->IsEmpty())
             return false;
@@ -119,7 +119,7 @@ bool StartCursor(int code)
         ConstraintLoop = 2;
         if (!CatalogueOpen())
             return false;
-        RelationsDM->SelectConstraintKind(2);
+        RelationsDM->SelectConstraintKind(constraintkind::ForeignKey);
         break;
     case FkColnLoop:
         if (ConstraintLoop != 2)

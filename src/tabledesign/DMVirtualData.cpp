@@ -129,9 +129,9 @@ QString LinkText(int code, bool anythingBefore)
 QString RuleClause(int code, const QString& event)
 {
     switch (code) {
-    case 1: return QStringLiteral(" ON %1 CASCADE ").arg(event);
-    case 2: return QStringLiteral(" ON %1 SET DEFAULT ").arg(event);
-    case 3: return QStringLiteral(" ON %1 SET NULL ").arg(event);
+    case rulecode::Cascade: return QStringLiteral(" ON %1 CASCADE ").arg(event);
+    case rulecode::SetDefault: return QStringLiteral(" ON %1 SET DEFAULT ").arg(event);
+    case rulecode::SetNull: return QStringLiteral(" ON %1 SET NULL ").arg(event);
     default: return QString();
     }
 }

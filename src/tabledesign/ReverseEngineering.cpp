@@ -47,12 +47,12 @@ QString RuleText(const TDataSet* refConstraints, const char* field)
 int RuleCode(const QString& rule)
 {
     if (rule == QLatin1String("CASCADE"))
-        return 1;
+        return rulecode::Cascade;
     if (rule == QLatin1String("SET DEFAULT"))
-        return 2;
+        return rulecode::SetDefault;
     if (rule == QLatin1String("SET NULL"))
-        return 3;
-    return 0; // NO ACTION, RESTRICT and anything unknown
+        return rulecode::SetNull;
+    return rulecode::NoAction; // NO ACTION, RESTRICT and anything unknown
 }
 
 // The RDB$FIELD_NAME of every row of a segment query, in key order, joined by ",".
@@ -345,7 +345,7 @@ void CatalogueTableScript(QStringList& script)
 {
     TRelationsDM* r = RelationsDM;
     TVirtualDataDM* v = VirtualDataDM;
-    r->SelectConstraintKind(0);
+    r->SelectConstraintKind(constraintkind::All);
     script << QStringLiteral("SET TERM #;") << QString()
            << QStringLiteral("CREATE TABLE ") + QuoteName(Str(r->Relations, "RDB$RELATION_NAME")) + QStringLiteral(" ( ");
 
