@@ -1,6 +1,9 @@
 #include "NewRelationFrm.h"
 
 #include "catalogue/DMMixed.h"
+#include "tabledesign/CheckConstTblFrm.h"
+#include "tabledesign/CheckPropertyFrm.h"
+#include "tabledesign/IndexPropFrm.h"
 #include "platform/ui/Prompts.h"
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBGrid.h"
@@ -289,20 +292,42 @@ void TFrmNewRelation::RelIndxClick()
 {
     if (!TableReady())
         return;
+    // However it is closed, what was entered stays in the working copy.
+    ShowIndexDialog();
 }
 
 void TFrmNewRelation::RelChkClick()
 {
     if (!TableReady())
         return;
+    ShowTableCheckDialog();
 }
 
 void TFrmNewRelation::CheckRelationFieldClick()
 {
-    if (V()->RelationFields->IsEmpty()) {
+    TDataSet* columns = V()->RelationFields;
+    if (columns->IsEmpty()) {
         ui::ShowMessage(QStringLiteral("Could not create a Check Constraing with out a Field"));
         return;
     }
+    // What is typed into the column row counts: its name names the check.
+    widgets::DataLink::UpdateRecord(columns);
+    if (Editing(columns))
+        columns->Post();
+    const QString column = columns->FieldByName(QStringLiteral("NAME"))->AsString();
+    TDataSet* checks = V()->CheckPropsStandard;
+    if (!checks->Active())
+        checks->Open();
+    const bool existed = checks->Locate(QStringLiteral("FIELDNAME"), column);
+    if (!existed) {
+        checks->Insert();
+        checks->Post();
+    }
+    TFrmCheckProperty dialog(this);
+    dialog.SetColumnCaption(column);
+    // Cancel takes back a check this press began; a check the column had before stays.
+    if (dialog.exec() != QDialog::Accepted && !existed && checks->Locate(QStringLiteral("FIELDNAME"), column))
+        checks->Delete();
 }
 
 void TFrmNewRelation::RelOkClick()

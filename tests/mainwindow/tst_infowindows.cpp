@@ -11,6 +11,8 @@
 #include "platform/widgets/DBMemo.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 using namespace testsupport;
@@ -68,6 +70,7 @@ private slots:
     void dropColumn();
     void indexes();
     void dropIndex();
+    void addFieldAndIndex();
 };
 
 void TestInfoWindows::entryProcedures_data()
@@ -312,6 +315,75 @@ void TestInfoWindows::dropIndex()
                                            "'IX_CHILD_CODE' and newsql = 'DROP INDEX IX_CHILD_CODE' || ascii_char(13) "
                                            "|| ascii_char(10)")),
              1);
+}
+
+// "Add Field" and "Add Index" design the new column and index in their dialogs and
+// record them; the windows show them at once.
+void TestInfoWindows::addFieldAndIndex()
+{
+    Shop shop;
+    onTable("PARENT");
+    ModalPilot pilot;
+    pilot.on(QStringLiteral("FrmFieldEditAdd"), [](QWidget* d) {
+        auto* name = child<QLineEdit>(d, "FieldNameEdit");
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("REMARK"));
+        auto* type = child<QComboBox>(d, "FieldTypeEdit");
+        type->setCurrentIndex(type->findText(QStringLiteral("VARCHAR")));
+        emit type->activated(type->currentIndex());
+        auto* length = child<QLineEdit>(d, "FieldLengthEdit");
+        length->setFocus();
+        QTest::keyClicks(length, QStringLiteral("20"));
+        QTest::mouseClick(child<QPushButton>(d, "BitBtn1"), Qt::LeftButton);
+        return true;
+    });
+    {
+        TFrmFieldsInfo w;
+        w.show();
+        QTest::mouseClick(w.Button1, Qt::LeftButton);
+        QVERIFY2(shop.prompts.messages.isEmpty(), qPrintable(shop.prompts.messages.join('\n')));
+        QCOMPARE(column(w.FieldGrid), (QStringList{QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("REMARK")}));
+    }
+    QCOMPARE(shop.repoCount(QStringLiteral("select count(*) from modellchange where aktion = 44 and tabelle_rel = "
+                                           "'PARENT' and fieldrel = 'REMARK'")),
+             1);
+
+    pilot.on(QStringLiteral("FrmIndexProp"), [](QWidget* d) {
+        QTest::mouseClick(child<QPushButton>(d, "AddIdxBtn"), Qt::LeftButton);
+        auto* indexes = child<widgets::DBGrid>(d, "IndexNameGrid");
+        indexes->setFocus();
+        indexes->setCurrentIndex(indexes->model()->index(0, 0));
+        QTest::keyClick(indexes, 'I');
+        if (auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
+            QTest::keyClicks(editor, QStringLiteral("X_PARENT_REMARK"));
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
+        QCoreApplication::processEvents();
+        QTest::mouseClick(child<QPushButton>(d, "AddIndexColumnBtn"), Qt::LeftButton);
+        auto* columns = child<widgets::DBGrid>(d, "IndexColumnNameGrid");
+        const QModelIndex cell = columns->model()->index(0, 0);
+        columns->setFocus();
+        columns->setCurrentIndex(cell);
+        columns->edit(cell);
+        if (auto* combo = qobject_cast<QComboBox*>(QApplication::focusWidget())) {
+            combo->setCurrentIndex(combo->findText(QStringLiteral("REMARK")));
+            emit combo->activated(combo->currentIndex());
+        }
+        indexes->setCurrentIndex(indexes->model()->index(0, 0));
+        QTest::mouseClick(child<QPushButton>(d, "OkBtn"), Qt::LeftButton);
+        return true;
+    });
+    TFrmIndexInfo w;
+    w.show();
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    QVERIFY2(shop.prompts.messages.isEmpty(), qPrintable(shop.prompts.messages.join('\n')));
+    QVERIFY2(column(w.IndexGrid).contains(QStringLiteral("IX_PARENT_REMARK")), qPrintable(column(w.IndexGrid).join(' ')));
+    QCOMPARE(shop.targetCount(QStringLiteral("select count(*) from rdb$indices where rdb$index_name = 'IX_PARENT_REMARK'")),
+             1);
+    QCOMPARE(shop.repoCount(QStringLiteral("select count(*) from modellchange where aktion = 20 and tabelle_rel = "
+                                           "'PARENT'")),
+             1);
+    QCOMPARE(shop.currentTable(), QStringLiteral("PARENT"));
 }
 
 int main(int argc, char** argv)

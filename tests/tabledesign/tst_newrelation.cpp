@@ -1,6 +1,7 @@
 // The table dialog driven offscreen by its control names, from typing a table's
 // name to the recorded change, on a real target database; the table it creates is
 // undone again and the catalogue compared as `isql-fb -x` shows it.
+#include "Controls.h"
 #include "Pilot.h"
 #include "Session.h"
 
@@ -137,6 +138,7 @@ private slots:
     void typedToRecorded_data();
     void typedToRecorded();
     void failedCreateKeepsDesign();
+    void subDialogs();
 };
 
 void TestNewRelation::controls()
@@ -459,6 +461,99 @@ void TestNewRelation::failedCreateKeepsDesign()
     QVERIFY2(prompts.messages.first().contains(QStringLiteral("CUSTOMER")), qPrintable(prompts.messages.first()));
     QCOMPARE(IbMasterDM->ModellChangen->RecordCount(), 1);
     QCOMPARE(LastRow().table, QStringLiteral("CLIENT"));
+}
+
+// The dialog's three sub-dialogs: a column check (a cancelled first press leaves no
+// check), the table's indexes and its table check all reach the created table, and
+// undo takes the whole table back.
+void TestNewRelation::subDialogs()
+{
+    ui::ScriptedPrompts prompts;
+    Session s(QString::fromLatin1(kTarget), false);
+    Login(s);
+    const QString before = Extract(s.targetPath);
+    ModalPilot pilot;
+    int checkPresses = 0;
+    QStringList checksAfterCancel;
+    pilot.on(QStringLiteral("FrmNewRelation"), [&](QWidget* w) {
+        auto* d = static_cast<TFrmNewRelation*>(w);
+        d->RelationNameEdit->setFocus();
+        QTest::keyClicks(d->RelationNameEdit, QStringLiteral("parts"));
+        AddColumn(d, Column(QStringLiteral("ID"), QStringLiteral("INTEGER"), {}, {}, true));
+        AddColumn(d, Column(QStringLiteral("LOW"), QStringLiteral("INTEGER")));
+        AddColumn(d, Column(QStringLiteral("HIGH"), QStringLiteral("INTEGER")));
+        AddColumn(d, Column(QStringLiteral("QTY"), QStringLiteral("INTEGER")));
+        Click(d->CheckRelationField); // cancelled
+        data::TDataSet* checks = VirtualDataDM->CheckPropsStandard;
+        for (checks->First(); !checks->Eof(); checks->Next())
+            checksAfterCancel << checks->FieldByName(QStringLiteral("FIELDNAME"))->AsString();
+        Click(d->CheckRelationField); // 1 to 9
+        Click(d->RelIndx);
+        Click(d->RelChk);
+        Click(d->RelOk);
+        return true;
+    });
+    QString checkTitle;
+    pilot.on(QStringLiteral("FrmCheckProperty"), [&](QWidget* c) {
+        if (++checkPresses == 1) {
+            checkTitle = c->windowTitle();
+            QTest::mouseClick(child<QPushButton>(c, "AbortBtn"), Qt::LeftButton);
+            return true;
+        }
+        QTest::keyClicks(child<QLineEdit>(c, "MinConstraintEdit"), QStringLiteral("1"));
+        QTest::keyClicks(child<QLineEdit>(c, "MaxConstraintEdit"), QStringLiteral("9"));
+        QTest::mouseClick(child<QPushButton>(c, "OkBtn"), Qt::LeftButton);
+        return true;
+    });
+    pilot.on(QStringLiteral("FrmIndexProp"), [&](QWidget* d) {
+        auto* indexes = Find<widgets::DBGrid>(d, "IndexNameGrid");
+        Click(d, "AddIdxBtn");
+        TypeCell(indexes, 0, 0, QStringLiteral("IX_PARTS_QTY"));
+        Click(d, "AddIndexColumnBtn");
+        Pick(OpenCell<QComboBox>(Find<widgets::DBGrid>(d, "IndexColumnNameGrid"), 0, 0), QStringLiteral("QTY"));
+        indexes->setCurrentIndex(indexes->model()->index(0, 0));
+        Click(d, "OkBtn");
+        return true;
+    });
+    pilot.on(QStringLiteral("FrmTRCheck"), [&](QWidget* d) {
+        Type(d, "CheckNameEdit", QStringLiteral("CK_PARTS_RANGE"));
+        Type(d, "CheckMemo", QStringLiteral("LOW <= HIGH"));
+        Click(d, "BitBtn1");
+        return true;
+    });
+    pilot.on(QStringLiteral("SqlEditFrm"), [&](QWidget* w) {
+        Click(static_cast<TSqlEditFrm*>(w)->BitBtn1);
+        return true;
+    });
+    QString name;
+    QCOMPARE(NewTableAction(name), 0);
+    QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join(QLatin1Char('\n'))));
+    QCOMPARE(checkPresses, 2);
+    QCOMPARE(checkTitle, QStringLiteral("Field Check for Field : QTY"));
+    QVERIFY2(checksAfterCancel.isEmpty(), qPrintable(checksAfterCancel.join(QLatin1Char(' '))));
+    QCOMPARE(name, QStringLiteral("PARTS"));
+    QCOMPARE(CountIn(s.targetPath, QStringLiteral("select count(*) from rdb$indices where rdb$index_name = 'IX_PARTS_QTY'")),
+             1);
+    QCOMPARE(CountIn(s.targetPath, QStringLiteral("select count(*) from rdb$relation_constraints where rdb$relation_name "
+                                                  "= 'PARTS' and rdb$constraint_type = 'CHECK'")),
+             2);
+    // The checks hold.
+    auto refused = [&](const QString& sql) {
+        try {
+            RunSql(*EmbeddedConnection(s.targetPath), sql);
+            return false;
+        } catch (const std::exception&) {
+            return true;
+        }
+    };
+    QVERIFY(refused(QStringLiteral("INSERT INTO PARTS (ID, LOW, HIGH, QTY) VALUES (1, 1, 2, 10)")));
+    QVERIFY(refused(QStringLiteral("INSERT INTO PARTS (ID, LOW, HIGH, QTY) VALUES (1, 3, 2, 5)")));
+    QVERIFY(!refused(QStringLiteral("INSERT INTO PARTS (ID, LOW, HIGH, QTY) VALUES (1, 1, 2, 5)")));
+    RunSql(*EmbeddedConnection(s.targetPath), QStringLiteral("DELETE FROM PARTS"));
+
+    IbMasterDM->ModellChangen->Last();
+    QCOMPARE(IbMasterDM->Undo(UndoCurrent), 0);
+    QCOMPARE(Extract(s.targetPath), before);
 }
 
 int main(int argc, char** argv)
