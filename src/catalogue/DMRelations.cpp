@@ -112,9 +112,9 @@ TRelationsDM::TRelationsDM(fb::Connection* target, fb::Transaction* transaction)
 void TRelationsDM::OpenCatalogue()
 {
     openQueries({QStringLiteral("Relations"), QStringLiteral("RelationFields"), QStringLiteral("Fields")});
-    if (FConstraintKind == 6) {
-        FConstraintKind = 1;
-        SelectConstraintKind(0);
+    if (FConstraintKind == constraintkind::Unset) {
+        FConstraintKind = constraintkind::PrimaryKey;
+        SelectConstraintKind(constraintkind::All);
     }
     openQueries(kOpenOrder);
 }
@@ -204,11 +204,11 @@ const QSet<QString>& TRelationsDM::usedNames()
 QString TRelationsDM::ConstraintKindText(int kind)
 {
     switch (kind) {
-    case 1: return QStringLiteral("PRIMARY KEY");
-    case 2: return QStringLiteral("FOREIGN KEY");
-    case 3: return QStringLiteral("UNIQUE");
-    case 4: return QStringLiteral("CHECK");
-    case 5: return QStringLiteral("NOT NULL");
+    case constraintkind::PrimaryKey: return QStringLiteral("PRIMARY KEY");
+    case constraintkind::ForeignKey: return QStringLiteral("FOREIGN KEY");
+    case constraintkind::Unique: return QStringLiteral("UNIQUE");
+    case constraintkind::Check: return QStringLiteral("CHECK");
+    case constraintkind::NotNull: return QStringLiteral("NOT NULL");
     default: return QString();
     }
 }
@@ -243,7 +243,7 @@ void TRelationsDM::SelectConstraintKind(quint8 kind)
 {
     if (kind == FConstraintKind)
         return;
-    if (kind != 0) {
+    if (kind != constraintkind::All) {
         if (FKindConditionActive) {
             SetConstraintKindParam(kind);
             if (RelationConstraints->Active())
@@ -258,7 +258,7 @@ void TRelationsDM::SelectConstraintKind(quint8 kind)
             DropConstraintKindCondition();
         else if (RelationConstraints->Active())
             RelationConstraints->Refresh();
-        FConstraintKind = 0;
+        FConstraintKind = constraintkind::All;
         FKindConditionActive = false;
     }
 }

@@ -9,6 +9,19 @@
 #include <QPointer>
 #include <QSet>
 
+// The constraint kinds SelectConstraintKind narrows RelationConstraints to.
+namespace constraintkind {
+enum : quint8 {
+    All = 0,
+    PrimaryKey = 1,
+    ForeignKey = 2,
+    Unique = 3,
+    Check = 4,
+    NotNull = 5,
+    Unset = 6, // before the first selection: the query still lists every kind
+};
+} // namespace constraintkind
+
 class TRelationsDM : public TCatalogueModule {
     Q_OBJECT
 public:
@@ -53,7 +66,7 @@ public:
 
     bool FUsedOnly = false;
     bool FKindConditionActive = true;
-    quint8 FConstraintKind = 6;
+    quint8 FConstraintKind = constraintkind::Unset;
 
     // Texts of the constraint query with and without the kind condition.
     static const QStringList ConstraintsWithKind;

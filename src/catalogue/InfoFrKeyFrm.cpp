@@ -42,7 +42,7 @@ TFrmInfoFrKey::TFrmInfoFrKey(QWidget* parent) : QDialog(parent, Qt::Tool)
 
 void ShowForeignKeyInfo()
 {
-    RelationsDM->SelectConstraintKind(2);
+    RelationsDM->SelectConstraintKind(constraintkind::ForeignKey);
     TFrmInfoFrKey window(QApplication::activeWindow());
     window.setWindowTitle(QStringLiteral("Foreign Keys for : ")
                           + RelationsDM->Relations->FieldByName(QStringLiteral("RDB$RELATION_NAME"))->AsString());

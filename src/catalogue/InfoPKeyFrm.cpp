@@ -28,7 +28,7 @@ TFrmParentKeyInfo::TFrmParentKeyInfo(QWidget* parent) : QDialog(parent)
 
 void ShowPrimaryKeyInfo()
 {
-    RelationsDM->SelectConstraintKind(1);
+    RelationsDM->SelectConstraintKind(constraintkind::PrimaryKey);
     TFrmParentKeyInfo window(QApplication::activeWindow());
     window.setWindowTitle(QStringLiteral("Primary Key for : ")
                           + RelationsDM->Relations->FieldByName(QStringLiteral("RDB$RELATION_NAME"))->AsString());

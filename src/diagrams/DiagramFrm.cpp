@@ -857,7 +857,7 @@ void TFrmDiagram::Properties2Click()
         return;
     if (!catalogueOn(source))
         return;
-    RelationsDM->SelectConstraintKind(2);
+    RelationsDM->SelectConstraintKind(constraintkind::ForeignKey);
     if (RelationsDM->RelationConstraints->Locate(kConstraintName, constraint))
         DiagramActions().AlterForeignKey();
     else
@@ -912,7 +912,7 @@ void TFrmDiagram::RefreshAllTables()
     if (!LocateSubmodel(name()))
         return;
     const QList<VertexRow> rows = vertexRows();
-    IbMasterDM->SaveCataloguePositions(0);
+    IbMasterDM->SaveCataloguePositions(positionkind::Relations);
     for (const VertexRow& r : rows) {
         auto* v = dynamic_cast<TDCVertex*>(DiagramBox->FindObject(r.id));
         if (v && RelationsDM->Relations->Locate(kRelationName, r.table))

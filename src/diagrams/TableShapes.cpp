@@ -263,7 +263,7 @@ void FillTableVertex(TDCVertex* vertex)
 
     // Columns of the primary key, the foreign keys and the unique constraints.
     QSet<QString> keyColumns[3];
-    for (quint8 kind = 1; kind <= 3; ++kind) {
+    for (quint8 kind = constraintkind::PrimaryKey; kind <= constraintkind::Unique; ++kind) {
         r->SelectConstraintKind(kind);
         QSet<QString>& into = keyColumns[kind - 1];
         for (r->RelationConstraints->First(); !r->RelationConstraints->Eof(); r->RelationConstraints->Next()) {

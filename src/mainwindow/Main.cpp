@@ -21,6 +21,7 @@
 #include "sqltools/FrmSqlEdit.h"
 #include "tabledesign/DatabaseDeletions.h"
 #include "tabledesign/NewRelationFrm.h"
+#include "platform/data/FieldAccess.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,13 +52,6 @@ namespace {
 const QString kRelationName = QStringLiteral("RDB$RELATION_NAME");
 const QString kSubmodelName = QStringLiteral("SUBMODELLNAME");
 const QSize kDiagramWindowSize(453, 364);
-
-QString currentValue(data::TDataSet* ds, const QString& field)
-{
-    if (!ds || !ds->Active() || ds->IsEmpty())
-        return QString();
-    return ds->FieldByName(field)->AsString();
-}
 
 QString notYet(const QString& what)
 {
@@ -610,15 +604,14 @@ void TfrmMain::updateStatus()
         return;
     }
     data::TDataSet* model = IbMasterDM->tibModell;
-    auto text = [model](const char* field) { return model->FieldByName(QString::fromLatin1(field))->AsString(); };
-    StatusModel->setText(QStringLiteral("Model: %1").arg(text("MODELLNAME")));
-    StatusVersion->setText(QStringLiteral("Version %1 / %2").arg(text("VERSION"), text("REVISION")));
+    StatusModel->setText(QStringLiteral("Model: %1").arg(data::Str(model, "MODELLNAME")));
+    StatusVersion->setText(QStringLiteral("Version %1 / %2").arg(data::Str(model, "VERSION"), data::Str(model, "REVISION")));
     StatusUser->setText(QStringLiteral("User: %1%2").arg(
         CurrentUser, CurrentRights < 5 ? QStringLiteral(" (read only)") : QString()));
-    const QString server = text("SERVER");
-    const QString path = text("DBPATH");
+    const QString server = data::Str(model, "SERVER");
+    const QString path = data::Str(model, "DBPATH");
     StatusDatabase->setText(QStringLiteral("Database: %1").arg(server.isEmpty() ? path : server + QLatin1Char(':') + path));
-    setWindowTitle(QStringLiteral("Relvane - %1").arg(text("MODELLNAME")));
+    setWindowTitle(QStringLiteral("Relvane - %1").arg(data::Str(model, "MODELLNAME")));
 }
 
 // ---------------------------------------------------------------- diagram windows
@@ -725,7 +718,7 @@ void TfrmMain::NewSubModellExecute()
         return;
     }
     SubmodelInserting = false;
-    const QString name = currentValue(submodels, kSubmodelName);
+    const QString name = data::CurrentStr(submodels, kSubmodelName);
     IDiagramWindowFactory* factory = DiagramWindowFactory();
     if (!factory)
         return;
@@ -742,7 +735,7 @@ void TfrmMain::OpenSubModelExecute()
     data::TSqlQuery* submodels = IbMasterDM->Submodell;
     if (!submodels->Active() || submodels->IsEmpty())
         return;
-    const QString name = currentValue(submodels, kSubmodelName);
+    const QString name = data::CurrentStr(submodels, kSubmodelName);
     IDiagramWindow* window = FindDiagramWindow(name);
     if (window) {
         auto* sub = qobject_cast<QMdiSubWindow*>(window->Window()->parentWidget());
@@ -779,7 +772,7 @@ void TfrmMain::DeleteSubModellBtnClick()
     data::TSqlQuery* submodels = IbMasterDM->Submodell;
     if (!ModelIsOpen() || !submodels->Active() || submodels->IsEmpty())
         return;
-    const QString name = currentValue(submodels, kSubmodelName);
+    const QString name = data::CurrentStr(submodels, kSubmodelName);
     if (!DeleteSubmodel(m_openModellId, name))
         return;
     CloseVanishedDiagram(m_mdiArea);
@@ -842,7 +835,7 @@ void TfrmMain::NewRelBtnClick()
 {
     if (!ModelIsOpen())
         return;
-    IbMasterDM->SaveCataloguePositions(0);
+    IbMasterDM->SaveCataloguePositions(positionkind::Relations);
     QString table;
     if (NewTableAction(table) == -1) {
         IbMasterDM->RestoreCataloguePositions(0);
@@ -862,15 +855,15 @@ void TfrmMain::DeleteRelBtnClick() { DeleteRelationFromDataBaseExecute(); }
 
 void TfrmMain::DeleteRelationFromDataBaseExecute()
 {
-    const QString table = currentValue(RelationsDM->Relations, kRelationName);
+    const QString table = data::CurrentStr(RelationsDM->Relations, kRelationName);
     if (ModelIsOpen() && !table.isEmpty())
         ::DeleteRelationFromDataBase(table);
 }
 
 void TfrmMain::DeleteForeignKeyFromDataBaseExecute()
 {
-    const QString table = currentValue(RelationsDM->Relations, kRelationName);
-    const QString constraint = currentValue(RelationsDM->RelationConstraints, QStringLiteral("RDB$CONSTRAINT_NAME"));
+    const QString table = data::CurrentStr(RelationsDM->Relations, kRelationName);
+    const QString constraint = data::CurrentStr(RelationsDM->RelationConstraints, QStringLiteral("RDB$CONSTRAINT_NAME"));
     if (ModelIsOpen() && !table.isEmpty() && !constraint.isEmpty())
         ::DeleteForeignKeyFromDataBase(table, constraint);
 }

@@ -4,20 +4,20 @@
 #include "WindowCalls.h"
 #include "platform/fb/FbStatement.h"
 #include "platform/ui/Prompts.h"
+#include "platform/data/FieldAccess.h"
 
 namespace {
 
 const QString kAenderung = QStringLiteral("AENDERUNG");
 
-QString Text(data::TDataSet* ds, const QString& field) { return ds->FieldByName(field)->AsString(); }
 QDateTime Time(data::TDataSet* ds) { return ds->FieldByName(kAenderung)->AsVariant().toDateTime(); }
 
 // Names the current protocol row for a message.
 QString DescribeRow(data::TDataSet* ds)
 {
-    const QString field = Text(ds, QStringLiteral("FIELDREL"));
+    const QString field = data::Str(ds, QStringLiteral("FIELDREL"));
     return QStringLiteral("\"%1\" on %2%3 (recorded %4)")
-        .arg(ActionName(ds->FieldByName(QStringLiteral("AKTION"))->AsInteger()), Text(ds, QStringLiteral("TABELLE_REL")),
+        .arg(ActionName(ds->FieldByName(QStringLiteral("AKTION"))->AsInteger()), data::Str(ds, QStringLiteral("TABELLE_REL")),
              field.isEmpty() ? QString() : QStringLiteral(", ") + field,
              Time(ds).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
 }
@@ -79,7 +79,7 @@ int TIbMasterDM::Undo(int option)
     data::TSqlQuery* q = ModellChangen;
     if (!q->Active() || q->IsEmpty())
         return 0;
-    SaveCataloguePositions(0);
+    SaveCataloguePositions(positionkind::Relations);
 
     // Another user of the model may have recorded or undone changes since the list
     // was read: read it again, and undo nothing newer than what was shown unasked.
@@ -111,7 +111,7 @@ int TIbMasterDM::Undo(int option)
     // Runs the current row's undo statement and, when it ran, removes the row.
     auto undoRow = [&]() {
         const QString what = DescribeRow(q);
-        const QString undo = Text(q, QStringLiteral("UNDOSTATEMENT"));
+        const QString undo = data::Str(q, QStringLiteral("UNDOSTATEMENT"));
         if (undo.trimmed().isEmpty()) {
             report = QStringLiteral("The change %1 has no undo statement: it cannot be undone.").arg(what);
             return false;
@@ -180,7 +180,7 @@ QStringList CollectTexts(data::TDataSet* q, const QString& field, bool newestFir
         return texts;
     ControlsSuspended quiet(q);
     auto take = [&] {
-        const QString text = Text(q, field);
+        const QString text = data::Str(q, field);
         if (!text.isEmpty())
             texts << text;
     };
@@ -198,7 +198,7 @@ QStringList CollectTexts(data::TDataSet* q, const QString& field, bool newestFir
 void GenerateScript(TIbMasterDM* m, const QString& field, bool newestFirst)
 {
     data::TSqlQuery* q = m->ModellChangen;
-    m->SaveCataloguePositions(0);
+    m->SaveCataloguePositions(positionkind::Relations);
     m->DefaultDatabase->disconnect();
     const QString at = q->Active() && !q->IsEmpty() ? q->GetPosition() : QString();
     QStringList script = CollectTexts(q, field, newestFirst);

@@ -197,10 +197,10 @@ TCatalogueModule* TIbMasterDM::moduleOfKind(int kind) const
 void TIbMasterDM::SaveCataloguePositions(int kind)
 {
     try {
-        if (kind == 9) {
+        if (kind == positionkind::Repository) {
             SaveRepositoryPositions();
-        } else if (kind == 10) {
-            for (int k = 0; k <= 8; ++k)
+        } else if (kind == positionkind::All) {
+            for (int k = 0; k <= positionkind::Mixed; ++k)
                 if (TCatalogueModule* m = moduleOfKind(k))
                     m->SavePositions();
             SaveRepositoryPositions();
@@ -215,10 +215,10 @@ void TIbMasterDM::SaveCataloguePositions(int kind)
 void TIbMasterDM::RestoreCataloguePositions(int kind)
 {
     try {
-        if (kind == 9) {
+        if (kind == positionkind::Repository) {
             RestoreRepositoryPositions();
-        } else if (kind == 10) {
-            for (int k = 0; k <= 8; ++k)
+        } else if (kind == positionkind::All) {
+            for (int k = 0; k <= positionkind::Mixed; ++k)
                 if (TCatalogueModule* m = moduleOfKind(k))
                     m->RestorePositions();
         } else if (TCatalogueModule* m = moduleOfKind(kind)) {

@@ -17,6 +17,25 @@
 #include <memory>
 #include <optional>
 
+// Which row positions SaveCataloguePositions and RestoreCataloguePositions keep: one
+// catalogue module (its place in SetCatalogues' byPositionKind list), the repository's
+// queries, or all of them.
+namespace positionkind {
+enum : int {
+    Relations = 0,
+    Views = 1,
+    Functions = 2,
+    Indexes = 3,
+    Procedures = 4,
+    Triggers = 5,
+    Constraints = 6,
+    UserData = 7,
+    Mixed = 8,
+    Repository = 9,
+    All = 10,
+};
+} // namespace positionkind
+
 // ---- session state
 extern QString CurrentUser;
 extern int CurrentRights;

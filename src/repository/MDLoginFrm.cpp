@@ -5,6 +5,7 @@
 #include "MDPropFrm.h"
 #include "platform/ui/Prompts.h"
 #include "platform/widgets/DBGrid.h"
+#include "platform/data/FieldAccess.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -22,8 +23,6 @@ namespace {
 
 const char* const kHelpContext = "helpContext";
 
-QString field(data::TDataSet* ds, const char* name) { return ds->FieldByName(QString::fromLatin1(name))->AsString(); }
-int intField(data::TDataSet* ds, const char* name) { return ds->FieldByName(QString::fromLatin1(name))->AsInteger(); }
 
 QPushButton* button(QWidget* parent, const char* name, const char* caption, int helpContext = 0)
 {
@@ -190,8 +189,8 @@ void TFrmLoginMD::DisconnectTarget()
 QString TFrmLoginMD::CurrentBackupFile() const
 {
     data::TDataSet* model = IbMasterDM->tibModell;
-    return BackupFileName(field(model, "SAVEPATH"), field(model, "DBPATH"), intField(model, "VERSION"),
-                          intField(model, "REVISION"));
+    return BackupFileName(data::Str(model, "SAVEPATH"), data::Str(model, "DBPATH"), data::Int(model, "VERSION"),
+                          data::Int(model, "REVISION"));
 }
 
 void TFrmLoginMD::ConnectModellBtnClick()
@@ -212,7 +211,7 @@ void TFrmLoginMD::ConnectModellBtnClick()
     IbMasterDM->ModellVersion->Open();
     IbMasterDM->ModellUser->Open();
     IbMasterDM->ModellChangen->Open();
-    CurrentRole = field(IbMasterDM->ModellUser, "ROLESTRING");
+    CurrentRole = data::Str(IbMasterDM->ModellUser, "ROLESTRING");
 
     LoginPanel->setEnabled(false);
     SetModelButtons(true);
@@ -226,8 +225,8 @@ bool TFrmLoginMD::IdentifyModelUser()
         return false;
     }
     IbMasterDM->ModellChangen->Open();
-    CurrentUser = field(users, "USRNAME");
-    CurrentRights = intField(users, "ADMINR");
+    CurrentUser = data::Str(users, "USRNAME");
+    CurrentRights = data::Int(users, "ADMINR");
     return true;
 }
 
@@ -237,10 +236,10 @@ void TFrmLoginMD::OpenTargetDatabase()
     data::TSqlQuery* users = IbMasterDM->ModellUser;
     target->setParam(fb::Connection::UserNameParam, CurrentUser);
     target->setParam(fb::Connection::PasswordParam, LoginPassword);
-    CurrentRole = field(users, "ROLESTRING");
+    CurrentRole = data::Str(users, "ROLESTRING");
     if (!CurrentRole.isEmpty())
         target->setParam(fb::Connection::RoleParam, CurrentRole);
-    target->setReadOnly(intField(users, "ADMINR") < 5);
+    target->setReadOnly(data::Int(users, "ADMINR") < 5);
     AssignModelDatabase(target, IbMasterDM->tibModell);
     target->connect();
     IbMasterDM->OpenAllCatalogues();
@@ -257,14 +256,14 @@ void TFrmLoginMD::OpenButtonClick()
         return;
     data::TSqlQuery* model = IbMasterDM->tibModell;
     data::TSqlQuery* versions = IbMasterDM->ModellVersion;
-    const int version = intField(versions, "VERSION");
-    const int revision = intField(versions, "REVISION");
-    if (version != intField(model, "VERSION") || revision != intField(model, "REVISION")) {
+    const int version = data::Int(versions, "VERSION");
+    const int revision = data::Int(versions, "REVISION");
+    if (version != data::Int(model, "VERSION") || revision != data::Int(model, "REVISION")) {
         if (!ui::Confirm(QStringLiteral("! Warning ! Restoring an other then the current Version may be conflict \r"
                                         " with undo / upgrade protocol. Better you use the undo \r capability to grade "
                                         "down. Process restoring ??")))
             return;
-        const QString database = field(model, "DBPATH");
+        const QString database = data::Str(model, "DBPATH");
         // The backup is the only copy of the current state: without it nothing is
         // restored over the target. A failure was reported with gbak's output.
         const QString backupFile = CurrentBackupFile();
@@ -279,7 +278,7 @@ void TFrmLoginMD::OpenButtonClick()
                                         "work properly. \rRealy change current modell ? ")))
             return;
         // A failed restore leaves the model on its version; the wait window said why.
-        if (!StartRestore(database, BackupFileName(field(model, "SAVEPATH"), database, version, revision)))
+        if (!StartRestore(database, BackupFileName(data::Str(model, "SAVEPATH"), database, version, revision)))
             return;
         model->Edit();
         model->FieldByName(QStringLiteral("VERSION"))->setAsInteger(version);
@@ -307,8 +306,8 @@ void TFrmLoginMD::NewButtonClick()
     versions->FieldByName(QStringLiteral("VERSION"))->setAsInteger(0);
     versions->FieldByName(QStringLiteral("REVISION"))->setAsInteger(0);
     versions->Post();
-    CurrentUser = field(users, "USRNAME");
-    CurrentRights = intField(users, "ADMINR");
+    CurrentUser = data::Str(users, "USRNAME");
+    CurrentRights = data::Int(users, "ADMINR");
 
     model->Edit();
     ui::ShowMessage(QStringLiteral("Dont forget to complete your User-data"));
@@ -316,7 +315,7 @@ void TFrmLoginMD::NewButtonClick()
     if (properties.exec() == QDialog::Accepted) {
         model->Post();
         OpenTargetDatabase();
-        StartBackup(field(model, "DBPATH"), CurrentBackupFile(), false);
+        StartBackup(data::Str(model, "DBPATH"), CurrentBackupFile(), false);
     } else {
         model->Cancel();
         model->Delete();
@@ -330,8 +329,8 @@ void TFrmLoginMD::NewVersionButtonClick()
         return;
     data::TSqlQuery* model = IbMasterDM->tibModell;
     data::TSqlQuery* versions = IbMasterDM->ModellVersion;
-    StartBackup(field(model, "DBPATH"), CurrentBackupFile(), false);
-    const int next = intField(model, "VERSION") + 1;
+    StartBackup(data::Str(model, "DBPATH"), CurrentBackupFile(), false);
+    const int next = data::Int(model, "VERSION") + 1;
     versions->Insert();
     versions->FieldByName(QStringLiteral("VERSION"))->setAsInteger(next);
     versions->FieldByName(QStringLiteral("REVISION"))->setAsInteger(0);
@@ -347,7 +346,7 @@ void TFrmLoginMD::NewRevButtonClick()
         return;
     data::TSqlQuery* versions = IbMasterDM->ModellVersion;
     const int highest = IbMasterDM->GetMaxRevision();
-    const int version = intField(versions, "VERSION");
+    const int version = data::Int(versions, "VERSION");
     versions->Insert();
     versions->FieldByName(QStringLiteral("VERSION"))->setAsInteger(version);
     versions->FieldByName(QStringLiteral("REVISION"))->setAsInteger(highest + 1);
@@ -372,8 +371,8 @@ void TFrmLoginMD::EditModellButtonClick()
         ui::ShowMessage(QStringLiteral(" User unknown "));
         return;
     }
-    CurrentUser = field(users, "USRNAME");
-    CurrentRights = intField(users, "ADMINR");
+    CurrentUser = data::Str(users, "USRNAME");
+    CurrentRights = data::Int(users, "ADMINR");
     data::TSqlQuery* model = IbMasterDM->tibModell;
     model->Edit();
     TModellPropFrm properties(this, true);

@@ -172,7 +172,7 @@ void TUndoFormular::Button6Click()
 
 void ShowUndoWindow()
 {
-    IbMasterDM->SaveCataloguePositions(0);
+    IbMasterDM->SaveCataloguePositions(positionkind::Relations);
     TUndoFormular window(QApplication::activeWindow());
     if (window.exec() == QDialog::Accepted && window.UndoOptionIndex() != UndoNothing)
         IbMasterDM->RestoreCataloguePositions(0);

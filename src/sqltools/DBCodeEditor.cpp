@@ -5,14 +5,14 @@
 #include "platform/data/DataSet.h"
 #include "platform/widgets/DataLink.h"
 
-#include <QScopedValueRollback>
-
 #include <Qsci/qscilexer.h>
 
-DBCodeEditor::DBCodeEditor(QWidget* parent) : QsciScintilla(parent),
-      widgets::FieldBinding(this, [this] { showField(); }, [this] { updateState(); })
+DBCodeEditor::DBCodeEditor(QWidget* parent)
+    : QsciScintilla(parent),
+      widgets::TextFieldBinding(
+          this, [this] { return text(); }, [this](const QString& value) { setText(value); }, [this] { updateState(); })
 {
-    connect(this, &QsciScintilla::textChanged, this, &DBCodeEditor::textWasChanged);
+    connect(this, &QsciScintilla::textChanged, this, [this] { textWasChanged(); });
     updateState();
 }
 
@@ -26,35 +26,6 @@ void DBCodeEditor::updateState()
     const bool active = m_link->dataSet() && m_link->dataSet()->Active();
     setEnabled(active && (m_link->field() != nullptr));
     setReadOnly(!m_link->canModify());
-}
-
-void DBCodeEditor::showField()
-{
-    if (m_writing || !m_link->dataSource())
-        return;
-    const data::TField* f = m_link->field();
-    const QString value = f ? f->AsString() : QString();
-    if (text() == value)
-        return;
-    QScopedValueRollback<bool> loading(m_loading, true);
-    setText(value);
-}
-
-void DBCodeEditor::textWasChanged()
-{
-    if (m_loading)
-        return;
-    data::TField* f = m_link->field();
-    if (!f)
-        return;
-    try {
-        QScopedValueRollback<bool> writing(m_writing, true);
-        m_link->edit();
-        f->setAsString(text());
-    } catch (...) {
-        showField();
-        throw;
-    }
 }
 
 // Courier New, 13 pixels high. Scintilla takes sizes in points only, so the

@@ -3,7 +3,7 @@
 // row's text, and typing puts the dataset into edit state and writes the field
 // at once. Posting is left to the navigator or the dataset's user.
 
-#include "platform/widgets/FieldBinding.h"
+#include "platform/widgets/TextFieldBinding.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -11,20 +11,14 @@ namespace data {
 class TDataSource;
 }
 
-class DBCodeEditor : public QsciScintilla, public widgets::FieldBinding {
+class DBCodeEditor : public QsciScintilla, public widgets::TextFieldBinding {
     Q_OBJECT
 public:
     explicit DBCodeEditor(QWidget* parent = nullptr);
     ~DBCodeEditor() override;
 
-
 private:
-    void showField();
     void updateState();
-    void textWasChanged();
-
-    bool m_loading = false;
-    bool m_writing = false;
 };
 
 // The font of the program's code editors: Courier New, 13 pixels high on the given

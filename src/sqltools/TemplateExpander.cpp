@@ -3,6 +3,7 @@
 #include "DMMacros.h"
 #include "catalogue/DMRelations.h"
 #include "platform/ui/Prompts.h"
+#include "platform/data/FieldAccess.h"
 
 #include <algorithm>
 #include <vector>
@@ -78,13 +79,6 @@ bool CatalogueOpen()
     return RelationsDM && RelationsDM->Relations->Active();
 }
 
-QString FieldText(data::TDataSet* ds, const char* field)
-{
-    if (!ds->Active() || ds->IsEmpty())
-        return QString();
-    return ds->FieldByName(QString::fromLatin1(field))->AsString();
-}
-
 // The query a cursor loop walks.
 data::TSqlQuery* LoopCursor(int code)
 {
@@ -100,7 +94,7 @@ data::TSqlQuery* LoopCursor(int code)
 void EndConstraintLoop()
 {
     if (RelationsDM)
-        RelationsDM->SelectConstraintKind(0);
+        RelationsDM->SelectConstraintKind(constraintkind::All);
     ConstraintLoop = 0;
 }
 
@@ -114,7 +108,7 @@ bool StartCursor(int code)
         ConstraintLoop = 1;
         if (!CatalogueOpen())
             return false;
-        RelationsDM->SelectConstraintKind(1);
+        RelationsDM->SelectConstraintKind(constraintkind::PrimaryKey);
         RelationsDM->RelationConstraints->First();
         if (RelationsDM->RelationConstraints->IsEmpty())
             return false;
@@ -125,7 +119,7 @@ bool StartCursor(int code)
         ConstraintLoop = 2;
         if (!CatalogueOpen())
             return false;
-        RelationsDM->SelectConstraintKind(2);
+        RelationsDM->SelectConstraintKind(constraintkind::ForeignKey);
         break;
     case FkColnLoop:
         if (ConstraintLoop != 2)
@@ -303,7 +297,7 @@ void SetMacroFinder(MacroFinder finder) { g_macroFinder = std::move(finder); }
 void SetLoopVariables(int pass, int code)
 {
     SetVariable(QStringLiteral("$$rpcount."), QString::number(pass));
-    SetVariable(QStringLiteral("$$table_name."), CatalogueOpen() ? FieldText(RelationsDM->Relations, "RDB$RELATION_NAME")
+    SetVariable(QStringLiteral("$$table_name."), CatalogueOpen() ? data::CurrentStr(RelationsDM->Relations, "RDB$RELATION_NAME")
                                                                  : QString());
     if (!CatalogueOpen()) {
         SetVariable(QStringLiteral("$$pkkey_name."), QString());
@@ -315,31 +309,31 @@ void SetLoopVariables(int pass, int code)
         cursor->SetPosition(LoopPositions[LoopDepth]);
     // Only a running PKCOLN loop gives the primary key's index a meaning.
     SetVariable(QStringLiteral("$$pkkey_name."),
-                ConstraintLoop == 1 ? FieldText(r->RelConstIndexSegInformation, "RDB$INDEX_NAME") : QString());
+                ConstraintLoop == 1 ? data::CurrentStr(r->RelConstIndexSegInformation, "RDB$INDEX_NAME") : QString());
     switch (code) {
     case AllColLoop:
-        SetVariable(QStringLiteral("$$columnname."), FieldText(r->RelationFields, "RDB$FIELD_NAME"));
+        SetVariable(QStringLiteral("$$columnname."), data::CurrentStr(r->RelationFields, "RDB$FIELD_NAME"));
         break;
     case PkColnLoop:
-        SetVariable(QStringLiteral("$$pcolumnname."), FieldText(r->RelConstIndexSegInformation, "RDB$FIELD_NAME"));
+        SetVariable(QStringLiteral("$$pcolumnname."), data::CurrentStr(r->RelConstIndexSegInformation, "RDB$FIELD_NAME"));
         break;
     case FkKeysLoop:
-        SetVariable(QStringLiteral("$$fkkeyname."), FieldText(r->RelationConstraints, "RDB$INDEX_NAME"));
-        SetVariable(QStringLiteral("$$fkparent."), FieldText(r->RefConstInd, "RDB$RELATION_NAME"));
-        SetVariable(QStringLiteral("$$fkpkeyname."), FieldText(r->RefConstInd, "RDB$INDEX_NAME"));
+        SetVariable(QStringLiteral("$$fkkeyname."), data::CurrentStr(r->RelationConstraints, "RDB$INDEX_NAME"));
+        SetVariable(QStringLiteral("$$fkparent."), data::CurrentStr(r->RefConstInd, "RDB$RELATION_NAME"));
+        SetVariable(QStringLiteral("$$fkpkeyname."), data::CurrentStr(r->RefConstInd, "RDB$INDEX_NAME"));
         break;
     case FkColnLoop: {
-        SetVariable(QStringLiteral("$$fkkeyname."), FieldText(r->RelationConstraints, "RDB$INDEX_NAME"));
-        SetVariable(QStringLiteral("$$fkparent."), FieldText(r->RefConstInd, "RDB$RELATION_NAME"));
-        SetVariable(QStringLiteral("$$fkpkey_name."), FieldText(r->RefConstInd, "RDB$INDEX_NAME"));
-        SetVariable(QStringLiteral("$$fcolumnname."), FieldText(r->RelConstIndexSegInformation, "RDB$FIELD_NAME"));
+        SetVariable(QStringLiteral("$$fkkeyname."), data::CurrentStr(r->RelationConstraints, "RDB$INDEX_NAME"));
+        SetVariable(QStringLiteral("$$fkparent."), data::CurrentStr(r->RefConstInd, "RDB$RELATION_NAME"));
+        SetVariable(QStringLiteral("$$fkpkey_name."), data::CurrentStr(r->RefConstInd, "RDB$INDEX_NAME"));
+        SetVariable(QStringLiteral("$$fcolumnname."), data::CurrentStr(r->RelConstIndexSegInformation, "RDB$FIELD_NAME"));
         QString parentColumn;
         auto* segment = r->RelConstIndexSegInformation;
         auto* referenced = r->RefConstIndexSegment;
         if (segment->Active() && !segment->IsEmpty() && referenced->Active()
             && referenced->Locate(QStringLiteral("RDB$FIELD_POSITION"),
                                   segment->FieldByName(QStringLiteral("RDB$FIELD_POSITION"))->AsVariant()))
-            parentColumn = FieldText(referenced, "RDB$FIELD_NAME");
+            parentColumn = data::CurrentStr(referenced, "RDB$FIELD_NAME");
         SetVariable(QStringLiteral("$$fpcolumnname."), parentColumn);
         break;
     }

@@ -4,6 +4,7 @@
 #include "platform/ui/Prompts.h"
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBMemo.h"
+#include "platform/data/FieldAccess.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -13,16 +14,12 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+using data::Str;
 namespace {
 
 bool Editing(const data::TDataSet* table)
 {
     return table->State() == data::DataSetState::Edit || table->State() == data::DataSetState::Insert;
-}
-
-QString Str(const data::TDataSet* table, const char* field)
-{
-    return table->FieldByName(QLatin1String(field))->AsString();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/fb/SqlNames.h"
 #include "platform/ui/Prompts.h"
+#include "platform/data/FieldAccess.h"
 
 #include <optional>
 
@@ -12,6 +13,9 @@ using data::FieldType;
 using fb::QuoteName;
 using data::TDataSet;
 
+using data::Int;
+using data::Set;
+using data::Str;
 namespace {
 
 // A working table that can also look past its filter and master link: a column
@@ -76,14 +80,8 @@ public:
     }
 };
 
-QString Str(const TDataSet* ds, const char* field) { return ds->FieldByName(QLatin1String(field))->AsString(); }
 // A name field as a statement writes it.
 QString Name(const TDataSet* ds, const char* field) { return QuoteName(Str(ds, field)); }
-int Int(const TDataSet* ds, const char* field) { return ds->FieldByName(QLatin1String(field))->AsInteger(); }
-void Set(TDataSet* ds, const char* field, const QVariant& value)
-{
-    ds->FieldByName(QLatin1String(field))->setAsVariant(value);
-}
 
 // First row, with the scroll rules run even when the cursor already stood there:
 // the details of a working table must follow the row the generator reads, not the
@@ -131,9 +129,9 @@ QString LinkText(int code, bool anythingBefore)
 QString RuleClause(int code, const QString& event)
 {
     switch (code) {
-    case 1: return QStringLiteral(" ON %1 CASCADE ").arg(event);
-    case 2: return QStringLiteral(" ON %1 SET DEFAULT ").arg(event);
-    case 3: return QStringLiteral(" ON %1 SET NULL ").arg(event);
+    case rulecode::Cascade: return QStringLiteral(" ON %1 CASCADE ").arg(event);
+    case rulecode::SetDefault: return QStringLiteral(" ON %1 SET DEFAULT ").arg(event);
+    case rulecode::SetNull: return QStringLiteral(" ON %1 SET NULL ").arg(event);
     default: return QString();
     }
 }

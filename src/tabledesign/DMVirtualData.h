@@ -49,6 +49,16 @@ inline constexpr Entry Names[] = {{Blob, "BLOB"},         {Char, "CHAR"},       
 QString Name(int code);
 } // namespace typecode
 
+// The referential rule codes of FKeyProps.UPDATERULE and DELETERULE.
+namespace rulecode {
+enum : int {
+    NoAction = 0, // also what RESTRICT reads as
+    Cascade = 1,
+    SetDefault = 2,
+    SetNull = 3,
+};
+} // namespace rulecode
+
 // Implemented by the table dialog. The working copy calls these while the dialog's
 // open flag is raised.
 class ITableDialog {

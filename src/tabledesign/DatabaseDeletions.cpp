@@ -158,7 +158,7 @@ bool DeleteRelationFromDataBase(const QString& table)
         ui::ShowMessage(QStringLiteral("Table %1 was not found in the database.").arg(table));
         return false;
     }
-    IbMasterDM->SaveCataloguePositions(0);
+    IbMasterDM->SaveCataloguePositions(positionkind::Relations);
     QString dropped;
     bool done = false;
     try {
@@ -195,7 +195,7 @@ bool DeleteForeignKeyFromDataBase(const QString& table, const QString& constrain
     bool lifted = false;
     bool found = locateTable(table, lifted);
     if (found) {
-        RelationsDM->SelectConstraintKind(2);
+        RelationsDM->SelectConstraintKind(constraintkind::ForeignKey);
         found = RelationsDM->RelationConstraints->Locate(QStringLiteral("RDB$CONSTRAINT_NAME"), constraint);
     }
     if (!found) {

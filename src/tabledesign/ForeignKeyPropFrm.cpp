@@ -6,6 +6,7 @@
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/DBLookupCombo.h"
 #include "platform/widgets/DBRadioGroup.h"
+#include "platform/data/FieldAccess.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -19,12 +20,11 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+using data::Str;
 namespace {
 
 const QStringList kRules = {QStringLiteral("NO ACTION"), QStringLiteral("CASCADE"), QStringLiteral("SET DEFAULT"),
                             QStringLiteral("SET NULL")};
-
-QString Str(data::TDataSet* ds, const char* field) { return ds->FieldByName(QLatin1String(field))->AsString(); }
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
 {
@@ -38,7 +38,7 @@ widgets::DBRadioGroup* RuleGroup(QWidget* parent, const char* name, const QStrin
 {
     auto* group = new widgets::DBRadioGroup(title, parent);
     group->setObjectName(QString::fromLatin1(name));
-    group->setItems(kRules, {0, 1, 2, 3});
+    group->setItems(kRules, {rulecode::NoAction, rulecode::Cascade, rulecode::SetDefault, rulecode::SetNull});
     group->setDataSource(VirtualDataDM->FKeyPropsSrc);
     group->setDataField(QString::fromLatin1(field));
     return group;
@@ -271,7 +271,7 @@ void TFrmForeignKeyRelation::Button1Click() { DeleteCurrent(VirtualDataDM->FKeyF
 void TFrmForeignKeyRelation::LinkRadioClick()
 {
     if (RelationsDM)
-        RelationsDM->SelectConstraintKind(LinkRadio->itemIndex() == 1 ? 3 : 1);
+        RelationsDM->SelectConstraintKind(LinkRadio->itemIndex() == 1 ? constraintkind::Unique : constraintkind::PrimaryKey);
 }
 
 namespace {
@@ -280,7 +280,7 @@ namespace {
 void PrepareDialog(TFrmForeignKeyRelation& dialog, const QString& parentTable)
 {
     if (RelationsDM)
-        RelationsDM->SelectConstraintKind(1);
+        RelationsDM->SelectConstraintKind(constraintkind::PrimaryKey);
     dialog.AddFKBtn->setEnabled(false);
     dialog.DeleteFKBtn->setEnabled(false);
     dialog.SetParentTable(parentTable);

@@ -6,6 +6,7 @@
 #include "platform/fb/SqlNames.h"
 #include "platform/ui/Prompts.h"
 #include "repository/DMIbMaster.h"
+#include "platform/data/FieldAccess.h"
 
 #include <cstdlib>
 #include <exception>
@@ -14,14 +15,10 @@
 using data::TDataSet;
 using fb::QuoteName;
 
+using data::Int;
+using data::Set;
+using data::Str;
 namespace {
-
-QString Str(const TDataSet* ds, const char* field) { return ds->FieldByName(QLatin1String(field))->AsString(); }
-int Int(const TDataSet* ds, const char* field) { return ds->FieldByName(QLatin1String(field))->AsInteger(); }
-void Set(TDataSet* ds, const char* field, const QVariant& value)
-{
-    ds->FieldByName(QLatin1String(field))->setAsVariant(value);
-}
 
 int TargetDialect()
 {
@@ -50,12 +47,12 @@ QString RuleText(const TDataSet* refConstraints, const char* field)
 int RuleCode(const QString& rule)
 {
     if (rule == QLatin1String("CASCADE"))
-        return 1;
+        return rulecode::Cascade;
     if (rule == QLatin1String("SET DEFAULT"))
-        return 2;
+        return rulecode::SetDefault;
     if (rule == QLatin1String("SET NULL"))
-        return 3;
-    return 0; // NO ACTION, RESTRICT and anything unknown
+        return rulecode::SetNull;
+    return rulecode::NoAction; // NO ACTION, RESTRICT and anything unknown
 }
 
 // The RDB$FIELD_NAME of every row of a segment query, in key order, joined by ",".
@@ -348,7 +345,7 @@ void CatalogueTableScript(QStringList& script)
 {
     TRelationsDM* r = RelationsDM;
     TVirtualDataDM* v = VirtualDataDM;
-    r->SelectConstraintKind(0);
+    r->SelectConstraintKind(constraintkind::All);
     script << QStringLiteral("SET TERM #;") << QString()
            << QStringLiteral("CREATE TABLE ") + QuoteName(Str(r->Relations, "RDB$RELATION_NAME")) + QStringLiteral(" ( ");
 

@@ -11,13 +11,13 @@
 #include "tabledesign/IndexPropFrm.h"
 #include "tabledesign/NewRelationFrm.h"
 #include "tabledesign/ReverseEngineering.h"
+#include "platform/data/FieldAccess.h"
 
 using data::TDataSet;
 using data::TMemTable;
 
+using data::Str;
 namespace {
-
-QString Str(const TDataSet* ds, const char* field) { return ds->FieldByName(QLatin1String(field))->AsString(); }
 
 // Dropping takes the data with it; undo brings back the structure only.
 bool ConfirmDataLoss(const QString& what)
@@ -29,7 +29,7 @@ bool ConfirmDataLoss(const QString& what)
 
 // Saves the table catalogue's positions and restores them on every way out.
 struct PositionsKept {
-    PositionsKept() { IbMasterDM->SaveCataloguePositions(0); }
+    PositionsKept() { IbMasterDM->SaveCataloguePositions(positionkind::Relations); }
     ~PositionsKept() { IbMasterDM->RestoreCataloguePositions(0); }
     PositionsKept(const PositionsKept&) = delete;
     PositionsKept& operator=(const PositionsKept&) = delete;
@@ -161,7 +161,7 @@ QString AddForeignKeyAction(QString& constraintName, const QString& parentTable)
 bool DropConstraintAction(QString& tableName, QString& constraintName)
 {
     TRelationsDM* r = RelationsDM;
-    IbMasterDM->SaveCataloguePositions(0);
+    IbMasterDM->SaveCataloguePositions(positionkind::Relations);
     tableName = Str(r->Relations, "RDB$RELATION_NAME");
     constraintName = Str(r->RelationConstraints, "RDB$CONSTRAINT_NAME");
     QStringList undo;

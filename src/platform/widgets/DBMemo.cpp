@@ -1,17 +1,17 @@
 #include "DBMemo.h"
 
 #include "DataLink.h"
-#include "platform/data/DataSet.h"
 
 #include <QFocusEvent>
-#include <QScopedValueRollback>
 
 namespace widgets {
 
 DBMemo::DBMemo(QWidget* parent)
-    : QPlainTextEdit(parent), FieldBinding(this, [this] { showField(); }, [this] { updateState(); })
+    : QPlainTextEdit(parent), TextFieldBinding(
+          this, [this] { return toPlainText(); }, [this](const QString& text) { setPlainText(text); },
+          [this] { updateState(); })
 {
-    connect(this, &QPlainTextEdit::textChanged, this, &DBMemo::textWasChanged);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] { textWasChanged(); });
     updateState();
 }
 
@@ -31,35 +31,6 @@ void DBMemo::updateState()
     }
     setEnabled(m_link->field() != nullptr);
     QPlainTextEdit::setReadOnly(m_readOnly || !m_link->canModify());
-}
-
-void DBMemo::showField()
-{
-    if (m_writing || !m_link->dataSource())
-        return;
-    const data::TField* f = m_link->field();
-    const QString value = f ? f->AsString() : QString();
-    if (toPlainText() == value)
-        return;
-    QScopedValueRollback<bool> loading(m_loading, true);
-    setPlainText(value);
-}
-
-void DBMemo::textWasChanged()
-{
-    if (m_loading)
-        return;
-    data::TField* f = m_link->field();
-    if (!f)
-        return;
-    try {
-        QScopedValueRollback<bool> writing(m_writing, true);
-        m_link->edit();
-        f->setAsString(toPlainText());
-    } catch (...) {
-        showField();
-        throw;
-    }
 }
 
 void DBMemo::focusOutEvent(QFocusEvent* event)

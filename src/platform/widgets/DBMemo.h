@@ -2,7 +2,7 @@
 // A multi-line text edit bound to one field (a memo blob or a long string).
 // Typing puts the dataset into edit state and writes the field at once.
 
-#include "FieldBinding.h"
+#include "TextFieldBinding.h"
 
 #include <QPlainTextEdit>
 
@@ -12,7 +12,7 @@ class TDataSource;
 
 namespace widgets {
 
-class DBMemo : public QPlainTextEdit, public FieldBinding {
+class DBMemo : public QPlainTextEdit, public TextFieldBinding {
     Q_OBJECT
 public:
     explicit DBMemo(QWidget* parent = nullptr);
@@ -26,14 +26,10 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    void showField();
     void updateState();
-    void textWasChanged();
 
     bool m_readOnly = false;
     bool m_postOnExit = false;
-    bool m_loading = false;
-    bool m_writing = false;
 };
 
 } // namespace widgets
