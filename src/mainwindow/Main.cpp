@@ -655,7 +655,8 @@ QMdiSubWindow* TfrmMain::addDiagramWindow(IDiagramWindow* window, const QString&
         sub->setGeometry(*place);
     else
         sub->resize(kDiagramWindowSize);
-    connect(sub, &QObject::destroyed, this, [this] { updateActions(); });
+    // Queued: while the sub-window is being destroyed the area still lists it, half gone.
+    connect(sub, &QObject::destroyed, this, [this] { updateActions(); }, Qt::QueuedConnection);
     return sub;
 }
 
