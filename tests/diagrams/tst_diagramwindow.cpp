@@ -4,6 +4,7 @@
 // reconciliation after changes made outside the program, and the stored diagram.
 #include "../mainwindow/Shop.h"
 #include "../repository/Pilot.h"
+#include "DemoSession.h"
 #include "mainwindow/Startup.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Process.h"
@@ -391,23 +392,11 @@ void TestDiagramWindow::droppedTableLeavesEverySubmodel()
 void TestDiagramWindow::demoByMouse()
 {
     ui::ScriptedPrompts prompts;
-    TempFolder folder;
-    repository::CreateDemo(folder.path(), QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(folder.path());
-    settings::SetRepositoryPath(QStringLiteral("Modell.gdb"));
-    CreateDataModules();
+    DemoSession demo;
     SetDiagramWindowFactory(&m_factory);
     {
         ModalPilot pilot;
-        pilot.on(QStringLiteral("FrmLoginMD"), [](QWidget* w) {
-            QTest::keyClicks(child<QLineEdit>(w, "UserNameEdit"), QStringLiteral("SYSDBA"));
-            QTest::keyClicks(child<QLineEdit>(w, "PasswordEdit"), QStringLiteral("masterkey"));
-            QTest::mouseClick(child<QPushButton>(w, "ConnectModellBtn"), Qt::LeftButton);
-            QTest::mouseClick(child<QPushButton>(w, "OpenButton"), Qt::LeftButton);
-            QTest::mouseClick(child<QPushButton>(w, "okBtn"), Qt::LeftButton);
-            return true;
-        });
+        pilot.on(QStringLiteral("FrmLoginMD"), DemoSession::LogIn);
         TfrmMain main;
         frmMain = &main;
         TFrmDGoverview overview(&main);
@@ -479,12 +468,6 @@ void TestDiagramWindow::demoByMouse()
         FrmDGoverview = nullptr;
         frmMain = nullptr;
     }
-    TProcess::WaitForUnwatched();
-    DestroyDataModules();
-    CurrentUser.clear();
-    CurrentRights = 0;
-    LoginPassword.clear();
-    QDir::setCurrent(previous);
 }
 
 int main(int argc, char** argv)

@@ -3,6 +3,7 @@
 // foreign key in its dialog; the key is in the target, its edge row and its protocol
 // row are stored; undo it from the undo window, and Update takes the edge away.
 #include "../repository/Pilot.h"
+#include "DemoSession.h"
 #include "Controls.h"
 #include "Session.h"
 #include "TestSupport.h"
@@ -80,24 +81,12 @@ void TestEndToEnd::drawAReferenceAndUndoIt()
 {
     QFETCH(int, outcome);
     ui::ScriptedPrompts prompts;
-    TempFolder folder;
-    repository::CreateDemo(folder.path(), QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-    const QString target = QDir(folder.path()).filePath(repository::DemoDatabaseName());
-    const QString repository = QDir(folder.path()).filePath(QStringLiteral("Modell.gdb"));
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(folder.path());
-    settings::SetRepositoryPath(QStringLiteral("Modell.gdb"));
-    CreateDataModules();
+    DemoSession demo;
+    const QString target = demo.targetPath();
+    const QString repository = demo.repositoryPath();
     {
         ModalPilot pilot;
-        pilot.on(QStringLiteral("FrmLoginMD"), [](QWidget* w) {
-            QTest::keyClicks(child<QLineEdit>(w, "UserNameEdit"), QStringLiteral("SYSDBA"));
-            QTest::keyClicks(child<QLineEdit>(w, "PasswordEdit"), QStringLiteral("masterkey"));
-            QTest::mouseClick(child<QPushButton>(w, "ConnectModellBtn"), Qt::LeftButton);
-            QTest::mouseClick(child<QPushButton>(w, "OpenButton"), Qt::LeftButton);
-            QTest::mouseClick(child<QPushButton>(w, "okBtn"), Qt::LeftButton);
-            return true;
-        });
+        pilot.on(QStringLiteral("FrmLoginMD"), DemoSession::LogIn);
         pilot.on(QStringLiteral("FrmSubmodelPrp"), [](QWidget* w) {
             QTest::keyClicks(child<QLineEdit>(w, "DBEdit1"), QStringLiteral("Road"));
             QTest::mouseClick(child<QPushButton>(w, "OKBtn"), Qt::LeftButton);
@@ -231,12 +220,6 @@ void TestEndToEnd::drawAReferenceAndUndoIt()
         FrmDGoverview = nullptr;
         frmMain = nullptr;
     }
-    TProcess::WaitForUnwatched();
-    DestroyDataModules();
-    CurrentUser.clear();
-    CurrentRights = 0;
-    LoginPassword.clear();
-    QDir::setCurrent(previous);
 }
 
 int main(int argc, char** argv)

@@ -1,6 +1,7 @@
 // The main window driven by its controls, offscreen, on real repository and target
 // databases; diagram windows are recording stand-ins.
 #include "../repository/Pilot.h"
+#include "DemoSession.h"
 #include "Shop.h"
 #include "TableDesign.h"
 #include "diagrams/DGOverviewFrm.h"
@@ -711,22 +712,10 @@ void TestMainWindow::screenshot()
 void TestMainWindow::demoOpensToTheMainWindow()
 {
     ui::ScriptedPrompts prompts;
-    TempFolder folder;
-    repository::CreateDemo(folder.path(), QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(folder.path());
-    settings::SetRepositoryPath(QStringLiteral("Modell.gdb"));
-    CreateDataModules();
+    DemoSession demo;
     {
         ModalPilot pilot;
-        pilot.on(QStringLiteral("FrmLoginMD"), [](QWidget* w) {
-            QTest::keyClicks(child<QLineEdit>(w, "UserNameEdit"), QStringLiteral("SYSDBA"));
-            QTest::keyClicks(child<QLineEdit>(w, "PasswordEdit"), QStringLiteral("masterkey"));
-            QTest::mouseClick(child<QPushButton>(w, "ConnectModellBtn"), Qt::LeftButton);
-            QTest::mouseClick(child<QPushButton>(w, "OpenButton"), Qt::LeftButton);
-            QTest::mouseClick(child<QPushButton>(w, "okBtn"), Qt::LeftButton);
-            return true;
-        });
+        pilot.on(QStringLiteral("FrmLoginMD"), DemoSession::LogIn);
         TfrmMain main;
         frmMain = &main;
         QVERIFY(ShowModelLogin());
@@ -758,12 +747,6 @@ void TestMainWindow::demoOpensToTheMainWindow()
         QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join('\n')));
         frmMain = nullptr;
     }
-    TProcess::WaitForUnwatched();
-    DestroyDataModules();
-    CurrentUser.clear();
-    CurrentRights = 0;
-    LoginPassword.clear();
-    QDir::setCurrent(previous);
 }
 
 int main(int argc, char** argv)
