@@ -9,6 +9,7 @@
 #include <QScopedValueRollback>
 #include <QDir>
 #include <QFileInfo>
+#include "platform/data/FieldAccess.h"
 
 QString CurrentUser;
 int CurrentRights = 0;
@@ -46,8 +47,8 @@ QStringList lines(std::initializer_list<const char*> l)
 } // namespace
 
 TIbMasterDM::TIbMasterDM()
+    : TDataModule(QStringLiteral("IbMasterDM"))
 {
-    setObjectName(QStringLiteral("IbMasterDM"));
     IBModellConnection = new fb::Connection(this);
     IBModellConnection->setObjectName(QStringLiteral("IBModellConnection"));
     IBModellConnection->setParam(fb::Connection::PathParam, settings::RepositoryPath());
@@ -75,48 +76,53 @@ TIbMasterDM::TIbMasterDM()
     ScriptTransaction->setLockTimeout(settings::ScriptLockTimeout());
     SqlScript = new fb::ScriptExecutor(ScriptConnection, ScriptTransaction);
 
-    auto* c = IBModellConnection;
-    auto* t = IbModellTransaction;
-    tibModell = makeQuery(QStringLiteral("tibModell"), c, t,
-                          lines({"select * from tibmodell", "where modellid in",
-                                 "      ( select modellId from modelluser",
-                                 "        where modelluser.usrname =:user )",
-                                 "order by modellname"}),
-                          {QStringLiteral("MODELLID")}, nullptr, &tibModellSrc);
+    // The repository's queries are live: the login and the model dialogs post through them.
+    auto live = [this](data::QuerySpec spec) {
+        spec.live = true;
+        return addQuery(spec, IBModellConnection, IbModellTransaction);
+    };
+    const QString model = QStringLiteral("tibModellSrc");
+    const QString submodel = QStringLiteral("SubmodellSrc");
+    tibModell = live({QStringLiteral("tibModell"), {}, {}, {QStringLiteral("MODELLID")},
+                      lines({"select * from tibmodell", "where modellid in",
+                             "      ( select modellId from modelluser",
+                             "        where modelluser.usrname =:user )",
+                             "order by modellname"})});
     tibModell->setGeneratorLink(QStringLiteral("MODELLID=MODELLIDGEN"));
-    ModellVersion = makeQuery(QStringLiteral("ModellVersion"), c, t,
-                              lines({"select * from modelversion", "where modelversion.modellid =:modellid",
-                                     "order by version desc, revision desc"}),
-                              {QStringLiteral("MODELLID"), QStringLiteral("VERSION"), QStringLiteral("REVISION")},
-                              tibModellSrc, &ModellVersionSrc);
-    ModellUser = makeQuery(QStringLiteral("ModellUser"), c, t,
-                           lines({"select * from modelluser", "where modellid =:modellid"}),
-                           {QStringLiteral("MODELLID"), QStringLiteral("USRNAME")}, tibModellSrc, &ModellUserSrc);
-    ModellChangen = makeQuery(QStringLiteral("ModellChangen"), c, t,
-                              lines({"select * from modellchange", "where ( modellchange.modellid =:modellid and",
-                                     "        modellchange.version  =:version  and",
-                                     "        modellchange.revision =:revision )",
-                                     "order by modellid, version, revision, aenderung"}),
-                              {}, tibModellSrc, &ModellChangenSrc);
-    MaxRevision = makeQuery(QStringLiteral("MaxRevision"), c, t,
+    ModellVersion = live({QStringLiteral("ModellVersion"), {}, model,
+                          {QStringLiteral("MODELLID"), QStringLiteral("VERSION"), QStringLiteral("REVISION")},
+                          lines({"select * from modelversion", "where modelversion.modellid =:modellid",
+                                 "order by version desc, revision desc"})});
+    ModellUser = live({QStringLiteral("ModellUser"), {}, model, {QStringLiteral("MODELLID"), QStringLiteral("USRNAME")},
+                       lines({"select * from modelluser", "where modellid =:modellid"})});
+    ModellChangen = live({QStringLiteral("ModellChangen"), {}, model, {},
+                          lines({"select * from modellchange", "where ( modellchange.modellid =:modellid and",
+                                 "        modellchange.version  =:version  and",
+                                 "        modellchange.revision =:revision )",
+                                 "order by modellid, version, revision, aenderung"})});
+    MaxRevision = addQuery({QStringLiteral("MaxRevision"), {}, model, {},
                             lines({"select max ( Revision ) as mxRev", "from   modelversion",
-                                   "where  ( modellId =:modellId ) and", "       ( version  =:version  )"}),
-                            {}, tibModellSrc, &MaxRevisionSrc);
-    MaxRevision->setReadOnly(true);
-    Submodell = makeQuery(QStringLiteral("Submodell"), c, t,
-                          lines({"SELECT * FROM SUBMODELL", "WHERE ( MODELLID=:MODELLID )"}),
-                          {QStringLiteral("MODELLID"), QStringLiteral("SUBMODELLNAME")}, tibModellSrc, &SubmodellSrc);
-    ModellEdges = makeQuery(QStringLiteral("ModellEdges"), c, t,
-                            lines({"SELECT * FROM MODELLEDGES", "WHERE ( MODELLID=:MODELLID           ) AND",
-                                   "      ( SUBMODELLNAME=:SUBMODELLNAME )"}),
-                            {QStringLiteral("MODELLID"), QStringLiteral("SUBMODELLNAME"), QStringLiteral("EDGENAME")},
-                            SubmodellSrc, &ModellEdgesSrc);
-    ModellVertices = makeQuery(QStringLiteral("ModellVertices"), c, t,
-                               lines({"SELECT *", "FROM  MODELLVERTICES", "WHERE ( MODELLID=:MODELLID           ) AND",
-                                      "      ( SUBMODELLNAME=:SUBMODELLNAME )    "}),
-                               {QStringLiteral("MODELLID"), QStringLiteral("SUBMODELLNAME"),
-                                QStringLiteral("RELATION_NAME")},
-                               SubmodellSrc, &ModellVerticesSrc);
+                                   "where  ( modellId =:modellId ) and", "       ( version  =:version  )"})},
+                           IBModellConnection, IbModellTransaction);
+    Submodell = live({QStringLiteral("Submodell"), {}, model, {QStringLiteral("MODELLID"), QStringLiteral("SUBMODELLNAME")},
+                      lines({"SELECT * FROM SUBMODELL", "WHERE ( MODELLID=:MODELLID )"})});
+    ModellEdges = live({QStringLiteral("ModellEdges"), {}, submodel,
+                        {QStringLiteral("MODELLID"), QStringLiteral("SUBMODELLNAME"), QStringLiteral("EDGENAME")},
+                        lines({"SELECT * FROM MODELLEDGES", "WHERE ( MODELLID=:MODELLID           ) AND",
+                               "      ( SUBMODELLNAME=:SUBMODELLNAME )"})});
+    ModellVertices = live({QStringLiteral("ModellVertices"), {}, submodel,
+                           {QStringLiteral("MODELLID"), QStringLiteral("SUBMODELLNAME"), QStringLiteral("RELATION_NAME")},
+                           lines({"SELECT *", "FROM  MODELLVERTICES", "WHERE ( MODELLID=:MODELLID           ) AND",
+                                  "      ( SUBMODELLNAME=:SUBMODELLNAME )    "})});
+    linkMasters();
+    tibModellSrc = sourceOf(tibModell);
+    ModellVersionSrc = sourceOf(ModellVersion);
+    ModellUserSrc = sourceOf(ModellUser);
+    ModellChangenSrc = sourceOf(ModellChangen);
+    MaxRevisionSrc = sourceOf(MaxRevision);
+    SubmodellSrc = sourceOf(Submodell);
+    ModellEdgesSrc = sourceOf(ModellEdges);
+    ModellVerticesSrc = sourceOf(ModellVertices);
 
     // The submodel's persistent fields: both key columns must be given.
     Submodell->AfterOpen = [](data::TDataSet& ds) {
@@ -136,10 +142,7 @@ TIbMasterDM::TIbMasterDM()
 TIbMasterDM::~TIbMasterDM()
 {
     // Queries let go of their statements before the connections detach.
-    for (data::TDataSource* s : {tibModellSrc, ModellVersionSrc, ModellUserSrc, ModellChangenSrc, MaxRevisionSrc,
-                                 SubmodellSrc, ModellEdgesSrc, ModellVerticesSrc})
-        delete s;
-    m_queries.clear();
+    releaseDataSets();
     delete SqlScript;
     SqlScript = nullptr;
     for (fb::Connection* c : {ScriptConnection, DefaultDatabase, IBModellConnection}) {
@@ -160,21 +163,6 @@ TIbMasterDM::~TIbMasterDM()
     DefaultDatabase = nullptr;
     delete IBModellConnection;
     IBModellConnection = nullptr;
-}
-
-data::TSqlQuery* TIbMasterDM::makeQuery(const QString& name, fb::Connection* c, fb::Transaction* t,
-                                        const QStringList& sql, const QStringList& keys, data::TDataSource* master,
-                                        data::TDataSource** source)
-{
-    auto q = std::make_unique<data::TSqlQuery>(c, t, name);
-    q->setSQL(sql);
-    q->setKeyLinks(keys);
-    if (master)
-        q->setMasterSource(master);
-    *source = new data::TDataSource(q.get());
-    (*source)->setObjectName(name + QStringLiteral("Src"));
-    m_queries.push_back(std::move(q));
-    return m_queries.back().get();
 }
 
 // ---------------------------------------------------------------- positions
@@ -297,7 +285,7 @@ void TIbMasterDM::AfterModelConnect(int flag) { Q_UNUSED(flag); }
 int TIbMasterDM::GetMaxRevision()
 {
     MaxRevision->Open();
-    const int value = MaxRevision->IsEmpty() ? 0 : MaxRevision->FieldByName(QStringLiteral("mxRev"))->AsInteger();
+    const int value = MaxRevision->IsEmpty() ? 0 : data::Int(MaxRevision, "mxRev");
     MaxRevision->Close();
     return value;
 }
@@ -498,11 +486,11 @@ bool StartRestore(const QString& databaseFile, const QString& backupFile)
 
 void AssignModelDatabase(fb::Connection* connection, data::TDataSet* row)
 {
-    connection->setDatabaseName(row->FieldByName(QStringLiteral("DBPATH"))->AsString());
-    const QString server = row->FieldByName(QStringLiteral("SERVER"))->AsString();
+    connection->setDatabaseName(data::Str(row, "DBPATH"));
+    const QString server = data::Str(row, "SERVER");
     if (!server.isEmpty())
         connection->setParam(fb::Connection::ServerParam, server);
-    const int protocol = row->FieldByName(QStringLiteral("IBPROTOCOL"))->AsInteger();
+    const int protocol = data::Int(row, "IBPROTOCOL");
     if (protocol <= 3)
         connection->setProtocol(fb::ProtocolFromCode(protocol));
 }

@@ -4,6 +4,7 @@
 // through, and the session state of the logged-in model user.
 
 #include "catalogue/CatalogueModule.h"
+#include "platform/data/DataModule.h"
 #include "platform/data/SqlQuery.h"
 #include "platform/fb/FbConnection.h"
 #include "platform/fb/FbTransaction.h"
@@ -50,7 +51,7 @@ extern QString CurrentRole;
 // Back to the state before any login: what a logout and every test's end do.
 void ResetSession();
 
-class TIbMasterDM : public QObject {
+class TIbMasterDM : public data::TDataModule {
     Q_OBJECT
 public:
     TIbMasterDM();
@@ -134,10 +135,7 @@ public:
     const std::optional<fb::Error>& LastRefreshError() const { return m_lastRefreshError; }
 
 private:
-    data::TSqlQuery* makeQuery(const QString& name, fb::Connection* c, fb::Transaction* t, const QStringList& sql,
-                               const QStringList& keys, data::TDataSource* master, data::TDataSource** source);
     TCatalogueModule* moduleOfKind(int kind) const;
-    std::vector<std::unique_ptr<data::TSqlQuery>> m_queries;
     QList<QPointer<TCatalogueModule>> m_catalogues;
     QList<QPointer<TCatalogueModule>> m_positionModules;
     QStringList m_repositoryPositions;

@@ -6,30 +6,25 @@ const QStringList TMacrosDM::LanguageNames = {QStringLiteral("Delphi"), QStringL
                                               QStringLiteral("Custom")};
 
 TMacrosDM::TMacrosDM(fb::Connection* repository, fb::Transaction* transaction)
+    : TDataModule(QStringLiteral("MacrosDM"), repository, transaction)
 {
-    setObjectName(QStringLiteral("MacrosDM"));
-    Makros = new data::TSqlQuery(repository, transaction, QStringLiteral("Makros"));
-    Makros->setSQL({QStringLiteral("SELECT *"), QStringLiteral("FROM MAKROS"), QStringLiteral("WHERE ( MAKROTYPE=:TPY )")});
-    Makros->setKeyLinks({QStringLiteral("MAKROTYPE"), QStringLiteral("MAKRO")});
+    // Live: the snippet pages post through them.
+    Makros = addQuery({QStringLiteral("Makros"), QStringLiteral("MakroSrc"), {},
+                       {QStringLiteral("MAKROTYPE"), QStringLiteral("MAKRO")},
+                       {QStringLiteral("SELECT *"), QStringLiteral("FROM MAKROS"), QStringLiteral("WHERE ( MAKROTYPE=:TPY )")},
+                       true});
     Makros->setUpdateTable(QStringLiteral("MAKROS"));
     Makros->OnNewRecord = [this](data::TDataSet& ds) { MakrosNewRecord(ds); };
-    MakroSrc = new data::TDataSource(Makros, this);
-    MakroSrc->setObjectName(QStringLiteral("MakroSrc"));
+    MakroSrc = sourceOf(Makros);
 
-    Snippets = new data::TSqlQuery(repository, transaction, QStringLiteral("Snippets"));
-    Snippets->setSQL({QStringLiteral("SELECT *"), QStringLiteral("FROM SNIPPETS"),
-                      QStringLiteral("WHERE ( SNIPPETTYPE=:TPY )")});
-    Snippets->setKeyLinks({QStringLiteral("SNIPPETTYPE"), QStringLiteral("SNIPPET")});
+    Snippets = addQuery({QStringLiteral("Snippets"), QStringLiteral("SnippetSrc"), {},
+                         {QStringLiteral("SNIPPETTYPE"), QStringLiteral("SNIPPET")},
+                         {QStringLiteral("SELECT *"), QStringLiteral("FROM SNIPPETS"),
+                          QStringLiteral("WHERE ( SNIPPETTYPE=:TPY )")},
+                         true});
     Snippets->setUpdateTable(QStringLiteral("SNIPPETS"));
     Snippets->OnNewRecord = [this](data::TDataSet& ds) { SnippetsNewRecord(ds); };
-    SnippetSrc = new data::TDataSource(Snippets, this);
-    SnippetSrc->setObjectName(QStringLiteral("SnippetSrc"));
-}
-
-TMacrosDM::~TMacrosDM()
-{
-    delete Snippets;
-    delete Makros;
+    SnippetSrc = sourceOf(Snippets);
 }
 
 void TMacrosDM::OpenStore()

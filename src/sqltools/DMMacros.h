@@ -2,17 +2,15 @@
 // The snippet store: the macros and snippets of one language at a time, live on
 // the repository connection (every post is committed at once).
 
-#include "platform/data/DataSource.h"
-#include "platform/data/SqlQuery.h"
+#include "platform/data/DataModule.h"
 
 #include <QObject>
 #include <QStringList>
 
-class TMacrosDM : public QObject {
+class TMacrosDM : public data::TDataModule {
     Q_OBJECT
 public:
     TMacrosDM(fb::Connection* repository, fb::Transaction* transaction);
-    ~TMacrosDM() override;
 
     data::TSqlQuery* Makros;
     data::TDataSource* MakroSrc;

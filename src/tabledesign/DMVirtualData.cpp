@@ -156,27 +156,26 @@ QString ScriptText(const QStringList& script)
     return text;
 }
 
-data::TMemTable* TVirtualDataDM::addTable(const QString& name)
+data::TMemTable* TVirtualDataDM::addTable(const QString& name, const QString& sourceName)
 {
-    m_tables.push_back(std::make_unique<TWorkTable>(name));
-    return m_tables.back().get();
+    return addDataSet(std::make_unique<TWorkTable>(name), sourceName);
 }
 
 TVirtualDataDM::TVirtualDataDM()
+    : TDataModule(QStringLiteral("VirtualDataDM"))
 {
-    setObjectName(QStringLiteral("VirtualDataDM"));
     const auto S = FieldType::String;
     const auto I = FieldType::Integer;
     const auto M = FieldType::Memo;
 
-    RelationProps = addTable(QStringLiteral("RelationProps"));
+    RelationProps = addTable(QStringLiteral("RelationProps"), QStringLiteral("RPropSrc"));
     RelationProps->addField(QStringLiteral("RELATION_NAME"), S, 31);
     RelationProps->addField(QStringLiteral("PRIMARY_KEY_CONSTR"), S, 31);
     RelationProps->addField(QStringLiteral("DESCRIPTION"), M);
     RelationProps->addField(QStringLiteral("CHECK"), M);
     RelationProps->addField(QStringLiteral("CNNAME"), S, 31);
 
-    RelationFields = addTable(QStringLiteral("RelationFields"));
+    RelationFields = addTable(QStringLiteral("RelationFields"), QStringLiteral("RFieldsSrc"));
     RelationFields->addField(QStringLiteral("NAME"), S, 31);
     RelationFields->addField(QStringLiteral("TYPE"), I);
     RelationFields->addField(QStringLiteral("SUBTYPE"), I);
@@ -187,7 +186,7 @@ TVirtualDataDM::TVirtualDataDM()
     RelationFields->addField(QStringLiteral("DEFAULT"), S, 255);
     RelationFields->addField(QStringLiteral("DOMAIN"), S, 31);
 
-    CheckPropsStandard = addTable(QStringLiteral("CheckPropsStandard"));
+    CheckPropsStandard = addTable(QStringLiteral("CheckPropsStandard"), QStringLiteral("CPStandardSrc"));
     CheckPropsStandard->addField(QStringLiteral("FIELDNAME"), S, 31);
     CheckPropsStandard->addField(QStringLiteral("CNNAME"), S, 31);
     CheckPropsStandard->addField(QStringLiteral("LISTFIELDMODIFIER"), I);
@@ -195,31 +194,31 @@ TVirtualDataDM::TVirtualDataDM()
     CheckPropsStandard->addField(QStringLiteral("MAXIMUM"), S, 255);
     CheckPropsStandard->addField(QStringLiteral("NOTNULL"), FieldType::Boolean);
 
-    CheckPropListValues = addTable(QStringLiteral("CheckPropListValues"));
+    CheckPropListValues = addTable(QStringLiteral("CheckPropListValues"), QStringLiteral("CPListValuesSrc"));
     CheckPropListValues->addField(QStringLiteral("FIELDNAME"), S, 31);
     CheckPropListValues->addField(QStringLiteral("VALUE"), S, 255);
 
-    IndexProps = addTable(QStringLiteral("IndexProps"));
+    IndexProps = addTable(QStringLiteral("IndexProps"), QStringLiteral("IndexPropsSrc"));
     IndexProps->addField(QStringLiteral("NAME"), S, 31);
     IndexProps->addField(QStringLiteral("UNIQUE"), I);
     IndexProps->addField(QStringLiteral("SORT"), I);
 
-    IndexFields = addTable(QStringLiteral("IndexFields"));
+    IndexFields = addTable(QStringLiteral("IndexFields"), QStringLiteral("IndexFieldsSrc"));
     IndexFields->addField(QStringLiteral("FIELDNAME"), S, 31);
     IndexFields->addField(QStringLiteral("INDEXNAME"), S, 31);
 
-    FKeyProps = addTable(QStringLiteral("FKeyProps"));
+    FKeyProps = addTable(QStringLiteral("FKeyProps"), QStringLiteral("FKeyPropsSrc"));
     FKeyProps->addField(QStringLiteral("KEYNAME"), S, 31);
     FKeyProps->addField(QStringLiteral("PARENTTABLE"), S, 31);
     FKeyProps->addField(QStringLiteral("UPDATERULE"), I);
     FKeyProps->addField(QStringLiteral("DELETERULE"), I);
 
-    FKeyFieldProps = addTable(QStringLiteral("FKeyFieldProps"));
+    FKeyFieldProps = addTable(QStringLiteral("FKeyFieldProps"), QStringLiteral("FKeyFieldPropSrc"));
     FKeyFieldProps->addField(QStringLiteral("KEYNAME"), S, 31);
     FKeyFieldProps->addField(QStringLiteral("PFIELDNAME"), S, 31);
     FKeyFieldProps->addField(QStringLiteral("CFIELDNAME"), S, 31);
 
-    CheckPropValues = addTable(QStringLiteral("CheckPropValues"));
+    CheckPropValues = addTable(QStringLiteral("CheckPropValues"), QStringLiteral("CheckPropValuesSrc"));
     CheckPropValues->addField(QStringLiteral("FIELDNAME"), S, 31);
     CheckPropValues->addField(QStringLiteral("LINKOPERATOR"), I);
     CheckPropValues->addField(QStringLiteral("OPERATOR"), I);
@@ -228,20 +227,20 @@ TVirtualDataDM::TVirtualDataDM()
     CheckPropValues->addField(QStringLiteral("RELATION"), S, 255);
 
     // Fields exist from the start, so a closed table reads as empty instead of failing.
-    for (const auto& t : m_tables) {
+    for (data::TMemTable* t : dataSetsOf<data::TMemTable>()) {
         t->Open();
         t->Close();
     }
 
-    RPropSrc = new data::TDataSource(RelationProps, this);
-    RFieldsSrc = new data::TDataSource(RelationFields, this);
-    CPStandardSrc = new data::TDataSource(CheckPropsStandard, this);
-    CPListValuesSrc = new data::TDataSource(CheckPropListValues, this);
-    IndexPropsSrc = new data::TDataSource(IndexProps, this);
-    IndexFieldsSrc = new data::TDataSource(IndexFields, this);
-    FKeyPropsSrc = new data::TDataSource(FKeyProps, this);
-    FKeyFieldPropSrc = new data::TDataSource(FKeyFieldProps, this);
-    CheckPropValuesSrc = new data::TDataSource(CheckPropValues, this);
+    RPropSrc = sourceOf(RelationProps);
+    RFieldsSrc = sourceOf(RelationFields);
+    CPStandardSrc = sourceOf(CheckPropsStandard);
+    CPListValuesSrc = sourceOf(CheckPropListValues);
+    IndexPropsSrc = sourceOf(IndexProps);
+    IndexFieldsSrc = sourceOf(IndexFields);
+    FKeyPropsSrc = sourceOf(FKeyProps);
+    FKeyFieldPropSrc = sourceOf(FKeyFieldProps);
+    CheckPropValuesSrc = sourceOf(CheckPropValues);
 
     auto on = [this](void (TVirtualDataDM::*handler)(TDataSet&)) {
         return [this, handler](TDataSet& ds) { (this->*handler)(ds); };
@@ -286,16 +285,14 @@ TVirtualDataDM::TVirtualDataDM()
 
 TVirtualDataDM::~TVirtualDataDM()
 {
-    // Details before their masters; no events while the module goes away.
-    for (auto it = m_tables.rbegin(); it != m_tables.rend(); ++it) {
-        data::TMemTable* t = it->get();
+    // No events while the module goes away; the datasets then go details first.
+    for (data::TMemTable* t : dataSetsOf<data::TMemTable>()) {
         t->BeforeOpen = t->AfterOpen = t->BeforeClose = t->AfterClose = nullptr;
         t->AfterScroll = t->BeforeScroll = nullptr;
         t->OnFilterRecord = nullptr;
     }
     IndexFields->clearMasterLink();
-    while (!m_tables.empty())
-        m_tables.pop_back();
+    releaseDataSets();
 }
 
 // ------------------------------------------------------------------ notifications
@@ -348,7 +345,7 @@ void TVirtualDataDM::carryName(data::TMemTable* master, const QString& field, da
     handedOut.clear();
     if (master->State() == data::DataSetState::Edit)
         from << static_cast<TWorkTable*>(master)->StoredValue(field);
-    const QString to = master->FieldByName(field)->AsString();
+    const QString to = data::Str(master, field);
     from.removeDuplicates();
     for (const QString& name : from)
         if (name != to)

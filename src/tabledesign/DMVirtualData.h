@@ -5,6 +5,7 @@
 // masters, notifications to the table dialog), and the generators that turn the
 // working copy into DDL.
 
+#include "platform/data/DataModule.h"
 #include "platform/data/MemTable.h"
 
 #include <QObject>
@@ -72,7 +73,7 @@ public:
     virtual void DisableIndexAndTableCheckButtons() = 0;
 };
 
-class TVirtualDataDM : public QObject {
+class TVirtualDataDM : public data::TDataModule {
     Q_OBJECT
 public:
     TVirtualDataDM();
@@ -153,7 +154,7 @@ public:
     void IndexPropsBeforePost(data::TDataSet& dataSet);
 
 private:
-    data::TMemTable* addTable(const QString& name);
+    data::TMemTable* addTable(const QString& name, const QString& sourceName);
     // column: the rows to use when ownRowsOnly; subject: what the conditions test, as written.
     void buildCheck(const QString& column, const QString& subject, bool ownRowsOnly, bool namedHeader,
                     QStringList& script);
@@ -161,7 +162,6 @@ private:
     void carryName(data::TMemTable* master, const QString& field, data::TMemTable* detail, const QString& detailField,
                    QStringList& handedOut);
 
-    std::vector<std::unique_ptr<data::TMemTable>> m_tables;
     QStringList FKeyNamesHandedOut;
     QStringList FIndexNamesHandedOut;
     ITableDialog* FTableDialog = nullptr;

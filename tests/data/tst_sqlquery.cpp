@@ -1,5 +1,6 @@
 // Live queries on a real database: master-detail, positions, posts, blobs, events.
 #include "TestSupport.h"
+#include "platform/data/DataModule.h"
 #include "platform/data/SqlQuery.h"
 #include "platform/ui/Prompts.h"
 
@@ -55,6 +56,7 @@ private slots:
     void readOnlyQueriesRefuseEdits();
     void tableWithoutKeysUsesAllColumns();
     void queriesCloseWithTheirConnection();
+    void dataModuleOwnsQueriesAndSources();
 
 private:
     std::unique_ptr<TempFolder> m_dir;
@@ -350,6 +352,64 @@ void TestSqlQuery::queriesCloseWithTheirConnection()
     a->Open(); // opening connects again
     QVERIFY(m_db->connected());
     QCOMPARE(a->RecordCount(), 3);
+}
+
+namespace {
+// A module as the data modules build themselves: specs in, masters bound once all exist.
+class TreeModule : public data::TDataModule {
+public:
+    using TDataModule::TDataModule;
+    using TDataModule::addQuery;
+    using TDataModule::linkMasters;
+};
+
+data::QuerySpec bare(const QString& name, const QString& source, const QString& master = {})
+{
+    data::QuerySpec spec;
+    spec.name = name;
+    spec.source = source;
+    spec.master = master;
+    return spec;
+}
+} // namespace
+
+void TestSqlQuery::dataModuleOwnsQueriesAndSources()
+{
+    {
+        TreeModule module(QStringLiteral("TreeDM"), m_db.get(), m_tr.get());
+        // Listed detail first: the masters are bound only once every source exists.
+        data::TSqlQuery* c = module.addQuery({QStringLiteral("C"), {}, QStringLiteral("BSrc"), {QStringLiteral("CID")},
+                                              {QStringLiteral("SELECT * FROM C WHERE BID=:BID ORDER BY CID")}});
+        data::TSqlQuery* b = module.addQuery({QStringLiteral("B"), QStringLiteral("BSrc"), QStringLiteral("ASrc"),
+                                              {QStringLiteral("BID")},
+                                              {QStringLiteral("SELECT * FROM B"), QStringLiteral("WHERE ID = :ID ORDER BY BID")},
+                                              true});
+        data::TSqlQuery* a = module.addQuery({QStringLiteral("A"), {}, {}, {QStringLiteral("ID")},
+                                              {QStringLiteral("SELECT * FROM A ORDER BY ID")}});
+        module.linkMasters();
+        QCOMPARE(module.query(QStringLiteral("B")), b);
+        QCOMPARE(module.sourceOf(a), module.source(QStringLiteral("ASrc")));
+        QCOMPARE(module.sourceOf(c)->objectName(), QStringLiteral("CSrc"));
+        QCOMPARE(c->MasterSource(), module.source(QStringLiteral("BSrc")));
+        QVERIFY(a->ReadOnly());
+        QVERIFY(!b->ReadOnly());
+
+        // A name or source twice, and a master that is not there, are the module's faults.
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, module.addQuery(bare(QStringLiteral("A"), QStringLiteral("A2Src"))));
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, module.addQuery(bare(QStringLiteral("A2"), QStringLiteral("BSrc"))));
+        module.addQuery(bare(QStringLiteral("D"), {}, QStringLiteral("NoSuchSrc")));
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, module.linkMasters());
+
+        a->Open();
+        b->Open();
+        c->Open();
+        b->Next();
+        QCOMPARE(column(*c, QStringLiteral("CID")), (QStringList{QStringLiteral("101"), QStringLiteral("102")}));
+        // The module goes with all three open, masters made after their details.
+    }
+    // Nothing of the module's holds a statement on the connection any more.
+    m_db->disconnect();
+    QVERIFY(!m_db->connected());
 }
 
 QTEST_GUILESS_MAIN(TestSqlQuery)
