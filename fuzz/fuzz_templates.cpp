@@ -246,7 +246,7 @@ void FuzzExpander(const QString& text, int table)
     }
     if (LoopDepth != -1)
         Fail("loop depth not restored");
-    if (ConstraintLoop != 0)
+    if (ConstraintLoop != constraintloop::None)
         Fail("constraint loop marker left set");
     if (RelationsDM->FConstraintKind != 0)
         Fail("constraint kind not back to all");

@@ -1,4 +1,5 @@
 #include "DMRelations.h"
+#include "platform/data/FieldAccess.h"
 
 
 TRelationsDM* RelationsDM = nullptr;
@@ -162,7 +163,7 @@ void TRelationsDM::switchFilter(bool usedOnly)
 
 void TRelationsDM::RelationsFilterRecord(data::TDataSet& dataSet, bool& accept)
 {
-    const QString name = dataSet.FieldByName(QStringLiteral("RDB$RELATION_NAME"))->AsString();
+    const QString name = data::Str(&dataSet, "RDB$RELATION_NAME");
     const bool found = usedNames().contains(name);
     accept = FUsedOnly ? found : !found;
 }

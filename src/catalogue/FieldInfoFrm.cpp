@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include "platform/data/FieldAccess.h"
 
 TFrmFieldsInfo::TFrmFieldsInfo(QWidget* parent) : QDialog(parent)
 {
@@ -70,7 +71,7 @@ TFrmFieldsInfo::TFrmFieldsInfo(QWidget* parent) : QDialog(parent)
 
 void TFrmFieldsInfo::Button1Click()
 {
-    const QString table = RelationsDM->Relations->FieldByName(QStringLiteral("RDB$RELATION_NAME"))->AsString();
+    const QString table = data::Str(RelationsDM->Relations, "RDB$RELATION_NAME");
     if (!table.isEmpty())
         AddColumnAction(table);
 }

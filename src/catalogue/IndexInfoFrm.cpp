@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QVBoxLayout>
+#include "platform/data/FieldAccess.h"
 
 namespace {
 // A check box that shows a value and takes no input.
@@ -73,8 +74,8 @@ void TFrmIndexInfo::showFlags()
 {
     data::TDataSet* indexes = RelationsDM->RelationIndexes;
     const bool row = indexes->Active() && !indexes->IsEmpty();
-    ActiveCheck->setChecked(row && indexes->FieldByName(QStringLiteral("RDB$INDEX_INACTIVE"))->AsInteger() == 0);
-    UserDefinedCheck->setChecked(row && indexes->FieldByName(QStringLiteral("RDB$SYSTEM_FLAG"))->AsInteger() == 0);
+    ActiveCheck->setChecked(row && data::Int(indexes, "RDB$INDEX_INACTIVE") == 0);
+    UserDefinedCheck->setChecked(row && data::Int(indexes, "RDB$SYSTEM_FLAG") == 0);
     ActiveCheck->setEnabled(row);
     UserDefinedCheck->setEnabled(row);
 }

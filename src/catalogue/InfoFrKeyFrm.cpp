@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include "platform/data/FieldAccess.h"
 
 TFrmInfoFrKey::TFrmInfoFrKey(QWidget* parent) : QDialog(parent, Qt::Tool)
 {
@@ -45,6 +46,6 @@ void ShowForeignKeyInfo()
     RelationsDM->SelectConstraintKind(constraintkind::ForeignKey);
     TFrmInfoFrKey window(QApplication::activeWindow());
     window.setWindowTitle(QStringLiteral("Foreign Keys for : ")
-                          + RelationsDM->Relations->FieldByName(QStringLiteral("RDB$RELATION_NAME"))->AsString());
+                          + data::Str(RelationsDM->Relations, "RDB$RELATION_NAME"));
     window.exec();
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFormLayout>
 #include <QVBoxLayout>
+#include "platform/data/FieldAccess.h"
 
 TFrmParentKeyInfo::TFrmParentKeyInfo(QWidget* parent) : QDialog(parent)
 {
@@ -31,6 +32,6 @@ void ShowPrimaryKeyInfo()
     RelationsDM->SelectConstraintKind(constraintkind::PrimaryKey);
     TFrmParentKeyInfo window(QApplication::activeWindow());
     window.setWindowTitle(QStringLiteral("Primary Key for : ")
-                          + RelationsDM->Relations->FieldByName(QStringLiteral("RDB$RELATION_NAME"))->AsString());
+                          + data::Str(RelationsDM->Relations, "RDB$RELATION_NAME"));
     window.exec();
 }

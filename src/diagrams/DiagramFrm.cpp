@@ -31,6 +31,7 @@
 #include <QMimeData>
 #include <QSet>
 #include <QVBoxLayout>
+#include "platform/data/FieldAccess.h"
 
 using dc::TDCEdge;
 using dc::TDCObject;
@@ -139,8 +140,7 @@ bool foreignKeyExists(const QString& name, const QString& source, const QString&
 
 QString currentTable()
 {
-    data::TSqlQuery* r = RelationsDM ? RelationsDM->Relations : nullptr;
-    return r && r->Active() && !r->IsEmpty() ? r->FieldByName(kRelationName)->AsString() : QString();
+    return data::CurrentStr(RelationsDM ? RelationsDM->Relations : nullptr, kRelationName);
 }
 
 struct VertexRow {
@@ -450,8 +450,8 @@ bool TFrmDiagram::edgeKey(TDCObject* object, QString& constraint, QString& sourc
         ui::ShowMessage(QStringLiteral("This reference has no row in submodel %1; update the diagram.").arg(name()));
         return false;
     }
-    source = IbMasterDM->ModellEdges->FieldByName(QStringLiteral("SOURCE_RELATION"))->AsString();
-    target = IbMasterDM->ModellEdges->FieldByName(QStringLiteral("TARGET_RELATION"))->AsString();
+    source = data::Str(IbMasterDM->ModellEdges, "SOURCE_RELATION");
+    target = data::Str(IbMasterDM->ModellEdges, "TARGET_RELATION");
     return true;
 }
 

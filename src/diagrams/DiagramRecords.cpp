@@ -6,6 +6,7 @@
 
 #include <QSet>
 #include <QVariantList>
+#include "platform/data/FieldAccess.h"
 
 using data::TSqlQuery;
 
@@ -161,7 +162,7 @@ bool FindVertexRecord(const QString& submodel, int id, QString& table)
     TSqlQuery* v = IbMasterDM ? IbMasterDM->ModellVertices : nullptr;
     if (!v || !findById(submodel, v, "VERTICES_ID", id))
         return false;
-    table = v->FieldByName(QStringLiteral("RELATION_NAME"))->AsString();
+    table = data::Str(v, "RELATION_NAME");
     return true;
 }
 
@@ -170,7 +171,7 @@ bool FindEdgeRecord(const QString& submodel, int id, QString& edgeName)
     TSqlQuery* e = IbMasterDM ? IbMasterDM->ModellEdges : nullptr;
     if (!e || !findById(submodel, e, "EDGE_ID", id))
         return false;
-    edgeName = e->FieldByName(QStringLiteral("EDGENAME"))->AsString();
+    edgeName = data::Str(e, "EDGENAME");
     return true;
 }
 

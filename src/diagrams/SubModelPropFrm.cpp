@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "platform/data/FieldAccess.h"
 
 TFrmSubmodelPrp::TFrmSubmodelPrp(QWidget* parent) : QDialog(parent)
 {
@@ -61,7 +62,7 @@ bool TFrmSubmodelPrp::NameIsUsable()
 {
     DBEdit1->updateRecord();
     data::TDataSet* row = IbMasterDM->Submodell;
-    const QString name = row->FieldByName(QStringLiteral("SUBMODELLNAME"))->AsString();
+    const QString name = data::Str(row, "SUBMODELLNAME");
     if (name.trimmed().isEmpty()) {
         ui::ShowMessage(QStringLiteral("Please enter a name for the submodel."));
         return false;

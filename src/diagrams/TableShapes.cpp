@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QSet>
 #include <stdexcept>
+#include "platform/data/FieldAccess.h"
 
 using namespace dc;
 
@@ -259,7 +260,7 @@ void FillTableVertex(TDCVertex* vertex)
         return;
     auto* r = RelationsDM;
     item->data.clear();
-    item->text = r->Relations->FieldByName(QStringLiteral("RDB$RELATION_NAME"))->AsString();
+    item->text = data::Str(r->Relations, "RDB$RELATION_NAME");
 
     // Columns of the primary key, the foreign keys and the unique constraints.
     QSet<QString> keyColumns[3];
@@ -269,15 +270,15 @@ void FillTableVertex(TDCVertex* vertex)
         for (r->RelationConstraints->First(); !r->RelationConstraints->Eof(); r->RelationConstraints->Next()) {
             data::TSqlQuery* segments = r->RelConstIndexSegInformation;
             for (segments->First(); !segments->Eof(); segments->Next())
-                into.insert(segments->FieldByName(QStringLiteral("RDB$FIELD_NAME"))->AsString());
+                into.insert(data::Str(segments, "RDB$FIELD_NAME"));
         }
     }
 
     QStringList entries;
     data::TSqlQuery* columns = r->RelationFields;
     for (columns->First(); !columns->Eof(); columns->Next()) {
-        const QString name = columns->FieldByName(QStringLiteral("RDB$FIELD_NAME"))->AsString();
-        const bool notNull = columns->FieldByName(QStringLiteral("RDB$NULL_FLAG"))->AsInteger() != 0;
+        const QString name = data::Str(columns, "RDB$FIELD_NAME");
+        const bool notNull = data::Int(columns, "RDB$NULL_FLAG") != 0;
         const int code = KeyMarkerCode(keyColumns[0].contains(name), keyColumns[1].contains(name),
                                        keyColumns[2].contains(name), notNull);
         entries << name + QLatin1Char('=') + QString::number(code);

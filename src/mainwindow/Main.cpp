@@ -558,7 +558,7 @@ void TfrmMain::ModelOpened()
 {
     data::TDataSet* model = IbMasterDM->tibModell;
     m_openModellId = model->Active() && !model->IsEmpty()
-        ? model->FieldByName(QStringLiteral("MODELLID"))->AsInteger()
+        ? data::Int(model, "MODELLID")
         : -1;
     if (RelationsDM->Relations->Filtered())
         (RelationsDM->FUsedOnly ? CheckUsed : CheckUnused)->setChecked(true);

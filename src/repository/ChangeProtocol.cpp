@@ -17,7 +17,7 @@ QString DescribeRow(data::TDataSet* ds)
 {
     const QString field = data::Str(ds, QStringLiteral("FIELDREL"));
     return QStringLiteral("\"%1\" on %2%3 (recorded %4)")
-        .arg(ActionName(ds->FieldByName(QStringLiteral("AKTION"))->AsInteger()), data::Str(ds, QStringLiteral("TABELLE_REL")),
+        .arg(ActionName(data::Int(ds, "AKTION")), data::Str(ds, QStringLiteral("TABELLE_REL")),
              field.isEmpty() ? QString() : QStringLiteral(", ") + field,
              Time(ds).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
 }

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "platform/data/FieldAccess.h"
 
 bool PropCanClose = false;
 
@@ -157,7 +158,7 @@ void TModellPropFrm::AutoDBBtnEdit1BtnClick()
     Opendb.setDefaultSuffix(QStringLiteral("gdb"));
     if (Opendb.exec() == QDialog::Accepted && !Opendb.selectedFiles().isEmpty())
         model()->FieldByName(QStringLiteral("DBPATH"))->setAsString(Opendb.selectedFiles().first());
-    const QString directory = ExtractFileDir(model()->FieldByName(QStringLiteral("DBPATH"))->AsString())
+    const QString directory = ExtractFileDir(data::Str(model(), "DBPATH"))
         + QStringLiteral("/Backup/");
     if (AutoDBBtnEdit2->text().isEmpty()) {
         model()->FieldByName(QStringLiteral("SAVEPATH"))->setAsString(directory);
@@ -206,7 +207,7 @@ void TModellPropFrm::OkBtnClick()
         target->disconnect();
         target->setParam(fb::Connection::UserNameParam, CurrentUser);
         target->setParam(fb::Connection::PasswordParam, LoginPassword);
-        target->setReadOnly(IbMasterDM->ModellUser->FieldByName(QStringLiteral("ADMINR"))->AsInteger() < 5);
+        target->setReadOnly(data::Int(IbMasterDM->ModellUser, "ADMINR") < 5);
         AssignModelDatabase(target, model());
         target->connect();
         target->disconnect();

@@ -28,6 +28,7 @@
 #include <Qsci/qscilexercpp.h>
 #include <Qsci/qscilexerpascal.h>
 #include <Qsci/qscilexersql.h>
+#include "platform/data/FieldAccess.h"
 
 namespace {
 
@@ -303,5 +304,5 @@ QString ShowSnippets()
     auto* snippets = MacrosDM->Snippets;
     if (!snippets->Active() || snippets->IsEmpty())
         return QString();
-    return ExpandSnippet(snippets->FieldByName(QStringLiteral("INHALT"))->AsString());
+    return ExpandSnippet(data::Str(snippets, "INHALT"));
 }

@@ -10,7 +10,7 @@
 
 int LoopDepth = -1;
 QStringList LoopPositions;
-int ConstraintLoop = 0;
+int ConstraintLoop = constraintloop::None;
 
 namespace {
 
@@ -95,7 +95,7 @@ void EndConstraintLoop()
 {
     if (RelationsDM)
         RelationsDM->SelectConstraintKind(constraintkind::All);
-    ConstraintLoop = 0;
+    ConstraintLoop = constraintloop::None;
 }
 
 // Starts the cursor of a loop kind; false when its set is empty.
@@ -103,9 +103,9 @@ bool StartCursor(int code)
 {
     switch (code) {
     case PkColnLoop:
-        if (ConstraintLoop != 0)
+        if (ConstraintLoop != constraintloop::None)
             throw TemplateError(QStringLiteral("Could not create PKColn loop inside an other constraint loop"));
-        ConstraintLoop = 1;
+        ConstraintLoop = constraintloop::PrimaryKey;
         if (!CatalogueOpen())
             return false;
         RelationsDM->SelectConstraintKind(constraintkind::PrimaryKey);
@@ -114,15 +114,15 @@ bool StartCursor(int code)
             return false;
         break;
     case FkKeysLoop:
-        if (ConstraintLoop != 0)
+        if (ConstraintLoop != constraintloop::None)
             throw TemplateError(QStringLiteral("Could not create Foreign Key loop inside an other constraint loop"));
-        ConstraintLoop = 2;
+        ConstraintLoop = constraintloop::ForeignKey;
         if (!CatalogueOpen())
             return false;
         RelationsDM->SelectConstraintKind(constraintkind::ForeignKey);
         break;
     case FkColnLoop:
-        if (ConstraintLoop != 2)
+        if (ConstraintLoop != constraintloop::ForeignKey)
             throw TemplateError(QStringLiteral("Could not create FKColumn loop outside an foreign key loop"));
         if (!CatalogueOpen() || RelationsDM->RelationConstraints->IsEmpty())
             return false;
@@ -147,7 +147,7 @@ bool StartCursor(int code)
 // has passed its last row.
 bool AdvanceCursor(int code)
 {
-    if (code == FkColnLoop && ConstraintLoop != 2)
+    if (code == FkColnLoop && ConstraintLoop != constraintloop::ForeignKey)
         throw TemplateError(QStringLiteral("Could not create FKColumn loop outside an foreign key loop"));
     data::TSqlQuery* cursor = LoopCursor(code);
     cursor->SetPosition(LoopPositions[LoopDepth]);
@@ -309,7 +309,9 @@ void SetLoopVariables(int pass, int code)
         cursor->SetPosition(LoopPositions[LoopDepth]);
     // Only a running PKCOLN loop gives the primary key's index a meaning.
     SetVariable(QStringLiteral("$$pkkey_name."),
-                ConstraintLoop == 1 ? data::CurrentStr(r->RelConstIndexSegInformation, "RDB$INDEX_NAME") : QString());
+                ConstraintLoop == constraintloop::PrimaryKey
+                    ? data::CurrentStr(r->RelConstIndexSegInformation, "RDB$INDEX_NAME")
+                    : QString());
     switch (code) {
     case AllColLoop:
         SetVariable(QStringLiteral("$$columnname."), data::CurrentStr(r->RelationFields, "RDB$FIELD_NAME"));
@@ -412,12 +414,12 @@ QString ExpandSnippet(const QString& text)
         // An abandoned expansion leaves no loop running and all constraint kinds selected.
         g_macroStack.clear();
         LoopDepth = depth;
-        if (ConstraintLoop != 0) {
+        if (ConstraintLoop != constraintloop::None) {
             try {
                 EndConstraintLoop();
             } catch (...) {
             }
-            ConstraintLoop = 0;
+            ConstraintLoop = constraintloop::None;
         }
         for (auto* ds : lists)
             if (ds)

@@ -65,13 +65,22 @@ QStringList TextLines(const QString& text);
 // Lines joined with CR LF between them.
 QString LinesText(const QStringList& lines);
 
+// Which constraint loop runs (ConstraintLoop): at most one at a time.
+namespace constraintloop {
+enum : int {
+    None = 0,
+    PrimaryKey = 1, // a PKCOLN loop
+    ForeignKey = 2, // an FKKEYS loop (FKCOLN runs only inside one)
+};
+} // namespace constraintloop
+
 // ---- state kept between expansions
 // The loop variables set so far in this run (name -> value); never emptied.
 const QHash<QString, QString>& LoopVariables();
 QString LoopVariable(const QString& name); // empty when never set
 extern int LoopDepth;                      // -1 while no loop runs
 extern QStringList LoopPositions;          // cursor position per depth
-extern int ConstraintLoop;                 // 0 none, 1 PKCOLN running, 2 FKKEYS running
+extern int ConstraintLoop;                 // the constraint loop running, a constraintloop code
 // Depth -1 with room for 20 depths (the snippets window opening).
 void ResetLoopState();
 void ReleaseLoopState();

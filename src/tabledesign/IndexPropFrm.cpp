@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include "platform/data/FieldAccess.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TFrmIndexProp::TFrmIndexProp(QWidget* parent) : QDialog(parent)
     TVirtualDataDM* v = VirtualDataDM;
     QString caption = QStringLiteral("Indexes of Table : ");
     if (v->RelationProps->Active())
-        caption += v->RelationProps->FieldByName(QStringLiteral("RELATION_NAME"))->AsString();
+        caption += data::Str(v->RelationProps, "RELATION_NAME");
     setWindowTitle(caption);
     setModal(true);
     setSizeGripEnabled(true);

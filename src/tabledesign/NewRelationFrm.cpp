@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include "platform/data/FieldAccess.h"
 
 using data::TDataSet;
 
@@ -238,7 +239,7 @@ void TFrmNewRelation::RelationNameEditExit()
     if (!props->Active())
         return;
     RelationNameEdit->updateRecord();
-    const QString name = props->FieldByName(QStringLiteral("RELATION_NAME"))->AsString().toUpper();
+    const QString name = data::Str(props, "RELATION_NAME").toUpper();
     if (name.isEmpty()) {
         ui::ShowMessage(QStringLiteral("Name is needet on a new Relation"));
         return;
@@ -314,7 +315,7 @@ void TFrmNewRelation::CheckRelationFieldClick()
     widgets::DataLink::UpdateRecord(columns);
     if (Editing(columns))
         columns->Post();
-    const QString column = columns->FieldByName(QStringLiteral("NAME"))->AsString();
+    const QString column = data::Str(columns, "NAME");
     TDataSet* checks = V()->CheckPropsStandard;
     if (!checks->Active())
         checks->Open();
@@ -391,7 +392,7 @@ int NewTableAction(QString& tableName)
         TFrmNewRelation dialog(QApplication::activeWindow());
         int shown = dialog.exec();
         while (shown == QDialog::Accepted) {
-            tableName = v->RelationProps->FieldByName(QStringLiteral("RELATION_NAME"))->AsString();
+            tableName = data::Str(v->RelationProps, "RELATION_NAME");
             // The editor's Cancel keeps the script as generated; it is run either way.
             QStringList script = dialog.FScript;
             SplitLineBreaks(script);

@@ -192,7 +192,7 @@ void TestTemplateExpander::expand()
     QCOMPARE(prompts.inputPrompts, QStringList());
     // Every loop is over and the constraint list shows all kinds again.
     QCOMPARE(LoopDepth, -1);
-    QCOMPARE(ConstraintLoop, 0);
+    QCOMPARE(ConstraintLoop, int(constraintloop::None));
     QCOMPARE(RelationsDM->FConstraintKind, quint8(0));
 }
 
@@ -276,7 +276,7 @@ void TestTemplateExpander::errors()
     QCOMPARE(raised, error);
     // The abandoned expansion leaves no loop behind.
     QCOMPARE(LoopDepth, -1);
-    QCOMPARE(ConstraintLoop, 0);
+    QCOMPARE(ConstraintLoop, int(constraintloop::None));
     QCOMPARE(RelationsDM->FConstraintKind, quint8(0));
 }
 
