@@ -2,6 +2,7 @@
 
 #include "DMRelations.h"
 #include "InfoFrmKit.h"
+#include "platform/data/FieldAccess.h"
 #include "platform/ui/Prompts.h"
 #include "tabledesign/SchemaActions.h"
 
@@ -10,7 +11,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-#include "platform/data/FieldAccess.h"
 
 TFrmFieldsInfo::TFrmFieldsInfo(QWidget* parent) : QDialog(parent)
 {

@@ -2,6 +2,7 @@
 
 #include "DMRelations.h"
 #include "InfoFrmKit.h"
+#include "platform/data/FieldAccess.h"
 #include "platform/ui/Prompts.h"
 #include "tabledesign/SchemaActions.h"
 
@@ -9,7 +10,6 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QVBoxLayout>
-#include "platform/data/FieldAccess.h"
 
 namespace {
 // A check box that shows a value and takes no input.

@@ -2,12 +2,12 @@
 
 #include "DMRelations.h"
 #include "InfoFrmKit.h"
+#include "platform/data/FieldAccess.h"
 
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-#include "platform/data/FieldAccess.h"
 
 TFrmInfoFrKey::TFrmInfoFrKey(QWidget* parent) : QDialog(parent, Qt::Tool)
 {

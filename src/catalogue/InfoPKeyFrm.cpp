@@ -2,11 +2,11 @@
 
 #include "DMRelations.h"
 #include "InfoFrmKit.h"
+#include "platform/data/FieldAccess.h"
 
 #include <QApplication>
 #include <QFormLayout>
 #include <QVBoxLayout>
-#include "platform/data/FieldAccess.h"
 
 TFrmParentKeyInfo::TFrmParentKeyInfo(QWidget* parent) : QDialog(parent)
 {

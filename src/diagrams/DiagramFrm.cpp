@@ -9,6 +9,7 @@
 #include "catalogue/IndexInfoFrm.h"
 #include "catalogue/InfoFrKeyFrm.h"
 #include "catalogue/InfoPKeyFrm.h"
+#include "platform/data/FieldAccess.h"
 #include "platform/diagram/DiagramActors.h"
 #include "platform/diagram/DiagramBox.h"
 #include "platform/diagram/EdgeRouter.h"
@@ -31,7 +32,6 @@
 #include <QMimeData>
 #include <QSet>
 #include <QVBoxLayout>
-#include "platform/data/FieldAccess.h"
 
 using dc::TDCEdge;
 using dc::TDCObject;

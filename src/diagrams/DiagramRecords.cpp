@@ -1,12 +1,12 @@
 #include "DiagramRecords.h"
 
 #include "catalogue/DMRelations.h"
+#include "platform/data/FieldAccess.h"
 #include "platform/fb/FbStatement.h"
 #include "repository/DMIbMaster.h"
 
 #include <QSet>
 #include <QVariantList>
-#include "platform/data/FieldAccess.h"
 
 using data::TSqlQuery;
 

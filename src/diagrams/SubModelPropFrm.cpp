@@ -1,5 +1,6 @@
 #include "SubModelPropFrm.h"
 
+#include "platform/data/FieldAccess.h"
 #include "platform/fb/FbStatement.h"
 #include "platform/ui/Prompts.h"
 #include "platform/widgets/DBEdit.h"
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include "platform/data/FieldAccess.h"
 
 TFrmSubmodelPrp::TFrmSubmodelPrp(QWidget* parent) : QDialog(parent)
 {

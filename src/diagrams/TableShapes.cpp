@@ -1,12 +1,12 @@
 #include "TableShapes.h"
 
 #include "catalogue/DMRelations.h"
+#include "platform/data/FieldAccess.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QSet>
 #include <stdexcept>
-#include "platform/data/FieldAccess.h"
 
 using namespace dc;
 

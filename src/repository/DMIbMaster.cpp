@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "WindowCalls.h"
+#include "platform/data/FieldAccess.h"
 #include "platform/fb/FbAttachment.h"
 #include "platform/fb/FbEnvironment.h"
 
@@ -9,7 +10,6 @@
 #include <QScopedValueRollback>
 #include <QDir>
 #include <QFileInfo>
-#include "platform/data/FieldAccess.h"
 
 QString CurrentUser;
 int CurrentRights = 0;

@@ -2,6 +2,7 @@
 
 #include "DMIbMaster.h"
 #include "UserAdminFrm.h"
+#include "platform/data/FieldAccess.h"
 #include "platform/ui/Prompts.h"
 #include "platform/widgets/ButtonEdit.h"
 #include "platform/widgets/DBCheckBox.h"
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include "platform/data/FieldAccess.h"
 
 bool PropCanClose = false;
 

@@ -4,6 +4,7 @@
 #include "DBCodeEditor.h"
 #include "DMMacros.h"
 #include "TemplateExpander.h"
+#include "platform/data/FieldAccess.h"
 #include "platform/ui/Prompts.h"
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBGrid.h"
@@ -28,7 +29,6 @@
 #include <Qsci/qscilexercpp.h>
 #include <Qsci/qscilexerpascal.h>
 #include <Qsci/qscilexersql.h>
-#include "platform/data/FieldAccess.h"
 
 namespace {
 

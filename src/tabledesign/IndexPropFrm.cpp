@@ -1,6 +1,7 @@
 #include "IndexPropFrm.h"
 
 #include "DMVirtualData.h"
+#include "platform/data/FieldAccess.h"
 #include "platform/widgets/DBGrid.h"
 
 #include <QApplication>
@@ -10,7 +11,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
-#include "platform/data/FieldAccess.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "NewRelationFrm.h"
 
 #include "catalogue/DMMixed.h"
+#include "platform/data/FieldAccess.h"
 #include "tabledesign/CheckConstTblFrm.h"
 #include "tabledesign/CheckPropertyFrm.h"
 #include "tabledesign/IndexPropFrm.h"
@@ -29,7 +30,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include "platform/data/FieldAccess.h"
 
 using data::TDataSet;
 
