@@ -47,7 +47,8 @@ CREATE TABLE "N$$TABLE_NAME." (X INTEGER NOT NULL PRIMARY KEY);
 CREATE TABLE "V$$RPCOUNT.$$" ("$$columnname." INTEGER);
 )";
 
-// Rows, so a check that leaked a DELETE or an UPDATE would show in the fingerprint.
+// Rows and a sequence, so a check that leaked a DELETE, an UPDATE or a step of the
+// sequence would show in the fingerprint.
 const char* kRows = R"(
 INSERT INTO CUSTOMER VALUES (1, 1, 'a');
 INSERT INTO CUSTOMER VALUES (2, 7, 'b');
@@ -112,7 +113,7 @@ QString Fingerprint()
         "(select count(*) from rdb$relations), (select count(*) from rdb$relation_fields), "
         "(select count(*) from rdb$indices), (select count(*) from rdb$procedures), "
         "(select count(*) from rdb$triggers), (select count(*) from rdb$generators), "
-        "(select count(*) from rdb$relation_constraints) from rdb$database"));
+        "(select count(*) from rdb$relation_constraints), gen_id(g, 0) from rdb$database"));
     st.execute();
     QStringList parts;
     if (st.fetch())

@@ -205,22 +205,28 @@ void TestScriptExecutor::refusedScriptSendsNothing()
 
 void TestScriptExecutor::checkKeepsOneTransaction()
 {
-    RunSql(*m_connection, QStringLiteral("CREATE TABLE NT (ID INTEGER);\nCOMMIT;\nINSERT INTO NT VALUES (1);"));
+    RunSql(*m_connection,
+           QStringLiteral("CREATE TABLE NT (ID INTEGER);\nCREATE SEQUENCE G;\nCOMMIT;\nINSERT INTO NT VALUES (1);"));
     fb::Transaction tr(m_connection.get());
     fb::ScriptExecutor executor(m_connection.get(), &tr);
     executor.setCheckOnly(true);
     // A ROLLBACK goes back to where the check began, as it would in a real run:
-    // CK_C can be created again after it.
+    // CK_C can be created again after it. A sequence named in a trigger body is
+    // only written down, not stepped: that definition is checked like any other.
     executor.setSql({QStringLiteral("CREATE TABLE CK_A (ID INTEGER);"), QStringLiteral("DELETE FROM NT;"),
                      QStringLiteral("COMMIT;"), QStringLiteral("CREATE TABLE CK_B (ID INTEGER);"),
                      QStringLiteral("commit work -- keep it"), QStringLiteral(";"),
                      QStringLiteral("CREATE TABLE CK_C (ID INTEGER);"), QStringLiteral("ROLLBACK;"),
-                     QStringLiteral("CREATE TABLE CK_C (ID INTEGER);")});
+                     QStringLiteral("CREATE TABLE CK_C (ID INTEGER);"), QStringLiteral("SET TERM ^ ;"),
+                     QStringLiteral("CREATE TRIGGER CK_T FOR NT BEFORE INSERT AS BEGIN NEW.ID = GEN_ID(G, 1); END^"),
+                     QStringLiteral("SET TERM ; ^")});
     QVERIFY(executor.execute());
     QVERIFY(tr.inTransaction());
     QVERIFY(tr.rollback());
     QCOMPARE(count(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name starting with 'CK_'")), 0);
+    QCOMPARE(count(QStringLiteral("select count(*) from rdb$triggers where rdb$trigger_name = 'CK_T'")), 0);
     QCOMPARE(count(QStringLiteral("select count(*) from nt")), 1);
+    QCOMPARE(count(QStringLiteral("select gen_id(g, 0) from rdb$database")), 0);
 }
 
 void TestScriptExecutor::checkRefusesWhatNoRollbackUndoes_data()
@@ -228,6 +234,10 @@ void TestScriptExecutor::checkRefusesWhatNoRollbackUndoes_data()
     QTest::addColumn<QString>("statement");
     QTest::newRow("SET GENERATOR") << QStringLiteral("SET GENERATOR G TO 77;");
     QTest::newRow("ALTER SEQUENCE") << QStringLiteral("ALTER SEQUENCE G RESTART WITH 77;");
+    QTest::newRow("GEN_ID in a query") << QStringLiteral("SELECT GEN_ID(G, 1) FROM RDB$DATABASE;");
+    QTest::newRow("NEXT VALUE FOR in an insert") << QStringLiteral("INSERT INTO NT VALUES (NEXT VALUE FOR G);");
+    QTest::newRow("GEN_ID in a block")
+        << QStringLiteral("SET TERM ^ ;\nEXECUTE BLOCK AS DECLARE X BIGINT; BEGIN X = GEN_ID(G, 5); END^\nSET TERM ; ^");
     QTest::newRow("autonomous transaction")
         << QStringLiteral("SET TERM ^ ;\nEXECUTE BLOCK AS BEGIN IN AUTONOMOUS TRANSACTION DO DELETE FROM NT; END^\n"
                           "SET TERM ; ^");

@@ -164,6 +164,11 @@ QString ScriptExecutor::refusal(const ScriptStatement& statement) const
         return QStringLiteral("A check cannot undo %1 - %2")
             .arg(traits.autonomous ? QStringLiteral("an autonomous transaction") : traits.leadingWords,
                  scriptPosition(statement, 0));
+    // A sequence steps outside every transaction: a checked statement that steps one
+    // would change it for good. In a definition (a trigger or procedure body) it only
+    // stands written, so that is checked as usual.
+    if (m_checkOnly && traits.stepsSequence && !traits.metadata)
+        return QStringLiteral("A check cannot undo GEN_ID / NEXT VALUE FOR - %1").arg(scriptPosition(statement, 0));
     return {};
 }
 
