@@ -3,30 +3,16 @@
 // key column, confirmed and its script confirmed in the SQL editor, or cancelled.
 
 #include "../repository/Pilot.h"
+#include "Controls.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/DBEdit.h"
 #include "tabledesign/NewRelationFrm.h"
 
 #include <QComboBox>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
 namespace testsupport {
-
-// Opens the cell's editor in the table dialog's column grid, types and confirms.
-inline void typeIntoCell(widgets::DBGrid* grid, int row, int column, const QString& text)
-{
-    const QModelIndex cell = grid->model()->index(row, column);
-    grid->setFocus();
-    grid->setCurrentIndex(cell);
-    grid->edit(cell);
-    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    QVERIFY2(editor, "no cell editor opened");
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
-}
 
 // Answers the table dialog: a table `name` with the one key column ID INTEGER,
 // confirmed, and the script confirmed in the SQL editor; or cancelled.
@@ -37,7 +23,7 @@ inline void designTable(ModalPilot& pilot, const QString& name, bool confirm = t
         d->RelationNameEdit->setFocus();
         QTest::keyClicks(d->RelationNameEdit, name);
         QTest::mouseClick(d->AddNewRelationField, Qt::LeftButton);
-        typeIntoCell(d->RelationFieldGrid, 0, 0, QStringLiteral("ID"));
+        EditCell(d->RelationFieldGrid, 0, 0, QStringLiteral("ID"));
         const QModelIndex type = d->RelationFieldGrid->model()->index(0, 1);
         d->RelationFieldGrid->setCurrentIndex(type);
         d->RelationFieldGrid->edit(type);

@@ -91,6 +91,16 @@ Editor* OpenCell(widgets::DBGrid* grid, int row, int column)
     return qobject_cast<Editor*>(QApplication::focusWidget());
 }
 
+// Opens a cell's editor, types the text into it and confirms with Return.
+inline void EditCell(widgets::DBGrid* grid, int row, int column, const QString& text)
+{
+    auto* editor = OpenCell<QLineEdit>(grid, row, column);
+    QVERIFY2(editor, "no cell editor opened");
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the view commits through its event queue
+}
+
 // Types a cell's text the way a user does: the first key opens the editor.
 inline void TypeCell(widgets::DBGrid* grid, int row, int column, const QString& text)
 {

@@ -48,21 +48,6 @@ void Login(Session& s)
 
 void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 
-// Opens the cell's editor, types into it and confirms with Return.
-void TypeIntoCell(widgets::DBGrid* grid, int row, int column, const QString& text)
-{
-    const QModelIndex cell = grid->model()->index(row, column);
-    grid->setFocus();
-    grid->setCurrentIndex(cell);
-    grid->edit(cell);
-    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    QVERIFY2(editor, "no cell editor opened");
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    // The grid writes the cell and closes the editor once events run.
-    QCoreApplication::processEvents();
-}
-
 // Picks a type in the type column's editor.
 void ChooseType(widgets::DBGrid* grid, int row, const QString& type)
 {
@@ -98,12 +83,12 @@ void AddColumn(TFrmNewRelation* d, const Column& c)
 {
     Click(d->AddNewRelationField);
     const int row = d->RelationFieldGrid->model()->rowCount() - 1;
-    TypeIntoCell(d->RelationFieldGrid, row, 0, c.name);
+    EditCell(d->RelationFieldGrid, row, 0, c.name);
     ChooseType(d->RelationFieldGrid, row, c.type);
     if (!c.length.isEmpty())
-        TypeIntoCell(d->RelationFieldGrid, row, 2, c.length);
+        EditCell(d->RelationFieldGrid, row, 2, c.length);
     if (!c.precision.isEmpty())
-        TypeIntoCell(d->RelationFieldGrid, row, 3, c.precision);
+        EditCell(d->RelationFieldGrid, row, 3, c.precision);
     if (c.primary)
         ToggleCell(d->RelationFieldGrid, row, 4);
     if (c.mandatory)
@@ -264,7 +249,7 @@ void TestNewRelation::keysRefused()
                 // Keys outside the name characters open no editor either.
                 QTest::keyClicks(d->RelationFieldGrid, QStringLiteral("-."));
                 QVERIFY(!qobject_cast<QLineEdit*>(QApplication::focusWidget()));
-                TypeIntoCell(d->RelationFieldGrid, 0, 0, QStringLiteral("a-b.c d_1"));
+                EditCell(d->RelationFieldGrid, 0, 0, QStringLiteral("a-b.c d_1"));
                 QCOMPARE(VirtualDataDM->RelationFields->FieldByName(QStringLiteral("NAME"))->AsString(),
                          QStringLiteral("abcd_1"));
                 return;
