@@ -14,7 +14,7 @@
 #include "platform/fb/FbStatement.h"
 #include "platform/fb/FbTransaction.h"
 #include "platform/fb/ScriptExecutor.h"
-#include "tabledesign/DdlExport.h"
+#include "schema/DdlExport.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

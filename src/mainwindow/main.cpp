@@ -13,7 +13,7 @@
 #include "repository/DemoDatabase.h"
 #include "repository/MDLoginFrm.h"
 #include "repository/RepositoryCreator.h"
-#include "tabledesign/DdlExport.h"
+#include "schema/DdlExport.h"
 #include "tabledesign/SchemaActions.h"
 
 #include <QCommandLineParser>

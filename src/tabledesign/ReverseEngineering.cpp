@@ -1,6 +1,6 @@
 #include "ReverseEngineering.h"
 
-#include "CatalogueSchema.h"
+#include "schema/CatalogueSchema.h"
 #include "DMVirtualData.h"
 #include "catalogue/DMRelations.h"
 #include "platform/fb/SqlNames.h"
