@@ -55,10 +55,11 @@ int createDemo(const QString& folder, const QString& user, const QString& passwo
     return 1;
 }
 
-int extractDdl(const QString& database, const QStringList& tables, const QString& user, const QString& password)
+int extractDdl(const QString& database, const QStringList& tables, const QString& user, const QString& password,
+               const ddl::ExportOptions& options)
 {
     // The whole script or nothing: a failure halfway must not leave half a script behind.
-    const ddl::ExportResult result = ddl::ExportDdl(database, tables, user, password);
+    const ddl::ExportResult result = ddl::ExportDdl(database, tables, user, password, options);
     if (!result.ok) {
         std::fprintf(stderr, "Could not extract the DDL of %s:\n%s\n", qPrintable(database), qPrintable(result.error));
         return 1;
@@ -96,11 +97,15 @@ int main(int argc, char** argv)
                        "<folder> and exit. Existing files are not overwritten."),
         QStringLiteral("folder"));
     const QCommandLineOption extractDdlOption(QStringLiteral("extract-ddl"),
-        QStringLiteral("Print the DDL that re-creates the tables named after the options (all user tables when "
-                       "none are named) of <database> (host:path through a server), with the domains they use, "
+        QStringLiteral("Print the DDL that re-creates the whole of <database> (host:path through a server) in an "
+                       "empty database, or only the tables named after the options with the domains they use, "
                        "and exit."),
         QStringLiteral("database"));
-    parser.addOptions({createRepositoryOption, createDemoOption, repositoryOption, userOption, extractDdlOption});
+    const QCommandLineOption sequenceValuesOption(QStringLiteral("sequence-values"),
+        QStringLiteral("With --extract-ddl of a whole database: restart every sequence and identity column at its "
+                       "current value."));
+    parser.addOptions({createRepositoryOption, createDemoOption, repositoryOption, userOption, extractDdlOption,
+                       sequenceValuesOption});
     parser.addPositionalArgument(QStringLiteral("tables"), QStringLiteral("Tables to export with --extract-ddl."),
                                  QStringLiteral("[TABLE ...]"));
     if (!parser.parse(QCoreApplication::arguments())) {
@@ -125,8 +130,16 @@ int main(int argc, char** argv)
                                                   : qEnvironmentVariable("ISC_USER", settings::DefaultUser());
     // The password comes from the environment only: a command line is visible to every user.
     const QString password = qEnvironmentVariable("ISC_PASSWORD", settings::DefaultPassword());
-    if (parser.isSet(extractDdlOption))
-        return extractDdl(parser.value(extractDdlOption), parser.positionalArguments(), user, password);
+    if (parser.isSet(sequenceValuesOption) && (!parser.isSet(extractDdlOption) || !parser.positionalArguments().isEmpty())) {
+        std::fprintf(stderr, "--sequence-values goes with --extract-ddl of a whole database only.\n\n%s",
+                     qPrintable(parser.helpText()));
+        return 2;
+    }
+    if (parser.isSet(extractDdlOption)) {
+        ddl::ExportOptions options;
+        options.sequenceValues = parser.isSet(sequenceValuesOption);
+        return extractDdl(parser.value(extractDdlOption), parser.positionalArguments(), user, password, options);
+    }
     if (parser.isSet(repositoryOption))
         settings::SetRepositoryPath(parser.value(repositoryOption));
     const bool createsOnly = parser.isSet(createRepositoryOption) || parser.isSet(createDemoOption);

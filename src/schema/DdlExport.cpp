@@ -1,15 +1,17 @@
 #include "DdlExport.h"
 
-#include "CatalogueSchema.h"
+#include "SchemaReader.h"
+#include "SchemaScript.h"
 #include "platform/fb/FbConnection.h"
 #include "platform/fb/FbError.h"
+#include "platform/fb/FbTransaction.h"
 
 #include <exception>
 
 namespace ddl {
 
 ExportResult ExportDdl(const QString& database, const QStringList& tables, const QString& user,
-                       const QString& password)
+                       const QString& password, const ExportOptions& options)
 {
     ExportResult result;
     try {
@@ -20,17 +22,36 @@ ExportResult ExportDdl(const QString& database, const QStringList& tables, const
         // Reading only: no statement of the export may change the database.
         connection.setReadOnly(true);
         connection.connect();
+        if (connection.dialect() < 3) {
+            result.error = QStringLiteral("%1 is a database of SQL dialect %2; only dialect 3 databases can be exported.")
+                               .arg(database)
+                               .arg(connection.dialect());
+            return result;
+        }
+        // One snapshot for every query, so that the script is of one moment of the database.
+        fb::Transaction snapshot(&connection);
+        snapshot.setIsolation(fb::Transaction::Isolation::Snapshot);
 
         Schema schema;
         if (tables.isEmpty()) {
-            schema = LoadSchema(&connection);
-        } else {
+            schema = LoadSchema(&connection, {}, &snapshot);
+            if (options.sequenceValues)
+                ReadSequenceValues(&connection, schema, &snapshot);
+            WholeScriptOptions whole;
+            whole.sequenceValues = options.sequenceValues;
+            result.script = WholeSchemaScript(schema, whole).join(QLatin1Char('\n')) + QLatin1Char('\n');
+            snapshot.commit();
+            result.ok = true;
+            connection.disconnect();
+            return result;
+        }
+        {
             QStringList candidates;
             for (const QString& t : tables)
                 for (const QString& name : {t, t.toUpper()})
                     if (!candidates.contains(name))
                         candidates << name;
-            schema = LoadSchema(&connection, candidates);
+            schema = LoadSchema(&connection, candidates, &snapshot);
             QStringList found;
             QStringList unknown;
             for (const QString& t : tables) {
@@ -52,6 +73,7 @@ ExportResult ExportDdl(const QString& database, const QStringList& tables, const
             schema.tables = kept;
         }
         result.script = ExtractScript(schema).join(QLatin1Char('\n')) + QLatin1Char('\n');
+        snapshot.commit();
         result.ok = true;
         connection.disconnect();
     } catch (const fb::Error& e) {

@@ -1,6 +1,6 @@
 #pragma once
-// The DDL export of the command line: the re-creation script of some or all user
-// tables of a database, in an order that runs in an empty database.
+// The DDL export of the command line: the script that re-creates a whole database, or
+// some of its tables, in an empty database.
 
 #include <QString>
 #include <QStringList>
@@ -13,11 +13,17 @@ struct ExportResult {
     QString error;  // what went wrong, only when not ok
 };
 
-// Connects to `database` (a local path, or host:path through a server) as `user`,
-// reads the named tables (all user tables when none are named; a name that is not
-// found as written is looked up in upper case) and returns their script. An unknown
-// table or any database error fails the whole export.
+struct ExportOptions {
+    // ALTER SEQUENCE ... RESTART WITH the current values (whole database only).
+    bool sequenceValues = false;
+};
+
+// Connects to `database` (a local path, or host:path through a server) as `user`.
+// With no tables named, returns the script of the whole database. Otherwise reads
+// the named tables (a name that is not found as written is looked up in upper case)
+// and returns their script with the domains they use. An unknown table, a database of
+// dialect 1 or any database error fails the whole export.
 ExportResult ExportDdl(const QString& database, const QStringList& tables, const QString& user,
-                       const QString& password);
+                       const QString& password, const ExportOptions& options = {});
 
 } // namespace ddl

@@ -1,0 +1,39 @@
+#pragma once
+// Scripts that build a schema in an empty database: the whole database, or some of
+// its tables. Fixed phases, and the dependency graph where objects need each other.
+
+#include "SchemaTypes.h"
+
+namespace ddl {
+
+// One statement of a script; PSQL statements carry no terminator and go inside SET TERM.
+struct ScriptStatement {
+    QString text;
+    bool psql = false;
+};
+
+// The statements as isql reads them: plain ones as they are, runs of PSQL statements
+// between SET TERM lines with a terminator that none of them holds.
+QStringList RenderScript(const QList<ScriptStatement>& statements);
+
+struct WholeScriptOptions {
+    // ALTER SEQUENCE ... RESTART WITH the values read by ReadSequenceValues, and the
+    // same for identity columns.
+    bool sequenceValues = false;
+};
+
+// Everything a whole read of LoadSchema holds, in an order that runs: roles,
+// collations, domains, sequences, exceptions, external functions, tables with their
+// keys and indexes, foreign keys; then views, routines, packages, checks and computed
+// columns that use other objects, in dependency order (routines that need each other
+// first as stand-ins with an empty body, their full bodies after); table triggers,
+// comments, grants; database and DDL triggers last, so that they fire on nothing of
+// the script.
+QList<ScriptStatement> WholeSchemaStatements(const Schema& schema, const WholeScriptOptions& options = {});
+QStringList WholeSchemaScript(const Schema& schema, const WholeScriptOptions& options = {});
+
+// A script that builds the tables in an empty database: the domains they use, every
+// table, then the foreign keys and the checks (which may refer to other tables).
+QStringList ExtractScript(const Schema& schema);
+
+} // namespace ddl
