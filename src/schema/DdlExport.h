@@ -14,7 +14,7 @@ struct ExportResult {
 };
 
 struct ExportOptions {
-    // ALTER SEQUENCE ... RESTART WITH the current values (whole database only).
+    // Sequences and identity columns go on from their current values (whole database only).
     bool sequenceValues = false;
 };
 

@@ -578,7 +578,9 @@ QString SequenceValueStatement(const Sequence& s)
 {
     if (!s.hasCurrentValue)
         return QString();
-    return QStringLiteral("ALTER SEQUENCE %1 RESTART WITH %2;").arg(QuoteName(s.name)).arg(s.currentValue);
+    // ALTER SEQUENCE ... RESTART WITH would also make the value the sequence's start
+    // value in the catalogue; SET GENERATOR sets the value alone.
+    return QStringLiteral("SET GENERATOR %1 TO %2;").arg(QuoteName(s.name)).arg(s.currentValue);
 }
 
 QString IdentityValueStatement(const Table& t, const Column& c)

@@ -42,7 +42,7 @@ QStringList DroppedColumnScript(const Schema& schema, const Table& table, const 
 QString RoleStatement(const Role& role);
 QString CollationStatement(const Schema& schema, const Collation& collation);
 QString SequenceStatement(const Sequence& sequence);
-// ALTER SEQUENCE ... RESTART WITH the current value (empty when it was not read).
+// SET GENERATOR ... TO the current value (empty when it was not read).
 QString SequenceValueStatement(const Sequence& sequence);
 // ALTER TABLE ... ALTER COLUMN ... RESTART WITH the current value of an identity.
 QString IdentityValueStatement(const Table& table, const Column& column);

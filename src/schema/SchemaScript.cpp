@@ -305,7 +305,8 @@ private:
             graph.addEdge(from, to);
         }
         for (const QStringList& component : graph.orderedComponents()) {
-            if (component.size() == 1 && !graph.dependsOnItself(component.first())) {
+            // A routine that calls itself is made in one go: Firebird knows its own name.
+            if (component.size() == 1) {
                 writers.value(component.first())(RoutineForm::Create);
                 continue;
             }

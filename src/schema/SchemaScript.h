@@ -17,8 +17,8 @@ struct ScriptStatement {
 QStringList RenderScript(const QList<ScriptStatement>& statements);
 
 struct WholeScriptOptions {
-    // ALTER SEQUENCE ... RESTART WITH the values read by ReadSequenceValues, and the
-    // same for identity columns.
+    // The current values read by ReadSequenceValues: SET GENERATOR for sequences,
+    // ALTER COLUMN ... RESTART WITH for identity columns.
     bool sequenceValues = false;
 };
 
