@@ -81,7 +81,7 @@ QString TypeText(const Schema& schema, const FieldType& t)
         return t.length / bytes;
     };
     // Character types place the dimensions before their character set; the rest after.
-    if (t.type != 14 && t.type != 37 && !t.bounds.isEmpty()) {
+    if (t.type != 14 && t.type != 37 && t.type != 40 && !t.bounds.isEmpty()) {
         FieldType plain = t;
         plain.bounds.clear();
         return TypeText(schema, plain) + BoundsText(t);
@@ -103,6 +103,7 @@ QString TypeText(const Schema& schema, const FieldType& t)
     case 23: return QStringLiteral("BOOLEAN");
     case 14: return QStringLiteral("CHAR(%1)").arg(characters()) + BoundsText(t) + charset();
     case 37: return QStringLiteral("VARCHAR(%1)").arg(characters()) + BoundsText(t) + charset();
+    case 40: return QStringLiteral("CSTRING(%1)").arg(characters()) + charset(); // external functions only
     case 261: {
         QString text = QStringLiteral("BLOB SUB_TYPE %1").arg(t.subType);
         if (t.segmentLength > 0)
@@ -114,6 +115,20 @@ QString TypeText(const Schema& schema, const FieldType& t)
     default: return QString();
     }
 }
+
+namespace {
+
+// " NOT NULL", " CONSTRAINT NN NOT NULL" for a name of the user's, or nothing.
+QString NotNullText(const Column& c)
+{
+    if (!c.notNullConstraint)
+        return QString();
+    if (!c.notNullName.isEmpty() && !IsGeneratedConstraintName(c.notNullName))
+        return QStringLiteral(" CONSTRAINT ") + QuoteName(c.notNullName) + QStringLiteral(" NOT NULL");
+    return QStringLiteral(" NOT NULL");
+}
+
+} // namespace
 
 QString ColumnDefinition(const Schema& schema, const Column& c)
 {
@@ -131,8 +146,7 @@ QString ColumnDefinition(const Schema& schema, const Column& c)
         collation = c.columnCollationId >= 0 && c.columnCollationId != c.type.collationId ? c.columnCollationId : -1;
         if (!c.columnDefault.isEmpty())
             text += QLatin1Char(' ') + c.columnDefault;
-        if (c.columnNotNull)
-            text += QStringLiteral(" NOT NULL");
+        text += NotNullText(c);
     } else {
         text += QLatin1Char(' ') + TypeText(schema, c.type);
         if (c.identity) {
@@ -143,8 +157,7 @@ QString ColumnDefinition(const Schema& schema, const Column& c)
         const QString defaultSource = !c.columnDefault.isEmpty() ? c.columnDefault : c.sourceDefault;
         if (!defaultSource.isEmpty())
             text += QLatin1Char(' ') + defaultSource;
-        if (c.columnNotNull || c.sourceNotNull)
-            text += QStringLiteral(" NOT NULL");
+        text += NotNullText(c);
         if (c.columnCollationId >= 0)
             collation = c.columnCollationId;
     }
@@ -564,6 +577,23 @@ QString CollationStatement(const Schema& schema, const Collation& c)
     return text + QLatin1Char(';');
 }
 
+QString CharsetStatement(const CharsetSetting& setting)
+{
+    if (setting.defaultCollation.isEmpty())
+        return QString();
+    return QStringLiteral("ALTER CHARACTER SET %1 SET DEFAULT COLLATION %2;")
+        .arg(QuoteName(setting.name), QuoteName(setting.defaultCollation));
+}
+
+QString FilterStatement(const BlobFilter& f)
+{
+    return QStringLiteral("DECLARE FILTER %1 INPUT_TYPE %2 OUTPUT_TYPE %3 ENTRY_POINT %4 MODULE_NAME %5;")
+        .arg(QuoteName(f.name))
+        .arg(f.inputType)
+        .arg(f.outputType)
+        .arg(fb::QuoteLiteral(f.entryPoint), fb::QuoteLiteral(f.moduleName));
+}
+
 QString SequenceStatement(const Sequence& s)
 {
     QString text = QStringLiteral("CREATE SEQUENCE ") + QuoteName(s.name);
@@ -792,9 +822,15 @@ QStringList OtherCommentStatements(const Schema& schema)
     for (const Role& r : schema.roles)
         if (!r.description.isEmpty())
             out << Comment(QStringLiteral("ROLE ") + QuoteName(r.name), r.description);
+    for (const CharsetSetting& c : schema.charsetSettings)
+        if (!c.description.isEmpty())
+            out << Comment(QStringLiteral("CHARACTER SET ") + QuoteName(c.name), c.description);
     for (const Collation& c : schema.userCollations)
         if (!c.description.isEmpty())
             out << Comment(QStringLiteral("COLLATION ") + QuoteName(c.name), c.description);
+    for (const BlobFilter& f : schema.filters)
+        if (!f.description.isEmpty())
+            out << Comment(QStringLiteral("FILTER ") + QuoteName(f.name), f.description);
     for (const Domain& d : schema.domains)
         if (!d.description.isEmpty())
             out << Comment(QStringLiteral("DOMAIN ") + QuoteName(d.name), d.description);

@@ -41,6 +41,9 @@ QStringList DroppedColumnScript(const Schema& schema, const Table& table, const 
 
 QString RoleStatement(const Role& role);
 QString CollationStatement(const Schema& schema, const Collation& collation);
+// ALTER CHARACTER SET ... SET DEFAULT COLLATION, empty when the default is its own.
+QString CharsetStatement(const CharsetSetting& setting);
+QString FilterStatement(const BlobFilter& filter);
 QString SequenceStatement(const Sequence& sequence);
 // SET GENERATOR ... TO the current value (empty when it was not read).
 QString SequenceValueStatement(const Sequence& sequence);

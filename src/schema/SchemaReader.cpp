@@ -113,6 +113,7 @@ public:
         readKeys();
         readSegments();
         readChecks();
+        readNotNulls();
         readTriggers();
         if (m_whole) {
             readRoutines();
@@ -122,6 +123,7 @@ public:
             readSequences();
             readExceptions();
             readRoles();
+            readFilters();
             readDependencies();
         }
         readPrivileges();
@@ -173,12 +175,18 @@ private:
 
     void readCharsets()
     {
-        Query q = query(QStringLiteral("SELECT RDB$CHARACTER_SET_ID, RDB$CHARACTER_SET_NAME, RDB$BYTES_PER_CHARACTER "
-                                       "FROM RDB$CHARACTER_SETS"));
+        Query q = query(QStringLiteral("SELECT RDB$CHARACTER_SET_ID, RDB$CHARACTER_SET_NAME, RDB$BYTES_PER_CHARACTER, "
+                                       "RDB$DEFAULT_COLLATE_NAME, RDB$DESCRIPTION FROM RDB$CHARACTER_SETS"));
         q.run(QVariant(), [&](fb::Statement& st) {
-            m_schema.charsets.insert(Number(st, 0), Text(st, 1));
+            const QString name = Text(st, 1);
+            m_schema.charsets.insert(Number(st, 0), name);
             m_schema.bytesPerCharacter.insert(Number(st, 0), Number(st, 2, 1));
+            const QString collation = Text(st, 3);
+            CharsetSetting setting{name, collation == name ? QString() : collation, Text(st, 4)};
+            if (m_whole && (!setting.defaultCollation.isEmpty() || !setting.description.isEmpty()))
+                m_schema.charsetSettings << setting;
         });
+        SortByName(m_schema.charsetSettings);
     }
 
     void readCollations()
@@ -440,6 +448,27 @@ private:
         m_checkTriggers = QSet<QString>(checkTriggers.keyBegin(), checkTriggers.keyEnd());
     }
 
+    void readNotNulls()
+    {
+        Query q = query(QStringLiteral("SELECT C.RDB$RELATION_NAME, CC.RDB$TRIGGER_NAME, C.RDB$CONSTRAINT_NAME "
+                                       "FROM RDB$RELATION_CONSTRAINTS C "
+                                       "JOIN RDB$CHECK_CONSTRAINTS CC ON CC.RDB$CONSTRAINT_NAME = C.RDB$CONSTRAINT_NAME "
+                                       "WHERE C.RDB$CONSTRAINT_TYPE = 'NOT NULL' AND %1")
+                            .arg(filter("C.RDB$RELATION_NAME")));
+        runAll(q, [&](fb::Statement& st) {
+            Table* t = tableOf(Text(st, 0));
+            if (!t)
+                return;
+            // The column's name stands where a check keeps its trigger.
+            const QString column = Text(st, 1);
+            for (Column& c : t->columns)
+                if (c.name == column) {
+                    c.notNullConstraint = true;
+                    c.notNullName = Text(st, 2);
+                }
+        });
+    }
+
     // Table triggers (of the wanted tables), and in a whole read database and DDL triggers.
     void readTriggers()
     {
@@ -655,6 +684,16 @@ private:
             m_schema.roles << r;
         });
         SortByName(m_schema.roles);
+    }
+
+    void readFilters()
+    {
+        Query q = query(QStringLiteral("SELECT RDB$FUNCTION_NAME, RDB$INPUT_SUB_TYPE, RDB$OUTPUT_SUB_TYPE, RDB$MODULE_NAME, "
+                                       "RDB$ENTRYPOINT, RDB$DESCRIPTION FROM RDB$FILTERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+        q.run(QVariant(), [&](fb::Statement& st) {
+            m_schema.filters << BlobFilter{Text(st, 0), Number(st, 1), Number(st, 2), Text(st, 3), Text(st, 4), Text(st, 5)};
+        });
+        SortByName(m_schema.filters);
     }
 
     void readDependencies()

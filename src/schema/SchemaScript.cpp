@@ -53,6 +53,8 @@ public:
             plain(RoleStatement(r));
         for (const Collation& c : m_schema.userCollations)
             plain(CollationStatement(m_schema, c));
+        for (const CharsetSetting& c : m_schema.charsetSettings)
+            plain(CharsetStatement(c));
         for (const Domain& d : m_schema.domains)
             for (const QString& s : DomainStatements(m_schema, stripComment(d)))
                 plain(s);
@@ -66,6 +68,8 @@ public:
         for (const Routine& r : m_schema.routines)
             if (r.legacy)
                 plain(RoutineStatement(m_schema, r, RoutineForm::Create));
+        for (const BlobFilter& f : m_schema.filters)
+            plain(FilterStatement(f));
         tables();
         dependents();
         if (m_options.sequenceValues)

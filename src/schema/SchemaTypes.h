@@ -47,6 +47,10 @@ struct Column {
     QString sourceDefault; // the field source's
     bool columnNotNull = false;
     bool sourceNotNull = false;
+    // NOT NULL as declared: Firebird keeps a NOT NULL constraint for it. A primary key
+    // on a column of a NOT NULL domain sets the column's flag without one.
+    bool notNullConstraint = false;
+    QString notNullName; // the constraint's name
     int columnCollationId = -1;
     bool identity = false;
     QString identitySequence; // the sequence Firebird made for an identity column
@@ -198,6 +202,23 @@ struct Collation {
     QString description;
 };
 
+// A character set of the system whose default collation or comment the user changed.
+struct CharsetSetting {
+    QString name;
+    QString defaultCollation; // empty when it is the character set's own
+    QString description;
+};
+
+// DECLARE FILTER: a blob filter of an external module.
+struct BlobFilter {
+    QString name;
+    int inputType = 0;
+    int outputType = 0;
+    QString moduleName;
+    QString entryPoint;
+    QString description;
+};
+
 struct Role {
     QString name;
     QString owner;
@@ -239,6 +260,8 @@ public:
     QList<Sequence> sequences;
     QList<DbException> exceptions;
     QList<Collation> userCollations;
+    QList<CharsetSetting> charsetSettings;
+    QList<BlobFilter> filters;
     QList<Role> roles;
     QList<Privilege> privileges;    // granted by someone to someone, the owners' own rights left out
     QList<Dependency> dependencies;

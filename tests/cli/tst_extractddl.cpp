@@ -1,9 +1,12 @@
 // The DDL export of the command line, run as a separate process without a display:
 // its script re-creates the tables in a fresh database so that isql-fb -x sees the
 // same schema in both; help, version and wrong options; the failures.
+#include "CatalogueSnapshot.h"
+#include "EveryObject.h"
 #include "FullSchema.h"
 #include "Session.h"
 #include "TestSupport.h"
+#include "platform/fb/FbStatement.h"
 #include "repository/DemoDatabase.h"
 
 #include <QProcess>
@@ -43,7 +46,10 @@ QString RunWithIsql(const QString& database, const QString& scriptFile)
     env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
     env.insert(QStringLiteral("ISC_PASSWORD"), QStringLiteral("masterkey"));
     isql.setProcessEnvironment(env);
-    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-i"), scriptFile, database});
+    QStringList args{QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-i"), scriptFile};
+    if (!database.isEmpty()) // else the script creates its database itself
+        args << database;
+    isql.start(QStringLiteral("isql-fb"), args);
     isql.waitForFinished(600000);
     const QString err = QString::fromUtf8(isql.readAllStandardError());
     return isql.exitCode() == 0 ? err : QStringLiteral("exit %1: %2").arg(isql.exitCode()).arg(err);
@@ -65,6 +71,8 @@ class TestExtractDdl : public QObject {
 private slots:
     void roundTrip_data();
     void roundTrip();
+    void wholeDatabase_data();
+    void wholeDatabase();
     void namedTables();
     void failures_data();
     void failures();
@@ -111,6 +119,90 @@ void TestExtractDdl::roundTrip()
     const QString before = IsqlExtract(original);
     QVERIFY(before.contains(QStringLiteral("CREATE TABLE")));
     QCOMPARE(IsqlExtract(copy), before);
+}
+
+// Firebird's own example database, as its script builds it (in the character set NONE).
+QString EmployeeScript(const QString& database)
+{
+    const QString source = QStringLiteral("/usr/share/doc/firebird3.0-common-doc/examples/employee.sql.gz");
+    if (!QFile::exists(source))
+        return QString();
+    QProcess gzip;
+    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), source});
+    gzip.waitForFinished(60000);
+    QString script = QString::fromUtf8(gzip.readAllStandardOutput());
+    script.replace(QStringLiteral("create database 'employee.fdb';"),
+                   QStringLiteral("create database '%1';").arg(database));
+    return script;
+}
+
+// The default character set of a database, for an empty one to match it.
+QString DefaultCharset(fb::Connection& c)
+{
+    fb::Statement st(&c, c.defaultTransaction());
+    st.prepare(QStringLiteral("SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE"));
+    st.execute();
+    return st.fetch() && !st.isNull(0) ? st.value(0).toString().trimmed() : QStringLiteral("NONE");
+}
+
+void TestExtractDdl::wholeDatabase_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("throughServer");
+    QTest::newRow("every kind of object") << "every" << false;
+    QTest::newRow("every kind of object, through the server") << "every" << true;
+    QTest::newRow("employee example") << "employee" << false;
+    QTest::newRow("every column and constraint") << "full" << false;
+    QTest::newRow("demo") << "demo" << false;
+}
+
+// The whole-database export, run by isql into an empty database of the same character
+// set, gives a catalogue that reads row for row as the original's.
+void TestExtractDdl::wholeDatabase()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, throughServer);
+    const Server server = Server::fromEnvironment();
+    TempFolder dir;
+    const QString originalPath = dir.file(QStringLiteral("original.fdb"));
+    const QString copyPath = dir.file(QStringLiteral("copy.fdb"));
+    const QString original = throughServer ? server.databaseName(originalPath) : originalPath;
+    const QString copy = throughServer ? server.databaseName(copyPath) : copyPath;
+    if (kind == QLatin1String("employee")) {
+        const QString script = EmployeeScript(originalPath);
+        QVERIFY2(!script.isEmpty(), "employee.sql.gz is missing: scripts/setup installs firebird3.0-examples");
+        const QString errors = RunWithIsql(QString(), WriteFile(dir.file(QStringLiteral("employee.sql")), script.toUtf8()));
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
+    } else {
+        const QString script = kind == QLatin1String("every") ? QString::fromUtf8(everyobject::Script())
+                             : kind == QLatin1String("full")  ? QString::fromUtf8(fullschema::Script())
+                                                              : repository::DemoDefinition();
+        if (throughServer)
+            CreateServerDatabase(server, originalPath);
+        else
+            CreateDatabase(originalPath);
+        const QString errors = RunWithIsql(original, WriteFile(dir.file(QStringLiteral("schema.sql")), script.toUtf8()));
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
+    }
+    const Run extract = relvane({QStringLiteral("--extract-ddl"), original}, server.password);
+    QVERIFY2(extract.exitCode == 0, qPrintable(extract.err));
+    QVERIFY2(extract.err.isEmpty(), qPrintable(extract.err));
+
+    {
+        auto source = throughServer ? ServerConnection(server, originalPath) : EmbeddedConnection(originalPath);
+        source->connect();
+        const QString charset = DefaultCharset(*source);
+        source->disconnect();
+        auto target = throughServer ? ServerConnection(server, copyPath) : EmbeddedConnection(copyPath);
+        target->createDatabase(8192, charset, 3);
+    }
+    const QString errors = RunWithIsql(copy, WriteFile(dir.file(QStringLiteral("export.sql")), extract.out));
+    QVERIFY2(errors.isEmpty(), qPrintable(errors + QStringLiteral("\n") + QString::fromUtf8(extract.out)));
+
+    const QStringList before = CatalogueSnapshot(original);
+    const QStringList after = CatalogueSnapshot(copy);
+    QVERIFY(before.size() > 100);
+    QVERIFY2(after == before, qPrintable(DescribeSnapshotDifference(before, after)));
 }
 
 void TestExtractDdl::namedTables()
