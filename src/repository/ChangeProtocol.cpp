@@ -3,8 +3,12 @@
 #include "DMIbMaster.h"
 #include "WindowCalls.h"
 #include "platform/fb/FbStatement.h"
+#include "platform/fb/ScriptSplitter.h"
 #include "platform/ui/Prompts.h"
 #include "platform/data/FieldAccess.h"
+#include "schema/CatalogueSchema.h"
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -29,7 +33,61 @@ struct ControlsSuspended {
     data::TDataSet* m_ds;
 };
 
+// True when nothing of the text is left open: a word after it stands as a statement
+// of its own instead of joining the last one.
+bool EndsTerminated(const QString& text)
+{
+    const QString probe = QStringLiteral("PROBE");
+    const QList<fb::ScriptStatement> statements = fb::SplitScript(text + QLatin1Char('\n') + probe);
+    return !statements.isEmpty() && statements.last().text == probe;
+}
+
+// The names of the form INTEG_n the text's statements use, in the order they appear.
+QStringList MadeUpConstraintNames(const QString& text)
+{
+    static const QRegularExpression word(QStringLiteral("(?<![\\w$])INTEG_\\d+(?![\\w$])"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QStringList names;
+    for (const fb::ScriptStatement& statement : fb::SplitScript(text)) {
+        for (auto it = word.globalMatch(statement.text); it.hasNext();) {
+            const QString name = it.next().captured().toUpper();
+            if (ddl::IsGeneratedConstraintName(name) && !names.contains(name))
+                names << name;
+        }
+    }
+    return names;
+}
+
 } // namespace
+
+QString ScriptTextOf(const QString& recorded)
+{
+    QString text = recorded;
+    if (!EndsTerminated(text)) {
+        qsizetype end = text.size();
+        while (end > 0 && text[end - 1].isSpace())
+            --end;
+        const QString body = text.left(end);
+        const QString tail = text.mid(end);
+        // Right after the statement, or on a line of its own after a closing line comment.
+        for (const QString& terminator : {QStringLiteral(";"), QStringLiteral("\n;")}) {
+            if (EndsTerminated(body + terminator)) {
+                text = body + terminator + tail;
+                break;
+            }
+        }
+    }
+    const QStringList names = MadeUpConstraintNames(recorded);
+    if (!names.isEmpty()) {
+        const QString warning = names.size() == 1
+            ? QStringLiteral("/* Warning: %1 is a name Firebird made up for a constraint; in another copy of the "
+                             "database it may belong to another constraint. */")
+            : QStringLiteral("/* Warning: %1 are names Firebird made up for constraints; in another copy of the "
+                             "database they may belong to other constraints. */");
+        text = warning.arg(names.join(QStringLiteral(", "))) + QStringLiteral("\r\n") + text;
+    }
+    return text;
+}
 
 QDateTime NextChangeTime(const QDateTime& now, const QDateTime& lastRecorded)
 {
@@ -201,7 +259,9 @@ void GenerateScript(TIbMasterDM* m, const QString& field, bool newestFirst)
     m->SaveCataloguePositions(positionkind::Relations);
     m->DefaultDatabase->disconnect();
     const QString at = q->Active() && !q->IsEmpty() ? q->GetPosition() : QString();
-    QStringList script = CollectTexts(q, field, newestFirst);
+    QStringList script;
+    for (const QString& text : CollectTexts(q, field, newestFirst))
+        script << ScriptTextOf(text);
     Windows().ReviewScript(&script);
     q->Refresh();
     if (!at.isEmpty())

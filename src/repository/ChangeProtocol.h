@@ -6,6 +6,7 @@
 #include "ActionCodes.h"
 
 #include <QDateTime>
+#include <QString>
 
 // Undo options of the undo window.
 enum UndoOptions { UndoNothing = 0, UndoUpToCurrent = 1, UndoCurrent = 2 };
@@ -14,3 +15,10 @@ enum UndoOptions { UndoNothing = 0, UndoUpToCurrent = 1, UndoCurrent = 2 };
 // recorded change when that is not earlier, so that the protocol's order is the
 // order in which the changes were made even with a clock set back.
 QDateTime NextChangeTime(const QDateTime& now, const QDateTime& lastRecorded);
+
+// A recorded statement text as the generated update and undo scripts hold it: its
+// last statement ended by the terminator when it has none (a dropped index is kept
+// as "DROP INDEX I"; isql would read the next text as part of it), and a comment
+// line before it when it names a constraint by a name Firebird made up, which in
+// another copy of the database may belong to another constraint.
+QString ScriptTextOf(const QString& recorded);

@@ -2,6 +2,7 @@
 
 #include "CheckPropertyFrm.h"
 #include "catalogue/DMMixed.h"
+#include "platform/fb/SqlNames.h"
 #include "platform/ui/Prompts.h"
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBLookupCombo.h"
@@ -191,10 +192,11 @@ QString TFrmFieldEditAdd::BuildStatement(const QString& table) const
 {
     const QString name = FieldNameEdit->text();
     const QString domain = DMLookUp->currentText();
-    QString s = QStringLiteral("ALTER TABLE ") + table + QLatin1Char('\r') + QStringLiteral("    ADD ") + name
-              + QLatin1Char(' ');
+    // A reserved word (POSITION) or a table named in lower case only works quoted.
+    QString s = QStringLiteral("ALTER TABLE ") + fb::QuoteName(table) + QLatin1Char('\r') + QStringLiteral("    ADD ")
+              + fb::QuoteName(name) + QLatin1Char(' ');
     if (!domain.isEmpty()) {
-        s += domain;
+        s += fb::QuoteName(domain);
     } else {
         const QString type = FieldTypeEdit->currentText();
         const QString length = FieldLengthEdit->text();

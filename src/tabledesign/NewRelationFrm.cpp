@@ -2,6 +2,7 @@
 
 #include "catalogue/DMMixed.h"
 #include "platform/data/FieldAccess.h"
+#include "platform/fb/SqlNames.h"
 #include "tabledesign/CheckConstTblFrm.h"
 #include "tabledesign/CheckPropertyFrm.h"
 #include "tabledesign/IndexPropFrm.h"
@@ -400,7 +401,7 @@ int NewTableAction(QString& tableName)
             if (RunSchemaScript(script, true,
                                 QStringLiteral("The table could not be created; the database is unchanged."))) {
                 RecordSchemaChange(ActionCode::CreateRelation, tableName, QString(), QString(), ScriptText(script),
-                                   QStringLiteral("DROP TABLE ") + tableName);
+                                   QStringLiteral("DROP TABLE ") + fb::QuoteName(tableName));
                 result = 0;
                 break;
             }

@@ -3,6 +3,8 @@
 #include "schema/CatalogueSchema.h"
 #include "DMVirtualData.h"
 #include "catalogue/DMRelations.h"
+#include "platform/fb/FbError.h"
+#include "platform/fb/FbStatement.h"
 #include "platform/fb/SqlNames.h"
 #include "platform/ui/Prompts.h"
 #include "repository/DMIbMaster.h"
@@ -483,4 +485,41 @@ void CatalogueDroppedColumnScript(QStringList& script)
     const ddl::Schema schema = CurrentTableSchema();
     const ddl::Table& table = OnlyTable(schema);
     script << ddl::DroppedColumnScript(schema, table, CurrentColumn(table));
+}
+
+bool CatalogueConstraintRecreateText(QString& text)
+{
+    text.clear();
+    const ddl::Schema schema = CurrentTableSchema();
+    const ddl::Table& table = OnlyTable(schema);
+    const QString name = Str(RelationsDM->RelationConstraints, "RDB$CONSTRAINT_NAME");
+    for (const ddl::Constraint& c : table.constraints) {
+        if (c.name == name) {
+            text = ddl::ConstraintStatement(table, c);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CatalogueColumnUndoBlocked()
+{
+    const ddl::Schema schema = CurrentTableSchema();
+    const ddl::Table& table = OnlyTable(schema);
+    const ddl::Column& column = CurrentColumn(table);
+    if (!column.computed.isEmpty() || !(column.columnNotNull || column.sourceNotNull))
+        return false;
+    if (!column.columnDefault.isEmpty() || !column.sourceDefault.isEmpty())
+        return false;
+    fb::Connection* db = IbMasterDM->DefaultDatabase;
+    try {
+        fb::Statement st(db, db->defaultTransaction());
+        st.prepare(QStringLiteral("SELECT FIRST 1 1 FROM ") + QuoteName(table.name));
+        st.execute();
+        const bool rows = st.fetch();
+        st.closeCursor();
+        return rows;
+    } catch (const fb::Error&) {
+        return true; // a table we may not read may well have rows
+    }
 }

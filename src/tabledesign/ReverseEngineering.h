@@ -59,3 +59,11 @@ void CatalogueColumnRecreateText(QString& text);
 // What re-creates the current column after a drop: its definition, its position and
 // the constraints Firebird dropped with it.
 void CatalogueDroppedColumnScript(QStringList& script);
+// ALTER TABLE ... ADD for the current constraint of the current table as the
+// catalogue stores it: its name (unless Firebird made it up), columns, index, and
+// the rules of a foreign key as stored (a rule left out stays left out). False, with
+// the text empty, for a constraint this cannot re-create (NOT NULL).
+bool CatalogueConstraintRecreateText(QString& text);
+// True when the current column, once dropped, cannot come back by its undo: NOT
+// NULL without a default, in a table that has rows (or whose rows cannot be read).
+bool CatalogueColumnUndoBlocked();

@@ -3,6 +3,7 @@
 #include "catalogue/DMRelations.h"
 #include "diagrams/DiagramFrm.h"
 #include "platform/data/MemTable.h"
+#include "platform/fb/SqlNames.h"
 #include "platform/ui/Prompts.h"
 #include "repository/DMIbMaster.h"
 #include "tabledesign/DMVirtualData.h"
@@ -17,14 +18,17 @@ using data::TDataSet;
 using data::TMemTable;
 
 using data::Str;
+using fb::QuoteName;
 namespace {
 
-// Dropping takes the data with it; undo brings back the structure only.
-bool ConfirmDataLoss(const QString& what)
+// Dropping takes the data with it; undo brings back the structure only. `more`
+// adds what else the user should know before answering.
+bool ConfirmDataLoss(const QString& what, const QString& more = QString())
 {
     return ui::Confirm(QStringLiteral("Drop %1 from the database ?\r\nIts data is lost: undo brings back the "
                                       "structure, not the data.")
-                           .arg(what));
+                           .arg(what)
+                       + more);
 }
 
 // Saves the table catalogue's positions and restores them on every way out.
@@ -113,7 +117,7 @@ bool DropTableAction(QString& tableName)
     // constraints with their names, indexes, comments.
     QStringList recreate;
     CatalogueTableRecreateScript(recreate);
-    const QStringList drop{QStringLiteral("DROP TABLE ") + tableName + QLatin1Char(';')};
+    const QStringList drop{QStringLiteral("DROP TABLE ") + QuoteName(tableName) + QLatin1Char(';')};
     if (!RunSchemaScript(drop, false))
         return false;
     const QString recreateText = ScriptText(recreate);
@@ -146,15 +150,15 @@ QString AddForeignKeyAction(QString& constraintName, const QString& parentTable)
         ui::ShowMessage(QStringLiteral("The foreign key %1 has no column pairs; nothing was created.").arg(key));
         return QString();
     }
-    QStringList script{QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ")};
+    QStringList script{QStringLiteral("ALTER TABLE ") + QuoteName(table) + QStringLiteral(" ADD ")};
     script << clauses;
     // A key that is not in the database has no name to hand back.
     if (!RunSchemaScript(script, true))
         return QString();
     constraintName = key;
     RecordSchemaChange(ActionCode::CreateForeignKey, table, key, QString(), ScriptText(script),
-                       QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DROP CONSTRAINT ") + key
-                           + QLatin1Char(';'));
+                       QStringLiteral("ALTER TABLE ") + QuoteName(table) + QStringLiteral(" DROP CONSTRAINT ")
+                           + QuoteName(key) + QLatin1Char(';'));
     return key;
 }
 
@@ -164,17 +168,27 @@ bool DropConstraintAction(QString& tableName, QString& constraintName)
     IbMasterDM->SaveCataloguePositions(positionkind::Relations);
     tableName = Str(r->Relations, "RDB$RELATION_NAME");
     constraintName = Str(r->RelationConstraints, "RDB$CONSTRAINT_NAME");
+    // The constraint as the catalogue holds it: keys, unique constraints, foreign keys
+    // (rules as stored) and checks come back by name; a NOT NULL constraint does not.
+    QString recreate;
+    bool known = false;
+    try {
+        known = CatalogueConstraintRecreateText(recreate);
+    } catch (const std::exception&) {
+        // Unreadable counts as not re-creatable: the user decides.
+    }
     QStringList undo;
-    if (ConstraintScript(undo, true) == -1) {
+    if (known) {
+        undo << recreate;
+    } else {
         const QString question = QStringLiteral("Could not reverse engeener constraint clause, ") + QLatin1Char('\r')
             + QStringLiteral("maybe it is not supported. Delete Constraint anywhere ?") + QLatin1Char('\r')
             + QStringLiteral(" ! Warning ! Undo / Update function will not work on  this operation. ");
         if (!ui::Confirm(question))
             return false;
-        undo.clear();
     }
-    const QStringList drop{QStringLiteral("ALTER TABLE ") + tableName,
-                           QStringLiteral("DROP CONSTRAINT ") + constraintName + QLatin1Char(';')};
+    const QStringList drop{QStringLiteral("ALTER TABLE ") + QuoteName(tableName),
+                           QStringLiteral("DROP CONSTRAINT ") + QuoteName(constraintName) + QLatin1Char(';')};
     if (!RunSchemaScript(drop, true)) {
         IbMasterDM->RestoreCataloguePositions(0);
         return false;
@@ -201,8 +215,8 @@ void AddColumnAction(const QString& tableName)
     if (!RunSchemaScript({statement}, false))
         return;
     RecordSchemaChange(ActionCode::AddField, tableName, column, QString(), statement,
-                       QStringLiteral("ALTER TABLE ") + tableName + QStringLiteral(" DROP ") + column
-                           + QLatin1Char(';'));
+                       QStringLiteral("ALTER TABLE ") + QuoteName(tableName) + QStringLiteral(" DROP ")
+                           + QuoteName(column) + QLatin1Char(';'));
 }
 
 void DropColumnAction()
@@ -211,10 +225,16 @@ void DropColumnAction()
     PositionsKept positions;
     const QString table = Str(r->Relations, "RDB$RELATION_NAME");
     const QString column = Str(r->RelationFields, "RDB$FIELD_NAME");
-    if (!ConfirmDataLoss(QStringLiteral("the column %1 of the table %2").arg(column, table)))
+    // Said before, not found out at the undo: Firebird refuses to add such a column
+    // back to a table that has rows.
+    const QString blocked = CatalogueColumnUndoBlocked()
+        ? QStringLiteral("\r\nThe column is NOT NULL without a default and the table has rows: its undo will "
+                         "fail, since Firebird cannot add such a column back to a table with rows.")
+        : QString();
+    if (!ConfirmDataLoss(QStringLiteral("the column %1 of the table %2").arg(column, table), blocked))
         return;
-    const QStringList drop{QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DROP ") + column
-                           + QLatin1Char(';')};
+    const QStringList drop{QStringLiteral("ALTER TABLE ") + QuoteName(table) + QStringLiteral(" DROP ")
+                           + QuoteName(column) + QLatin1Char(';')};
     // Taken before the run: the definition as it is, and what brings the column back
     // in its place with the constraints Firebird drops along with it.
     QString definition;
@@ -235,6 +255,10 @@ void AlterForeignKeyAction()
     const QString table = Str(r->Relations, "RDB$RELATION_NAME");
     QStringList old;
     KeyConstraintScript(old, ForeignKeyMode);
+    // The undo re-adds the key as stored, rules included: the old text shows a rule
+    // left out as NO ACTION, which Firebird would then store as such.
+    QString stored;
+    const QString restore = CatalogueConstraintRecreateText(stored) ? ScriptText({stored}) : ScriptText(old);
 
     EmptyWorkingCopy();
     LoadedTables loaded;
@@ -252,15 +276,15 @@ void AlterForeignKeyAction()
         ui::ShowMessage(QStringLiteral("The foreign key %1 has no column pairs; it was left as it is.").arg(key));
         return;
     }
-    const QString dropKey = QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DROP CONSTRAINT ") + key
-        + QLatin1Char(';');
-    QStringList script{dropKey, QString(), QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ")};
+    const QString dropKey = QStringLiteral("ALTER TABLE ") + QuoteName(table) + QStringLiteral(" DROP CONSTRAINT ")
+        + QuoteName(key) + QLatin1Char(';');
+    QStringList script{dropKey, QString(), QStringLiteral("ALTER TABLE ") + QuoteName(table) + QStringLiteral(" ADD ")};
     script << clauses;
     if (!RunSchemaScript(script, true))
         return;
     const QString oldText = ScriptText(old);
     RecordSchemaChange(ActionCode::AlterForeignKey, table, key, oldText, ScriptText(script),
-                       dropKey + QStringLiteral("\r\f     ") + oldText);
+                       dropKey + QStringLiteral("\r\f     ") + restore);
 }
 
 void AddIndexesAction()
@@ -297,7 +321,8 @@ void DropIndexAction()
     CatalogueIndexStatement(recreate);
     const QString table = Str(r->Relations, "RDB$RELATION_NAME");
     const QString index = Str(r->RelationIndexes, "RDB$INDEX_NAME");
-    const QStringList drop{QStringLiteral("DROP INDEX ") + index};
+    // Without a terminator, as the protocol has always kept it; the generated scripts add it.
+    const QStringList drop{QStringLiteral("DROP INDEX ") + QuoteName(index)};
     if (!RunSchemaScript(drop, false))
         return;
     RecordSchemaChange(ActionCode::DropIndex, table, index, recreate, ScriptText(drop), recreate);

@@ -105,6 +105,8 @@ private slots:
     void newerChangesAsked_data();
     void newerChangesAsked();
     void chosenChangeGone();
+    void scriptTextOf_data();
+    void scriptTextOf();
     void generateScripts();
     void generateScriptOfEmptyProtocol();
     void clearUndos_data();
@@ -307,6 +309,40 @@ void TestUndo::chosenChangeGone()
     QVERIFY(TableExists(s, QStringLiteral("T2")));
 }
 
+void TestUndo::scriptTextOf_data()
+{
+    QTest::addColumn<QString>("recorded");
+    QTest::addColumn<QString>("scripted");
+    QTest::newRow("ended") << "DROP TABLE T;\r\n" << "DROP TABLE T;\r\n";
+    QTest::newRow("dropped index") << "DROP INDEX IX_A\r\n" << "DROP INDEX IX_A;\r\n";
+    QTest::newRow("terminator only in a string") << "INSERT INTO T VALUES (';')" << "INSERT INTO T VALUES (';');";
+    QTest::newRow("line comment at the end") << "DROP INDEX IX_A -- gone\r\n" << "DROP INDEX IX_A -- gone\n;\r\n";
+    QTest::newRow("second statement open") << "DROP INDEX IX_A;\r\nDROP INDEX IX_B"
+                                           << "DROP INDEX IX_A;\r\nDROP INDEX IX_B;";
+    QTest::newRow("terminator changed and put back")
+        << "SET TERM #;\r\nCREATE PROCEDURE P AS BEGIN END#\r\nSET TERM ;#\r\n"
+        << "SET TERM #;\r\nCREATE PROCEDURE P AS BEGIN END#\r\nSET TERM ;#\r\n";
+    QTest::newRow("blank") << "  \r\n" << "  \r\n";
+    QTest::newRow("made-up constraint name")
+        << "ALTER TABLE T\r\nDROP CONSTRAINT INTEG_12;\r\n"
+        << "/* Warning: INTEG_12 is a name Firebird made up for a constraint; in another copy of the database it may "
+           "belong to another constraint. */\r\nALTER TABLE T\r\nDROP CONSTRAINT INTEG_12;\r\n";
+    QTest::newRow("two made-up names, one open statement")
+        << "ALTER TABLE T DROP CONSTRAINT integ_3;\r\nALTER TABLE T DROP CONSTRAINT \"INTEG_4\""
+        << "/* Warning: INTEG_3, INTEG_4 are names Firebird made up for constraints; in another copy of the database "
+           "they may belong to other constraints. */\r\n"
+           "ALTER TABLE T DROP CONSTRAINT integ_3;\r\nALTER TABLE T DROP CONSTRAINT \"INTEG_4\";";
+    QTest::newRow("names that only look alike") << "ALTER TABLE T DROP CONSTRAINT INTEG_12X;"
+                                                << "ALTER TABLE T DROP CONSTRAINT INTEG_12X;";
+}
+
+void TestUndo::scriptTextOf()
+{
+    QFETCH(QString, recorded);
+    QFETCH(QString, scripted);
+    QCOMPARE(ScriptTextOf(recorded), scripted);
+}
+
 void TestUndo::generateScripts()
 {
     ui::ScriptedPrompts prompts;
@@ -315,18 +351,28 @@ void TestUndo::generateScripts()
     MakeTable(QStringLiteral("T1"), QStringLiteral("DROP TABLE T1"));
     IbMasterDM->RecordChange(100, QStringLiteral("BASE"), QStringLiteral("C1"), QString(),
                              QStringLiteral("ALTER TABLE BASE\r\nDROP CONSTRAINT C1;\r\n"), QString());
+    IbMasterDM->RecordChange(22, QStringLiteral("BASE"), QStringLiteral("IX_BASE"),
+                             QStringLiteral("CREATE INDEX IX_BASE ON BASE (ID);"), QStringLiteral("DROP INDEX IX_BASE\r\n"),
+                             QStringLiteral("CREATE INDEX IX_BASE ON BASE (ID);"));
     MakeTable(QStringLiteral("T2"), QStringLiteral("DROP TABLE T2"));
     SelectRow(QStringLiteral("T1"));
 
+    // Every statement ends: the recorded DROP INDEX has no terminator of its own.
     const QStringList update = ReviewedLines([] { IbMasterDM->GenerateUpdateScript(); });
     QCOMPARE(update, (QStringList{QStringLiteral("CREATE TABLE T1 (ID INTEGER);"), QStringLiteral("ALTER TABLE BASE"),
-                                  QStringLiteral("DROP CONSTRAINT C1;"), QStringLiteral("CREATE TABLE T2 (ID INTEGER);")}));
+                                  QStringLiteral("DROP CONSTRAINT C1;"), QStringLiteral("DROP INDEX IX_BASE;"),
+                                  QStringLiteral("CREATE TABLE T2 (ID INTEGER);")}));
     // Newest first; the row without an undo statement adds nothing.
     const QStringList undo = ReviewedLines([] { IbMasterDM->GenerateUndoScript(); });
-    QCOMPARE(undo, (QStringList{QStringLiteral("DROP TABLE T2"), QStringLiteral("DROP TABLE T1")}));
+    QCOMPARE(undo, (QStringList{QStringLiteral("DROP TABLE T2;"), QStringLiteral("CREATE INDEX IX_BASE ON BASE (ID);"),
+                                QStringLiteral("DROP TABLE T1;")}));
 
     // The protocol and the database are as they were, the target connected again.
-    QCOMPARE(Objects(), (QStringList{QStringLiteral("T1"), QStringLiteral("BASE"), QStringLiteral("T2")}));
+    QCOMPARE(Objects(), (QStringList{QStringLiteral("T1"), QStringLiteral("BASE"), QStringLiteral("BASE"),
+                                     QStringLiteral("T2")}));
+    QCOMPARE(CountIn(s.repositoryPath, QStringLiteral("select count(*) from modellchange where newsql = "
+                                                      "'DROP INDEX IX_BASE' || ascii_char(13) || ascii_char(10)")),
+             1);
     QCOMPARE(IbMasterDM->ModellChangen->FieldByName(QStringLiteral("TABELLE_REL"))->AsString(), QStringLiteral("T1"));
     QVERIFY(IbMasterDM->DefaultDatabase->connected());
     QVERIFY(TableExists(s, QStringLiteral("T2")));

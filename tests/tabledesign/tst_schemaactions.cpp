@@ -14,9 +14,12 @@
 #include "platform/widgets/DBRadioGroup.h"
 #include "repository/ChangeProtocol.h"
 #include "repository/DMIbMaster.h"
+#include "repository/WindowCalls.h"
 #include "tabledesign/DMVirtualData.h"
+#include "tabledesign/DatabaseDeletions.h"
 #include "tabledesign/SchemaActions.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRadioButton>
 #include <QtTest>
@@ -54,10 +57,33 @@ CREATE TABLE ORDERS (
   CONSTRAINT CK_ORDERS_CUSTOMER CHECK (CUSTOMER_ID > 0));
 CREATE INDEX IX_ORDERS_AMOUNT ON ORDERS (AMOUNT, QTY);
 CREATE UNIQUE DESCENDING INDEX IX_ORDERS_CUST ON ORDERS (CUSTOMER_ID, ORDER_NO);
+CREATE TABLE "order lines" (
+  ORDER_NO INTEGER NOT NULL,
+  "POSITION" SMALLINT DEFAULT 1 NOT NULL,
+  "USER" VARCHAR(31),
+  CUSTOMER_ID INTEGER,
+  "Qty" INTEGER,
+  "Note" VARCHAR(40),
+  CONSTRAINT "pk order lines" PRIMARY KEY (ORDER_NO),
+  CONSTRAINT "fk lines customer" FOREIGN KEY (CUSTOMER_ID) REFERENCES CUSTOMER (ID),
+  CONSTRAINT "Qty positive" CHECK ("Qty" > 0),
+  CONSTRAINT UQ_LINES_QTY UNIQUE ("Qty", CUSTOMER_ID));
+CREATE INDEX "ix lines note" ON "order lines" ("Note");
+CREATE TABLE TAG (ID INTEGER NOT NULL, NAME VARCHAR(10) NOT NULL, UNIQUE (NAME));
+CREATE TABLE MATRIX (ID INTEGER NOT NULL PRIMARY KEY, CELLS INTEGER[4], CODES CHAR(2)[1:5, 0:3]);
+CREATE TABLE AUDIT_LOG (ID INTEGER NOT NULL PRIMARY KEY, AT_TIME TIMESTAMP);
+SET TERM ^;
+CREATE TRIGGER AUDIT_LOG_BI FOR AUDIT_LOG BEFORE INSERT AS
+BEGIN
+  NEW.AT_TIME = CURRENT_TIMESTAMP;
+END^
+SET TERM ;^
+GRANT SELECT ON AUDIT_LOG TO PUBLIC;
 COMMIT;
 INSERT INTO COUNTRY VALUES ('DE', 'Germany');
 INSERT INTO CUSTOMER (ID, NAME, COUNTRY) VALUES (1, 'Miller', 'DE');
 INSERT INTO ORDERS (ORDER_NO, CUSTOMER_ID, QTY) VALUES (10, 1, 2);
+INSERT INTO "order lines" VALUES (10, 1, 'ANNA', 1, 2, 'first');
 COMMIT;
 )";
 
@@ -99,6 +125,77 @@ Row LastRow()
 
 int ProtocolRows() { return IbMasterDM->ModellChangen->RecordCount(); }
 
+// The name Firebird gave the NOT NULL constraint of a column.
+QString NotNullConstraint(const QString& path, const QString& table, const QString& column)
+{
+    auto c = EmbeddedConnection(path);
+    fb::Statement st(c.get(), c->defaultTransaction());
+    st.prepare(QStringLiteral("select rc.rdb$constraint_name from rdb$relation_constraints rc "
+                              "join rdb$check_constraints cc on cc.rdb$constraint_name = rc.rdb$constraint_name "
+                              "where rc.rdb$constraint_type = 'NOT NULL' and rc.rdb$relation_name = :t "
+                              "and cc.rdb$trigger_name = :c"));
+    st.setParam(QStringLiteral("t"), table);
+    st.setParam(QStringLiteral("c"), column);
+    st.execute();
+    return st.fetch() ? st.value(0).toString().trimmed() : QString();
+}
+
+// Runs a script through isql as a user would, stopping at the first error: empty
+// when it ran, else what isql said.
+QString RunIsql(const QString& path, const QStringList& lines, const QString& scriptFile)
+{
+    QFile file(scriptFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QStringLiteral("cannot write ") + scriptFile;
+    file.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
+    file.close();
+    QProcess isql;
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-b"), QStringLiteral("-q"), QStringLiteral("-user"),
+                                          QStringLiteral("SYSDBA"), QStringLiteral("-i"), scriptFile, path});
+    if (!isql.waitForFinished(120000))
+        return QStringLiteral("isql did not finish");
+    const QString errors = QString::fromUtf8(isql.readAllStandardError());
+    if (isql.exitCode() != 0 || !errors.isEmpty())
+        return QStringLiteral("isql exit %1: %2").arg(isql.exitCode()).arg(errors);
+    return QString();
+}
+
+// The texts of a script as the SQL editor shows them, line by line.
+QStringList Lines(const QStringList& texts)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    return texts.join(QLatin1Char('\n')).split(lineBreak);
+}
+
+bool DropIndexOf(const QString& table, const QString& index)
+{
+    if (!RelationsDM->Relations->Locate(QStringLiteral("RDB$RELATION_NAME"), table)
+        || !RelationsDM->RelationIndexes->Locate(QStringLiteral("RDB$INDEX_NAME"), index))
+        return false;
+    DropIndexAction();
+    return true;
+}
+
+bool DropColumnOf(const QString& table, const QString& column)
+{
+    if (!RelationsDM->Relations->Locate(QStringLiteral("RDB$RELATION_NAME"), table)
+        || !RelationsDM->RelationFields->Locate(QStringLiteral("RDB$FIELD_NAME"), column))
+        return false;
+    DropColumnAction();
+    return true;
+}
+
+bool DropConstraintOf(const QString& table, const QString& constraint)
+{
+    if (!RelationsDM->Relations->Locate(QStringLiteral("RDB$RELATION_NAME"), table))
+        return false;
+    RelationsDM->SelectConstraintKind(0);
+    if (!RelationsDM->RelationConstraints->Locate(QStringLiteral("RDB$CONSTRAINT_NAME"), constraint))
+        return false;
+    QString t, c;
+    return DropConstraintAction(t, c);
+}
+
 // Undoes the newest change alone, as the undo window's "Undo current" does.
 void UndoLast()
 {
@@ -111,11 +208,14 @@ void UndoLast()
 class TestSchemaActions : public QObject {
     Q_OBJECT
 private slots:
+    void dropTable_data();
     void dropTable();
     void dropTableAnsweredNo();
     void dropTableRefused();
     void dropColumn_data();
     void dropColumn();
+    void dropColumnQuestion_data();
+    void dropColumnQuestion();
     void dropConstraint_data();
     void dropConstraint();
     void dropConstraintNotReverseEngineered_data();
@@ -126,37 +226,53 @@ private slots:
     void changeMadeButNotRecorded();
     void addForeignKey_data();
     void addForeignKey();
+    void alterForeignKey_data();
     void alterForeignKey();
     void addColumn_data();
     void addColumn();
     void addIndexes();
+    void databaseDeletions_data();
+    void databaseDeletions();
+    void updateAndUndoScripts();
 };
+
+void TestSchemaActions::dropTable_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("drop");
+    QTest::newRow("keys, checks, indexes") << "ORDERS" << "DROP TABLE ORDERS;";
+    QTest::newRow("quoted name, reserved words as columns") << "order lines" << "DROP TABLE \"order lines\";";
+    QTest::newRow("own trigger and a grant") << "AUDIT_LOG" << "DROP TABLE AUDIT_LOG;";
+}
 
 void TestSchemaActions::dropTable()
 {
+    QFETCH(QString, table);
+    QFETCH(QString, drop);
     ui::ScriptedPrompts prompts;
     prompts.confirmAnswers = {true};
     Session s(QString::fromLatin1(kShop), false);
     Login(s);
     const QString before = Extract(s.targetPath);
-    GoToTable(QStringLiteral("ORDERS"));
-    QString table;
+    GoToTable(table);
+    QString dropped;
     IbMasterDM->SaveCataloguePositions(0);
-    QVERIFY(DropTableAction(table));
-    QCOMPARE(table, QStringLiteral("ORDERS"));
+    QVERIFY(DropTableAction(dropped));
+    QCOMPARE(dropped, table);
     QCOMPARE(prompts.questions.size(), 1);
-    QVERIFY2(prompts.questions.first().contains(QStringLiteral("the table ORDERS")), qPrintable(prompts.questions.first()));
+    QVERIFY2(prompts.questions.first().contains(QStringLiteral("the table %1").arg(table)),
+             qPrintable(prompts.questions.first()));
     QVERIFY2(prompts.questions.first().contains(QStringLiteral("data is lost")), qPrintable(prompts.questions.first()));
-    QCOMPARE(CountIn(s.targetPath, QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'ORDERS'")),
+    QCOMPARE(CountIn(s.targetPath,
+                     QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = '%1'").arg(table)),
              0);
 
     const Row row = LastRow();
     QCOMPARE(row.action, 42);
-    QCOMPARE(row.table, QStringLiteral("ORDERS"));
+    QCOMPARE(row.table, table);
     QCOMPARE(row.field, QString());
-    QCOMPARE(row.newSql, QStringLiteral("DROP TABLE ORDERS;\r\n"));
+    QCOMPARE(row.newSql, drop + QStringLiteral("\r\n"));
     QCOMPARE(row.undo, row.oldSql);
-    QVERIFY(row.undo.contains(QStringLiteral("CREATE TABLE ORDERS")));
 
     UndoLast();
     QCOMPARE(ProtocolRows(), 0);
@@ -196,17 +312,26 @@ void TestSchemaActions::dropColumn_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("column");
-    QTest::newRow("single-column foreign key and a check") << "ORDERS" << "CUSTOMER_ID";
-    QTest::newRow("default and a check") << "ORDERS" << "QTY";
-    QTest::newRow("domain column, not null") << "CUSTOMER" << "CREDIT";
-    QTest::newRow("default, foreign key with a rule") << "CUSTOMER" << "COUNTRY";
-    QTest::newRow("check constraint, in the middle") << "CUSTOMER" << "ZIP";
+    QTest::addColumn<QString>("drop");
+    QTest::newRow("single-column foreign key and a check") << "ORDERS" << "CUSTOMER_ID"
+                                                            << "ALTER TABLE ORDERS DROP CUSTOMER_ID;";
+    QTest::newRow("default and a check") << "ORDERS" << "QTY" << "ALTER TABLE ORDERS DROP QTY;";
+    QTest::newRow("domain column, not null") << "CUSTOMER" << "CREDIT" << "ALTER TABLE CUSTOMER DROP CREDIT;";
+    QTest::newRow("default, foreign key with a rule") << "CUSTOMER" << "COUNTRY" << "ALTER TABLE CUSTOMER DROP COUNTRY;";
+    QTest::newRow("check constraint, in the middle") << "CUSTOMER" << "ZIP" << "ALTER TABLE CUSTOMER DROP ZIP;";
+    QTest::newRow("reserved word, default, not null, quoted table")
+        << "order lines" << "POSITION" << "ALTER TABLE \"order lines\" DROP \"POSITION\";";
+    QTest::newRow("reserved word, quoted table") << "order lines" << "USER"
+                                                 << "ALTER TABLE \"order lines\" DROP \"USER\";";
+    QTest::newRow("array of integers") << "MATRIX" << "CELLS" << "ALTER TABLE MATRIX DROP CELLS;";
+    QTest::newRow("array with bounds, two dimensions") << "MATRIX" << "CODES" << "ALTER TABLE MATRIX DROP CODES;";
 }
 
 void TestSchemaActions::dropColumn()
 {
     QFETCH(QString, table);
     QFETCH(QString, column);
+    QFETCH(QString, drop);
     ui::ScriptedPrompts prompts;
     prompts.confirmAnswers = {true};
     Session s(QString::fromLatin1(kShop), false);
@@ -224,33 +349,85 @@ void TestSchemaActions::dropColumn()
     QCOMPARE(row.action, 45);
     QCOMPARE(row.table, table);
     QCOMPARE(row.field, column);
-    QCOMPARE(row.newSql, QStringLiteral("ALTER TABLE %1 DROP %2;\r\n").arg(table, column));
+    QCOMPARE(row.newSql, drop + QStringLiteral("\r\n"));
     QVERIFY(Extract(s.targetPath) != before);
 
     UndoLast();
     QCOMPARE(Extract(s.targetPath), before);
 }
 
+void TestSchemaActions::dropColumnQuestion_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<bool>("undoFails");
+    QTest::newRow("not null on a domain without default, rows") << "CUSTOMER" << "NAME" << true;
+    QTest::newRow("not null, no default, quoted table with rows") << "order lines" << "ORDER_NO" << true;
+    QTest::newRow("not null with a default") << "CUSTOMER" << "CITY" << false;
+    QTest::newRow("not null domain with a default") << "CUSTOMER" << "CREDIT" << false;
+    QTest::newRow("nullable") << "CUSTOMER" << "ZIP" << false;
+    QTest::newRow("not null, no default, no rows") << "TAG" << "ID" << false;
+}
+
+void TestSchemaActions::dropColumnQuestion()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(bool, undoFails);
+    ui::ScriptedPrompts prompts;
+    prompts.confirmAnswers = {false};
+    Session s(QString::fromLatin1(kShop), false);
+    Login(s);
+    GoToTable(table);
+    QVERIFY(RelationsDM->RelationFields->Locate(QStringLiteral("RDB$FIELD_NAME"), column));
+    DropColumnAction();
+    QCOMPARE(prompts.questions.size(), 1);
+    const QString question = prompts.questions.first();
+    QVERIFY2(question.contains(QStringLiteral("the column %1 of the table %2").arg(column, table)), qPrintable(question));
+    QCOMPARE(question.contains(QStringLiteral("NOT NULL without a default and the table has rows: its undo will fail")),
+             undoFails);
+    QCOMPARE(ProtocolRows(), 0);
+}
+
 void TestSchemaActions::dropConstraint_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("constraint");
+    QTest::addColumn<QString>("drop");
     QTest::addColumn<QString>("undo");
     QTest::newRow("foreign key") << "ORDERS" << "FK_ORDERS_CUSTOMER"
-                                 << "ALTER TABLE ORDERS\r\n   ADD CONSTRAINT FK_ORDERS_CUSTOMER\r\n"
-                                    "     foreign key  (CUSTOMER_ID)\r\n"
-                                    "references CUSTOMER(ID)  on update NO ACTION on delete CASCADE;\r\n";
-    QTest::newRow("primary key") << "COUNTRY" << "PK_COUNTRY"
-                                 << "ALTER TABLE COUNTRY\r\n   ADD CONSTRAINT PK_COUNTRY\r\n"
-                                    "     primary key  (CODE)\r\n;\r\n";
-    QTest::newRow("check") << "ORDERS" << "CK_ORDERS_QTY"
-                           << "ALTER TABLE ORDERS\r\nADD constraint CK_ORDERS_QTY\r\nCHECK (QTY > 0);\r\n";
+                                 << "ALTER TABLE ORDERS\r\nDROP CONSTRAINT FK_ORDERS_CUSTOMER;\r\n"
+                                 << "ALTER TABLE ORDERS ADD CONSTRAINT FK_ORDERS_CUSTOMER FOREIGN KEY (CUSTOMER_ID) "
+                                    "REFERENCES CUSTOMER (ID) ON UPDATE NO ACTION ON DELETE CASCADE;\r\n";
+    // Firebird keeps RESTRICT for rules left out; NO ACTION written back would read differently.
+    QTest::newRow("foreign key without rules, quoted names")
+        << "order lines" << "fk lines customer"
+        << "ALTER TABLE \"order lines\"\r\nDROP CONSTRAINT \"fk lines customer\";\r\n"
+        << "ALTER TABLE \"order lines\" ADD CONSTRAINT \"fk lines customer\" FOREIGN KEY (CUSTOMER_ID) "
+           "REFERENCES CUSTOMER (ID);\r\n";
+    QTest::newRow("primary key") << "COUNTRY" << "PK_COUNTRY" << "ALTER TABLE COUNTRY\r\nDROP CONSTRAINT PK_COUNTRY;\r\n"
+                                 << "ALTER TABLE COUNTRY ADD CONSTRAINT PK_COUNTRY PRIMARY KEY (CODE);\r\n";
+    QTest::newRow("primary key, quoted name")
+        << "order lines" << "pk order lines" << "ALTER TABLE \"order lines\"\r\nDROP CONSTRAINT \"pk order lines\";\r\n"
+        << "ALTER TABLE \"order lines\" ADD CONSTRAINT \"pk order lines\" PRIMARY KEY (ORDER_NO);\r\n";
+    QTest::newRow("check") << "ORDERS" << "CK_ORDERS_QTY" << "ALTER TABLE ORDERS\r\nDROP CONSTRAINT CK_ORDERS_QTY;\r\n"
+                           << "ALTER TABLE ORDERS ADD CONSTRAINT CK_ORDERS_QTY CHECK (QTY > 0);\r\n";
+    QTest::newRow("check, quoted name")
+        << "order lines" << "Qty positive" << "ALTER TABLE \"order lines\"\r\nDROP CONSTRAINT \"Qty positive\";\r\n"
+        << "ALTER TABLE \"order lines\" ADD CONSTRAINT \"Qty positive\" CHECK (\"Qty\" > 0);\r\n";
+    QTest::newRow("unique") << "CUSTOMER" << "UQ_CUSTOMER_NAME"
+                            << "ALTER TABLE CUSTOMER\r\nDROP CONSTRAINT UQ_CUSTOMER_NAME;\r\n"
+                            << "ALTER TABLE CUSTOMER ADD CONSTRAINT UQ_CUSTOMER_NAME UNIQUE (NAME, CITY);\r\n";
+    QTest::newRow("unique, quoted columns")
+        << "order lines" << "UQ_LINES_QTY" << "ALTER TABLE \"order lines\"\r\nDROP CONSTRAINT UQ_LINES_QTY;\r\n"
+        << "ALTER TABLE \"order lines\" ADD CONSTRAINT UQ_LINES_QTY UNIQUE (\"Qty\", CUSTOMER_ID);\r\n";
 }
 
 void TestSchemaActions::dropConstraint()
 {
     QFETCH(QString, table);
     QFETCH(QString, constraint);
+    QFETCH(QString, drop);
     QFETCH(QString, undo);
     ui::ScriptedPrompts prompts;
     Session s(QString::fromLatin1(kShop), false);
@@ -266,12 +443,15 @@ void TestSchemaActions::dropConstraint()
     QCOMPARE(t, table);
     QCOMPARE(c, constraint);
     QVERIFY(prompts.questions.isEmpty());
+    QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join(QLatin1Char('\n'))));
     const Row row = LastRow();
     QCOMPARE(row.action, 100);
+    QCOMPARE(row.table, table);
     QCOMPARE(row.field, constraint);
     QCOMPARE(row.oldSql, QString());
-    QCOMPARE(row.newSql, QStringLiteral("ALTER TABLE %1\r\nDROP CONSTRAINT %2;\r\n").arg(table, constraint));
+    QCOMPARE(row.newSql, drop);
     QCOMPARE(row.undo, undo);
+    QVERIFY(Extract(s.targetPath) != before);
 
     UndoLast();
     QCOMPARE(Extract(s.targetPath), before);
@@ -291,9 +471,11 @@ void TestSchemaActions::dropConstraintNotReverseEngineered()
     prompts.confirmAnswers = {answer};
     Session s(QString::fromLatin1(kShop), false);
     Login(s);
+    // A NOT NULL constraint is not re-created by a constraint clause.
+    const QString notNull = NotNullConstraint(s.targetPath, QStringLiteral("CUSTOMER"), QStringLiteral("CITY"));
     GoToTable(QStringLiteral("CUSTOMER"));
     RelationsDM->SelectConstraintKind(0);
-    QVERIFY(RelationsDM->RelationConstraints->Locate(QStringLiteral("RDB$CONSTRAINT_NAME"), QStringLiteral("UQ_CUSTOMER_NAME")));
+    QVERIFY(RelationsDM->RelationConstraints->Locate(QStringLiteral("RDB$CONSTRAINT_NAME"), notNull));
     QString t, c;
     QCOMPARE(DropConstraintAction(t, c), answer);
     QCOMPARE(prompts.questions,
@@ -301,7 +483,8 @@ void TestSchemaActions::dropConstraintNotReverseEngineered()
                                         "Delete Constraint anywhere ?\r ! Warning ! Undo / Update function will not "
                                         "work on  this operation. ")});
     const int left = CountIn(s.targetPath, QStringLiteral("select count(*) from rdb$relation_constraints "
-                                                          "where rdb$constraint_name = 'UQ_CUSTOMER_NAME'"));
+                                                          "where rdb$constraint_name = '%1'")
+                                               .arg(notNull));
     QCOMPARE(left, answer ? 0 : 1);
     QCOMPARE(ProtocolRows(), answer ? 1 : 0);
     if (!answer)
@@ -319,15 +502,18 @@ void TestSchemaActions::dropIndex_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("index");
-    QTest::newRow("ascending, two columns") << "ORDERS" << "IX_ORDERS_AMOUNT";
-    QTest::newRow("unique descending") << "ORDERS" << "IX_ORDERS_CUST";
-    QTest::newRow("descending") << "CUSTOMER" << "IX_CUSTOMER_SINCE";
+    QTest::addColumn<QString>("drop"); // kept without a terminator
+    QTest::newRow("ascending, two columns") << "ORDERS" << "IX_ORDERS_AMOUNT" << "DROP INDEX IX_ORDERS_AMOUNT";
+    QTest::newRow("unique descending") << "ORDERS" << "IX_ORDERS_CUST" << "DROP INDEX IX_ORDERS_CUST";
+    QTest::newRow("descending") << "CUSTOMER" << "IX_CUSTOMER_SINCE" << "DROP INDEX IX_CUSTOMER_SINCE";
+    QTest::newRow("quoted names") << "order lines" << "ix lines note" << "DROP INDEX \"ix lines note\"";
 }
 
 void TestSchemaActions::dropIndex()
 {
     QFETCH(QString, table);
     QFETCH(QString, index);
+    QFETCH(QString, drop);
     ui::ScriptedPrompts prompts;
     Session s(QString::fromLatin1(kShop), false);
     Login(s);
@@ -341,9 +527,8 @@ void TestSchemaActions::dropIndex()
     QCOMPARE(row.action, 22);
     QCOMPARE(row.table, table);
     QCOMPARE(row.field, index);
-    QCOMPARE(row.newSql, QStringLiteral("DROP INDEX %1\r\n").arg(index));
+    QCOMPARE(row.newSql, drop + QStringLiteral("\r\n"));
     QCOMPARE(row.undo, row.oldSql);
-    QVERIFY(row.undo.contains(QStringLiteral("INDEX %1 ON %2").arg(index, table)));
 
     UndoLast();
     QCOMPARE(Extract(s.targetPath), before);
@@ -453,27 +638,64 @@ void TestSchemaActions::addForeignKey()
     QCOMPARE(Extract(s.targetPath), before);
 }
 
+void TestSchemaActions::alterForeignKey_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("deleteRule"); // as the dialog shows it
+    QTest::addColumn<QString>("old");
+    QTest::addColumn<QString>("newSql");
+    QTest::addColumn<QString>("undo");
+    QTest::newRow("rules") << "ORDERS" << "FK_ORDERS_CUSTOMER" << 1
+                           << "ALTER TABLE ORDERS\r\n   ADD CONSTRAINT FK_ORDERS_CUSTOMER\r\n"
+                              "     foreign key  (CUSTOMER_ID)\r\n"
+                              "references CUSTOMER(ID)  on update NO ACTION on delete CASCADE;\r\n"
+                           << "ALTER TABLE ORDERS DROP CONSTRAINT FK_ORDERS_CUSTOMER;\r\n\r\n"
+                              "ALTER TABLE ORDERS ADD \r\n         constraint FK_ORDERS_CUSTOMER foreign key  "
+                              "(CUSTOMER_ID) references CUSTOMER (ID) ON DELETE SET NULL ;\r\n"
+                           << "ALTER TABLE ORDERS DROP CONSTRAINT FK_ORDERS_CUSTOMER;\r\f     "
+                              "ALTER TABLE ORDERS ADD CONSTRAINT FK_ORDERS_CUSTOMER FOREIGN KEY (CUSTOMER_ID) "
+                              "REFERENCES CUSTOMER (ID) ON UPDATE NO ACTION ON DELETE CASCADE;\r\n";
+    // The old text reads a rule left out as NO ACTION; the undo leaves it out again.
+    QTest::newRow("no rules, quoted names")
+        << "order lines" << "fk lines customer" << 0
+        << "ALTER TABLE \"order lines\"\r\n   ADD CONSTRAINT \"fk lines customer\"\r\n"
+           "     foreign key  (CUSTOMER_ID)\r\n"
+           "references CUSTOMER(ID)  on update NO ACTION on delete NO ACTION;\r\n"
+        << "ALTER TABLE \"order lines\" DROP CONSTRAINT \"fk lines customer\";\r\n\r\n"
+           "ALTER TABLE \"order lines\" ADD \r\n         constraint \"fk lines customer\" foreign key  "
+           "(CUSTOMER_ID) references CUSTOMER (ID) ON DELETE SET NULL ;\r\n"
+        << "ALTER TABLE \"order lines\" DROP CONSTRAINT \"fk lines customer\";\r\f     "
+           "ALTER TABLE \"order lines\" ADD CONSTRAINT \"fk lines customer\" FOREIGN KEY (CUSTOMER_ID) "
+           "REFERENCES CUSTOMER (ID);\r\n";
+}
+
 void TestSchemaActions::alterForeignKey()
 {
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    QFETCH(int, deleteRule);
+    QFETCH(QString, old);
+    QFETCH(QString, newSql);
+    QFETCH(QString, undo);
     ui::ScriptedPrompts prompts;
     Session s(QString::fromLatin1(kShop), false);
     Login(s);
     const QString before = Extract(s.targetPath);
-    GoToTable(QStringLiteral("ORDERS"));
+    GoToTable(table);
     RelationsDM->SelectConstraintKind(2);
-    QVERIFY(RelationsDM->RelationConstraints->Locate(QStringLiteral("RDB$CONSTRAINT_NAME"),
-                                                     QStringLiteral("FK_ORDERS_CUSTOMER")));
+    QVERIFY(RelationsDM->RelationConstraints->Locate(QStringLiteral("RDB$CONSTRAINT_NAME"), key));
     bool seen = false;
     OnModal(QStringLiteral("FrmForeignKeyRelation"), [&](QWidget* d) {
         seen = true;
         // The key is dropped and added by its name: the name cannot change.
         QVERIFY(Find<QLineEdit>(d, "DBEdit1")->isReadOnly());
-        QCOMPARE(Find<QLineEdit>(d, "DBEdit1")->text(), QStringLiteral("FK_ORDERS_CUSTOMER"));
+        QCOMPARE(Find<QLineEdit>(d, "DBEdit1")->text(), key);
         QVERIFY(!Find<QWidget>(d, "FkParentCombo")->isEnabled());
         QCOMPARE(Find<widgets::DBGrid>(d, "wwDBGrid1")->model()->rowCount(), 1);
-        // ON DELETE CASCADE becomes SET NULL.
+        // The delete rule becomes SET NULL.
         auto* onDelete = Find<widgets::DBRadioGroup>(d, "DBRadioGroup1");
-        QCOMPARE(onDelete->itemIndex(), 1);
+        QCOMPARE(onDelete->itemIndex(), deleteRule);
         QTest::mouseClick(onDelete->button(3), Qt::LeftButton);
         Click(d, "BitBtn1");
     });
@@ -481,20 +703,16 @@ void TestSchemaActions::alterForeignKey()
     QVERIFY(seen);
     QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join(QLatin1Char('\n'))));
     QCOMPARE(CountIn(s.targetPath, QStringLiteral("select count(*) from rdb$ref_constraints where rdb$constraint_name = "
-                                                  "'FK_ORDERS_CUSTOMER' and rdb$delete_rule = 'SET NULL'")),
+                                                  "'%1' and rdb$delete_rule = 'SET NULL'")
+                                       .arg(key)),
              1);
     const Row row = LastRow();
     QCOMPARE(row.action, 121);
-    QCOMPARE(row.table, QStringLiteral("ORDERS"));
-    QCOMPARE(row.field, QStringLiteral("FK_ORDERS_CUSTOMER"));
-    const QString old = QStringLiteral("ALTER TABLE ORDERS\r\n   ADD CONSTRAINT FK_ORDERS_CUSTOMER\r\n"
-                                       "     foreign key  (CUSTOMER_ID)\r\n"
-                                       "references CUSTOMER(ID)  on update NO ACTION on delete CASCADE;\r\n");
+    QCOMPARE(row.table, table);
+    QCOMPARE(row.field, key);
     QCOMPARE(row.oldSql, old);
-    QCOMPARE(row.newSql, QStringLiteral("ALTER TABLE ORDERS DROP CONSTRAINT FK_ORDERS_CUSTOMER;\r\n\r\n"
-                                        "ALTER TABLE ORDERS ADD \r\n         constraint FK_ORDERS_CUSTOMER foreign key  "
-                                        "(CUSTOMER_ID) references CUSTOMER (ID) ON DELETE SET NULL ;\r\n"));
-    QCOMPARE(row.undo, QStringLiteral("ALTER TABLE ORDERS DROP CONSTRAINT FK_ORDERS_CUSTOMER;\r\f     ") + old);
+    QCOMPARE(row.newSql, newSql);
+    QCOMPARE(row.undo, undo);
 
     UndoLast();
     QCOMPARE(Extract(s.targetPath), before);
@@ -502,20 +720,28 @@ void TestSchemaActions::alterForeignKey()
 
 void TestSchemaActions::addColumn_data()
 {
+    QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("column"); // empty: the dialog is cancelled
     QTest::addColumn<bool>("notNull");
-    QTest::addColumn<bool>("created");
-    QTest::newRow("created") << "REMARK" << false << true;
-    QTest::newRow("cancelled") << "" << false << false;
+    QTest::addColumn<QString>("newSql"); // empty: nothing is created
+    QTest::addColumn<QString>("undo");
+    QTest::newRow("created") << "ORDERS" << "REMARK" << false << "ALTER TABLE ORDERS\r    ADD REMARK VARCHAR (30);"
+                             << "ALTER TABLE ORDERS DROP REMARK;";
+    QTest::newRow("reserved word, quoted table")
+        << "order lines" << "VALUE" << false << "ALTER TABLE \"order lines\"\r    ADD \"VALUE\" VARCHAR (30);"
+        << "ALTER TABLE \"order lines\" DROP \"VALUE\";";
+    QTest::newRow("cancelled") << "ORDERS" << "" << false << "" << "";
     // The table has rows: a NOT NULL column without a default is refused.
-    QTest::newRow("not null on a table with rows") << "REMARK" << true << false;
+    QTest::newRow("not null on a table with rows") << "ORDERS" << "REMARK" << true << "" << "";
 }
 
 void TestSchemaActions::addColumn()
 {
+    QFETCH(QString, table);
     QFETCH(QString, column);
     QFETCH(bool, notNull);
-    QFETCH(bool, created);
+    QFETCH(QString, newSql);
+    QFETCH(QString, undo);
     ui::ScriptedPrompts prompts;
     Session s(QString::fromLatin1(kShop), false);
     Login(s);
@@ -534,9 +760,9 @@ void TestSchemaActions::addColumn()
             QTest::mouseClick(Find<QAbstractButton>(d, "FieldManCheckBox"), Qt::LeftButton);
         Click(d, "BitBtn1");
     });
-    AddColumnAction(QStringLiteral("ORDERS"));
+    AddColumnAction(table);
     QCOMPARE(RelationsDM->Relations->FieldByName(QStringLiteral("RDB$RELATION_NAME"))->AsString(), QStringLiteral("COUNTRY"));
-    if (!created) {
+    if (newSql.isEmpty()) {
         QCOMPARE(ProtocolRows(), 0);
         QCOMPARE(Extract(s.targetPath), before);
         QCOMPARE(prompts.messages.size(), column.isEmpty() ? 0 : 1);
@@ -545,11 +771,11 @@ void TestSchemaActions::addColumn()
     QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join(QLatin1Char('\n'))));
     const Row row = LastRow();
     QCOMPARE(row.action, 44);
-    QCOMPARE(row.table, QStringLiteral("ORDERS"));
-    QCOMPARE(row.field, QStringLiteral("REMARK"));
+    QCOMPARE(row.table, table);
+    QCOMPARE(row.field, column);
     QCOMPARE(row.oldSql, QString());
-    QCOMPARE(row.newSql, QStringLiteral("ALTER TABLE ORDERS\r    ADD REMARK VARCHAR (30);"));
-    QCOMPARE(row.undo, QStringLiteral("ALTER TABLE ORDERS DROP REMARK;"));
+    QCOMPARE(row.newSql, newSql);
+    QCOMPARE(row.undo, undo);
     QVERIFY(Extract(s.targetPath) != before);
 
     UndoLast();
@@ -593,6 +819,93 @@ void TestSchemaActions::addIndexes()
     QVERIFY(!VirtualDataDM->IndexProps->Active());
 
     UndoLast();
+    QCOMPARE(Extract(s.targetPath), before);
+}
+
+// ------------------------------------------------------------------ deletions and scripts
+
+void TestSchemaActions::databaseDeletions_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("constraint"); // empty: the table is deleted
+    QTest::addColumn<QString>("drop");
+    QTest::newRow("table") << "order lines" << "" << "DROP TABLE \"order lines\";\r\n";
+    QTest::newRow("foreign key") << "order lines" << "fk lines customer"
+                                 << "ALTER TABLE \"order lines\"\r\nDROP CONSTRAINT \"fk lines customer\";\r\n";
+}
+
+void TestSchemaActions::databaseDeletions()
+{
+    // As the navigator and the diagrams delete: by name.
+    QFETCH(QString, table);
+    QFETCH(QString, constraint);
+    QFETCH(QString, drop);
+    ui::ScriptedPrompts prompts;
+    prompts.confirmAnswers = {true};
+    Session s(QString::fromLatin1(kShop), false);
+    Login(s);
+    const QString before = Extract(s.targetPath);
+    QVERIFY(constraint.isEmpty() ? DeleteRelationFromDataBase(table) : DeleteForeignKeyFromDataBase(table, constraint));
+    QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join(QLatin1Char('\n'))));
+    const Row row = LastRow();
+    QCOMPARE(row.table, table);
+    QCOMPARE(row.field, constraint);
+    QCOMPARE(row.newSql, drop);
+    QVERIFY(Extract(s.targetPath) != before);
+
+    UndoLast();
+    QCOMPARE(Extract(s.targetPath), before);
+}
+
+void TestSchemaActions::updateAndUndoScripts()
+{
+    ui::ScriptedPrompts prompts;
+    prompts.confirmAnswers = {true, true, true};
+    Session s(QString::fromLatin1(kShop), false);
+    ScriptedWindowCalls windows; // after the session, which installs the program's windows
+    // The database as it was before the changes, made from the same script.
+    const QString copy = s.folder.file(QStringLiteral("copy.fdb"));
+    CreateDatabase(copy, QString::fromLatin1(kShop));
+    Login(s);
+    const QString before = Extract(s.targetPath);
+    QCOMPARE(IsqlExtract(copy), IsqlExtract(s.targetPath));
+
+    GoToTable(QStringLiteral("TAG"));
+    RelationsDM->SelectConstraintKind(3);
+    const QString unnamed = RelationsDM->RelationConstraints->FieldByName(QStringLiteral("RDB$CONSTRAINT_NAME"))->AsString();
+    QVERIFY2(unnamed.startsWith(QStringLiteral("INTEG_")), qPrintable(unnamed));
+
+    QVERIFY(DropIndexOf(QStringLiteral("ORDERS"), QStringLiteral("IX_ORDERS_AMOUNT")));
+    QVERIFY(DropIndexOf(QStringLiteral("order lines"), QStringLiteral("ix lines note")));
+    QVERIFY(DropColumnOf(QStringLiteral("ORDERS"), QStringLiteral("QTY")));
+    QVERIFY(DropConstraintOf(QStringLiteral("TAG"), unnamed));
+    QVERIFY(DropConstraintOf(QStringLiteral("order lines"), QStringLiteral("fk lines customer")));
+    QVERIFY(DropColumnOf(QStringLiteral("order lines"), QStringLiteral("POSITION")));
+    QVERIFY(DropConstraintOf(QStringLiteral("CUSTOMER"), QStringLiteral("UQ_CUSTOMER_NAME")));
+    GoToTable(QStringLiteral("order lines"));
+    QString dropped;
+    QVERIFY(DropTableAction(dropped));
+    QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join(QLatin1Char('\n'))));
+    QCOMPARE(ProtocolRows(), 8);
+
+    // The update script makes the copy what the database is now.
+    IbMasterDM->GenerateUpdateScript();
+    QCOMPARE(windows.reviewed.size(), 1);
+    const QStringList update = Lines(windows.reviewed.last());
+    QVERIFY(update.contains(QStringLiteral("DROP INDEX IX_ORDERS_AMOUNT;")));
+    const qsizetype warning = update.indexOf(QStringLiteral("DROP CONSTRAINT %1;").arg(unnamed)) - 2;
+    QVERIFY2(update.value(warning).startsWith(QStringLiteral("/* Warning: %1 is a name Firebird made up").arg(unnamed)),
+             qPrintable(update.join(QLatin1Char('\n'))));
+    const QString updateRun = RunIsql(copy, update, s.folder.file(QStringLiteral("update.sql")));
+    QVERIFY2(updateRun.isEmpty(), qPrintable(updateRun));
+    QCOMPARE(IsqlExtract(copy), IsqlExtract(s.targetPath));
+
+    // The undo script brings the database back to what it was.
+    IbMasterDM->GenerateUndoScript();
+    QCOMPARE(windows.reviewed.size(), 2);
+    IbMasterDM->DefaultDatabase->disconnect();
+    const QString undoRun = RunIsql(s.targetPath, Lines(windows.reviewed.last()), s.folder.file(QStringLiteral("undo.sql")));
+    QVERIFY2(undoRun.isEmpty(), qPrintable(undoRun));
     QCOMPARE(Extract(s.targetPath), before);
 }
 
