@@ -10,6 +10,52 @@
 
 namespace ddl {
 
+namespace {
+
+QString WholeScript(fb::Connection& connection, fb::Transaction& snapshot, const ExportOptions& options)
+{
+    Schema schema = LoadSchema(&connection, {}, &snapshot);
+    if (options.sequenceValues)
+        ReadSequenceValues(&connection, schema, &snapshot);
+    WholeScriptOptions whole;
+    whole.sequenceValues = options.sequenceValues;
+    return WholeSchemaScript(schema, whole).join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+// The named tables' script; `error` says which names are unknown.
+QString TablesScript(fb::Connection& connection, fb::Transaction& snapshot, const QStringList& tables, QString& error)
+{
+    QStringList candidates;
+    for (const QString& t : tables)
+        for (const QString& name : {t, t.toUpper()})
+            if (!candidates.contains(name))
+                candidates << name;
+    Schema schema = LoadSchema(&connection, candidates, &snapshot);
+    QStringList found;
+    QStringList unknown;
+    for (const QString& t : tables) {
+        const QString name = schema.table(t) ? t : schema.table(t.toUpper()) ? t.toUpper() : QString();
+        if (name.isEmpty())
+            unknown << t;
+        else if (!found.contains(name))
+            found << name;
+    }
+    if (!unknown.isEmpty()) {
+        error = (unknown.size() == 1 ? QStringLiteral("Unknown table: ") : QStringLiteral("Unknown tables: "))
+              + unknown.join(QStringLiteral(", "));
+        return QString();
+    }
+    QList<Table> kept;
+    for (const Table& t : schema.tables)
+        if (found.contains(t.name))
+            kept << t;
+    schema.tables = kept;
+    schema.index();
+    return ExtractScript(schema).join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+} // namespace
+
 ExportResult ExportDdl(const QString& database, const QStringList& tables, const QString& user,
                        const QString& password, const ExportOptions& options)
 {
@@ -31,50 +77,10 @@ ExportResult ExportDdl(const QString& database, const QStringList& tables, const
         // One snapshot for every query, so that the script is of one moment of the database.
         fb::Transaction snapshot(&connection);
         snapshot.setIsolation(fb::Transaction::Isolation::Snapshot);
-
-        Schema schema;
-        if (tables.isEmpty()) {
-            schema = LoadSchema(&connection, {}, &snapshot);
-            if (options.sequenceValues)
-                ReadSequenceValues(&connection, schema, &snapshot);
-            WholeScriptOptions whole;
-            whole.sequenceValues = options.sequenceValues;
-            result.script = WholeSchemaScript(schema, whole).join(QLatin1Char('\n')) + QLatin1Char('\n');
-            snapshot.commit();
-            result.ok = true;
-            connection.disconnect();
-            return result;
-        }
-        {
-            QStringList candidates;
-            for (const QString& t : tables)
-                for (const QString& name : {t, t.toUpper()})
-                    if (!candidates.contains(name))
-                        candidates << name;
-            schema = LoadSchema(&connection, candidates, &snapshot);
-            QStringList found;
-            QStringList unknown;
-            for (const QString& t : tables) {
-                const QString name = schema.table(t) ? t : schema.table(t.toUpper()) ? t.toUpper() : QString();
-                if (name.isEmpty())
-                    unknown << t;
-                else if (!found.contains(name))
-                    found << name;
-            }
-            if (!unknown.isEmpty()) {
-                result.error = (unknown.size() == 1 ? QStringLiteral("Unknown table: ") : QStringLiteral("Unknown tables: "))
-                             + unknown.join(QStringLiteral(", "));
-                return result;
-            }
-            QList<Table> kept;
-            for (const Table& t : schema.tables)
-                if (found.contains(t.name))
-                    kept << t;
-            schema.tables = kept;
-        }
-        result.script = ExtractScript(schema).join(QLatin1Char('\n')) + QLatin1Char('\n');
+        result.script = tables.isEmpty() ? WholeScript(connection, snapshot, options)
+                                         : TablesScript(connection, snapshot, tables, result.error);
         snapshot.commit();
-        result.ok = true;
+        result.ok = result.error.isEmpty();
         connection.disconnect();
     } catch (const fb::Error& e) {
         result.error = e.text();
