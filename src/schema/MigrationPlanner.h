@@ -1,0 +1,32 @@
+#pragma once
+// The script that turns one schema into another, and the script that turns the result
+// back, in an order that runs: what depends on a changed object is dropped first and
+// made again from the new definitions afterwards; Firebird's own limits decide the
+// form of each change (ALTER where it allows it, a rebuild that keeps the data where
+// it does not). Statements that lose data are hazards.
+
+#include "SchemaScript.h"
+#include "SchemaTypes.h"
+
+namespace ddl {
+
+struct Hazard {
+    QString object; // "COLUMN T.C", "TABLE T", "SEQUENCE S"
+    QString reason; // why data is lost
+};
+
+struct MigrationPlan {
+    QList<ScriptStatement> statements; // OLD -> NEW
+    QList<Hazard> hazards;
+    QList<ScriptStatement> undoStatements; // the result -> OLD
+    QList<Hazard> undoHazards;
+    bool empty() const { return statements.isEmpty(); }
+    // The scripts as isql reads them (SET TERM around PSQL).
+    QStringList script() const { return RenderScript(statements); }
+    QStringList undoScript() const { return RenderScript(undoStatements); }
+};
+
+// Plans both directions. Sequence values are not compared (they are data).
+MigrationPlan PlanMigration(const Schema& older, const Schema& newer);
+
+} // namespace ddl

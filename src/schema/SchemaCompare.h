@@ -1,0 +1,28 @@
+#pragma once
+// What differs between two schemas, object by object. Every object is matched by its
+// identity: its name, or for the names Firebird makes up (INTEG_n, RDB$n) by what it
+// is (a constraint by its table, kind and columns; an index of a constraint by its
+// constraint). Each side's definition is the DDL that creates it, so that a change
+// shows as the two texts side by side.
+
+#include "SchemaTypes.h"
+
+namespace ddl {
+
+enum class DiffKind { Added, Removed, Changed };
+
+struct Difference {
+    QString kind;    // as DDL names it: "TABLE", "COLUMN", "VIEW", "PROCEDURE", "GRANT", "COMMENT", ...
+    QString name;    // "T", "T.C", "T.<PRIMARY KEY (ID)>", "PKG.P", ...
+    DiffKind change = DiffKind::Changed;
+    QString oldDefinition; // empty when added
+    QString newDefinition; // empty when removed
+};
+
+// The differences in a fixed order of kinds, then by name.
+QList<Difference> CompareSchemas(const Schema& older, const Schema& newer);
+
+// "added", "removed", "changed"
+QString DiffKindText(DiffKind kind);
+
+} // namespace ddl
