@@ -35,6 +35,15 @@ QStringList DependencyGraph::dependenciesOf(const QString& key) const
     return out;
 }
 
+QHash<QString, QStringList> DependencyGraph::reverseEdges() const
+{
+    QHash<QString, QStringList> out;
+    for (size_t from = 0; from < m_edges.size(); ++from)
+        for (int to : m_edges[from])
+            out[m_keys[to]] << m_keys[static_cast<int>(from)];
+    return out;
+}
+
 bool DependencyGraph::dependsOnItself(const QString& key) const
 {
     const auto it = m_index.constFind(key);

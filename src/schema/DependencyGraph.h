@@ -21,6 +21,9 @@ public:
     // `dependent` needs `dependedOn`; both are added as nodes when missing.
     void addEdge(const QString& dependent, const QString& dependedOn);
     QStringList dependenciesOf(const QString& key) const;
+    // Every node's dependents, by key.
+    QHash<QString, QStringList> reverseEdges() const;
+    const QStringList& keys() const { return m_keys; }
 
     // The strongly connected components, each after every component it depends on;
     // ties are broken by the order in which nodes were added. Within a component the

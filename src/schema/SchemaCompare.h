@@ -25,4 +25,10 @@ QList<Difference> CompareSchemas(const Schema& older, const Schema& newer);
 // "added", "removed", "changed"
 QString DiffKindText(DiffKind kind);
 
+// What a constraint is matched by: its name, or for a name Firebird made up its kind
+// and columns ("<UNIQUE (A, B)>", "<FOREIGN KEY (A) REFERENCES T (ID)>", "<CHECK (...)>").
+QString ConstraintIdentity(const Constraint& constraint);
+// A table's own part of its definition: kind, name, external file, ON COMMIT.
+QString TableHead(const Table& table);
+
 } // namespace ddl

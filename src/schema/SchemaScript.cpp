@@ -2,6 +2,7 @@
 
 #include "DdlWriter.h"
 #include "DependencyGraph.h"
+#include "SchemaGraph.h"
 #include "platform/fb/SqlNames.h"
 
 #include <QHash>
@@ -119,11 +120,6 @@ private:
         return d;
     }
 
-    static QString columnKey(const QString& table, const QString& column)
-    {
-        return QStringLiteral("C:") + table + QLatin1Char('.') + column;
-    }
-
     // Computed columns and expression indexes that use more than their own table's
     // columns wait until what they use exists.
     void findDeferred()
@@ -148,7 +144,7 @@ private:
                 const auto it = computedBySource.constFind(d.dependent);
                 if (it == computedBySource.cend())
                     continue;
-                key = columnKey(it->first, it->second);
+                key = ColumnKey(it->first, it->second);
                 table = it->first;
             } else if (d.dependentType == 6) {
                 const auto it = expressionIndexes.constFind(d.dependent);
@@ -161,7 +157,7 @@ private:
             }
             if ((d.dependedOnType == 0 || d.dependedOnType == 1) && d.dependedOn == table) {
                 if (!d.field.isEmpty())
-                    ownColumns[key].insert(columnKey(table, d.field));
+                    ownColumns[key].insert(ColumnKey(table, d.field));
             } else if (!available(d.dependedOnType)) {
                 m_deferred.insert(key);
             }
@@ -186,7 +182,7 @@ private:
         for (const Table& t : m_schema.tables) {
             QStringList leftOut;
             for (const Column& c : t.columns)
-                if (m_deferred.contains(columnKey(t.name, c.name)))
+                if (m_deferred.contains(ColumnKey(t.name, c.name)))
                     leftOut << c.name;
             plain(CreateTableStatement(m_schema, t, leftOut).join(QLatin1Char('\n')));
             for (const Index& i : t.indexes)
@@ -200,131 +196,26 @@ private:
                     plain(ConstraintStatement(t, c));
     }
 
-    // The key of the graph node a dependency row's dependent is, or nothing when it is
-    // not one of the graph's objects.
-    QString dependentKey(const Dependency& d) const
-    {
-        switch (d.dependentType) {
-        case 0:
-        case 1: return m_schema.view(d.dependent) ? QStringLiteral("V:") + d.dependent : QString();
-        case 5: return QStringLiteral("P:") + d.dependent;
-        case 15: return QStringLiteral("F:") + d.dependent;
-        case 18: return QStringLiteral("H:") + d.dependent;
-        case 19: return QStringLiteral("B:") + d.dependent;
-        case 2: return m_checkKeys.value(d.dependent);
-        case 3: return m_computedKeys.value(d.dependent);
-        case 6: return QStringLiteral("I:") + d.dependent;
-        default: return QString();
-        }
-    }
-
-    QString dependedOnKey(const Dependency& d) const
-    {
-        switch (d.dependedOnType) {
-        case 0:
-        case 1:
-            if (m_schema.view(d.dependedOn))
-                return QStringLiteral("V:") + d.dependedOn;
-            if (!d.field.isEmpty())
-                return columnKey(d.dependedOn, d.field);
-            return QString();
-        case 5:
-            return d.package.isEmpty() ? QStringLiteral("P:") + d.dependedOn : QStringLiteral("H:") + d.package;
-        case 15:
-            return d.package.isEmpty() ? QStringLiteral("F:") + d.dependedOn : QStringLiteral("H:") + d.package;
-        case 18:
-        case 19: return QStringLiteral("H:") + d.dependedOn;
-        case 6: return QStringLiteral("I:") + d.dependedOn;
-        default: return QString();
-        }
-    }
-
     // Views, routines, packages, checks and deferred columns and indexes, in dependency order.
     void dependents()
     {
-        DependencyGraph graph;
-        QHash<QString, std::function<void(RoutineForm)>> writers;
-        for (const View& v : m_schema.views) {
-            const QString key = QStringLiteral("V:") + v.name;
-            graph.addNode(key);
-            writers.insert(key, [this, &v](RoutineForm) { plain(ViewStatement(v)); });
-        }
-        for (const Routine& r : m_schema.routines) {
-            if (r.legacy || !r.package.isEmpty())
-                continue;
-            graph.addNode(r.key());
-            writers.insert(r.key(), [this, &r](RoutineForm form) { psql(RoutineStatement(m_schema, r, form)); });
-        }
+        QSet<QString> keys;
+        for (const View& v : m_schema.views)
+            keys.insert(QStringLiteral("V:") + v.name);
+        for (const Routine& r : m_schema.routines)
+            if (!r.legacy && r.package.isEmpty())
+                keys.insert(r.key());
         for (const Package& p : m_schema.packages) {
-            const QString header = QStringLiteral("H:") + p.name;
-            graph.addNode(header);
-            writers.insert(header, [this, &p](RoutineForm) { psql(PackageHeaderStatement(p)); });
-            if (p.body.isEmpty())
-                continue;
-            const QString body = QStringLiteral("B:") + p.name;
-            graph.addEdge(body, header);
-            writers.insert(body, [this, &p](RoutineForm) { psql(PackageBodyStatement(p)); });
+            keys.insert(QStringLiteral("H:") + p.name);
+            if (!p.body.isEmpty())
+                keys.insert(QStringLiteral("B:") + p.name);
         }
-        for (const Table& t : m_schema.tables) {
-            for (const Column& c : t.columns) {
-                const QString key = columnKey(t.name, c.name);
-                if (!m_deferred.contains(key))
-                    continue;
-                m_computedKeys.insert(c.source, key);
-                graph.addNode(key);
-                writers.insert(key, [this, &t, &c](RoutineForm) {
-                    plain(QStringLiteral("ALTER TABLE %1 ADD %2;").arg(QuoteName(t.name), ColumnDefinition(m_schema, c)));
-                    qsizetype position = 1;
-                    while (position <= t.columns.size() && t.columns[position - 1].name != c.name)
-                        ++position;
-                    plain(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 POSITION %3;")
-                              .arg(QuoteName(t.name), QuoteName(c.name))
-                              .arg(position));
-                });
-            }
-            for (const Index& i : t.indexes) {
-                const QString key = QStringLiteral("I:") + i.name;
-                if (!m_deferred.contains(key))
-                    continue;
-                graph.addNode(key);
-                writers.insert(key, [this, &t, &i](RoutineForm) {
-                    for (const QString& s : IndexStatements(t, i))
-                        plain(s);
-                });
-            }
-            for (const Constraint& c : t.constraints) {
-                if (c.type != QLatin1String("CHECK"))
-                    continue;
-                const QString key = QStringLiteral("K:") + t.name + QLatin1Char('.') + c.name;
-                m_checkKeys.insert(c.checkTrigger, key);
-                graph.addNode(key);
-                writers.insert(key, [this, &t, &c](RoutineForm) { plain(ConstraintStatement(t, c)); });
-            }
-        }
-        for (const Dependency& d : m_schema.dependencies) {
-            const QString from = dependentKey(d);
-            const QString to = dependedOnKey(d);
-            if (from.isEmpty() || to.isEmpty() || !graph.hasNode(from) || !graph.hasNode(to))
-                continue;
-            graph.addEdge(from, to);
-        }
-        for (const QStringList& component : graph.orderedComponents()) {
-            // A routine that calls itself is made in one go: Firebird knows its own name.
-            if (component.size() == 1) {
-                writers.value(component.first())(RoutineForm::Create);
-                continue;
-            }
-            // Objects that need each other: the routines among them first with their
-            // signatures only, then everything in order, the routines' full bodies last.
-            QSet<QString> standIns;
-            for (const QString& key : component)
-                if (key.startsWith(QLatin1String("P:")) || key.startsWith(QLatin1String("F:"))) {
-                    standIns.insert(key);
-                    writers.value(key)(RoutineForm::StandIn);
-                }
-            for (const QString& key : graph.order(component, standIns))
-                writers.value(key)(standIns.contains(key) ? RoutineForm::Alter : RoutineForm::Create);
-        }
+        for (const Table& t : m_schema.tables)
+            for (const Constraint& c : t.constraints)
+                if (c.type == QLatin1String("CHECK"))
+                    keys.insert(ConstraintKey(t.name, c.name));
+        keys.unite(m_deferred);
+        m_out << DependentStatements(m_schema, SchemaGraph(m_schema), keys, {}, true);
     }
 
     void comments()
@@ -343,10 +234,83 @@ private:
     const Schema& m_schema;
     const WholeScriptOptions m_options;
     QList<ScriptStatement> m_out;
-    QSet<QString> m_deferred;               // "C:T.C" and "I:NAME" that wait for other objects
-    QHash<QString, QString> m_computedKeys; // field source -> "C:T.C" of a deferred column
-    QHash<QString, QString> m_checkKeys;    // check trigger -> "K:T.NAME"
+    QSet<QString> m_deferred; // "C:T.C" and "I:NAME" that wait for other objects
 };
+
+} // namespace
+
+QList<ScriptStatement> DependentStatements(const Schema& schema, const DependencyGraph& graph, const QSet<QString>& keys,
+                                           const QSet<QString>& existing, bool placeColumns)
+{
+    QList<ScriptStatement> out;
+    auto plain = [&](const QString& text) { out << ScriptStatement{text, false}; };
+    auto psql = [&](const QString& text) { out << ScriptStatement{text, true}; };
+    QHash<QString, std::function<void(RoutineForm)>> writers;
+    for (const View& v : schema.views)
+        writers.insert(QStringLiteral("V:") + v.name, [&plain, &v](RoutineForm) { plain(ViewStatement(v)); });
+    for (const Routine& r : schema.routines)
+        if (!r.legacy && r.package.isEmpty())
+            writers.insert(r.key(), [&psql, &schema, &r](RoutineForm form) { psql(RoutineStatement(schema, r, form)); });
+    for (const Package& p : schema.packages) {
+        writers.insert(QStringLiteral("H:") + p.name, [&psql, &p](RoutineForm) { psql(PackageHeaderStatement(p)); });
+        if (!p.body.isEmpty())
+            writers.insert(QStringLiteral("B:") + p.name, [&psql, &p](RoutineForm) { psql(PackageBodyStatement(p)); });
+    }
+    for (const Table& t : schema.tables) {
+        for (const Column& c : t.columns) {
+            if (c.computed.isEmpty())
+                continue;
+            writers.insert(ColumnKey(t.name, c.name), [&plain, &schema, &t, &c, placeColumns](RoutineForm) {
+                plain(QStringLiteral("ALTER TABLE %1 ADD %2;").arg(QuoteName(t.name), ColumnDefinition(schema, c)));
+                if (!placeColumns)
+                    return;
+                qsizetype position = 1;
+                while (position <= t.columns.size() && t.columns[position - 1].name != c.name)
+                    ++position;
+                plain(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 POSITION %3;")
+                          .arg(QuoteName(t.name), QuoteName(c.name))
+                          .arg(position));
+            });
+        }
+        for (const Index& i : t.indexes)
+            if (i.constraint.isEmpty())
+                writers.insert(IndexKey(i.name), [&plain, &t, &i](RoutineForm) {
+                    for (const QString& s : IndexStatements(t, i))
+                        plain(s);
+                });
+        for (const Constraint& c : t.constraints)
+            writers.insert(ConstraintKey(t.name, c.name), [&plain, &t, &c](RoutineForm) { plain(ConstraintStatement(t, c)); });
+    }
+    auto isRoutine = [](const QString& key) { return key.startsWith(QLatin1String("P:")) || key.startsWith(QLatin1String("F:")); };
+    for (const QStringList& whole : graph.orderedComponents()) {
+        QStringList component;
+        for (const QString& key : whole)
+            if (keys.contains(key) && writers.contains(key))
+                component << key;
+        if (component.isEmpty())
+            continue;
+        // A routine that calls itself is made in one go: Firebird knows its own name.
+        if (component.size() == 1 || whole.size() == 1) {
+            for (const QString& key : component)
+                writers.value(key)(isRoutine(key) && existing.contains(key) ? RoutineForm::Alter : RoutineForm::Create);
+            continue;
+        }
+        // Objects that need each other: the routines among them first with their
+        // signatures only, then everything in order, the routines' full bodies last.
+        QSet<QString> standIns;
+        for (const QString& key : component)
+            if (isRoutine(key)) {
+                standIns.insert(key);
+                if (!existing.contains(key))
+                    writers.value(key)(RoutineForm::StandIn);
+            }
+        for (const QString& key : graph.order(component, standIns))
+            writers.value(key)(standIns.contains(key) ? RoutineForm::Alter : RoutineForm::Create);
+    }
+    return out;
+}
+
+namespace {
 
 QStringList ConstraintsOfType(const Table& t, const char* type)
 {

@@ -2,7 +2,10 @@
 // Scripts that build a schema in an empty database: the whole database, or some of
 // its tables. Fixed phases, and the dependency graph where objects need each other.
 
+#include "DependencyGraph.h"
 #include "SchemaTypes.h"
+
+#include <QSet>
 
 namespace ddl {
 
@@ -31,6 +34,14 @@ struct WholeScriptOptions {
 // the script.
 QList<ScriptStatement> WholeSchemaStatements(const Schema& schema, const WholeScriptOptions& options = {});
 QStringList WholeSchemaScript(const Schema& schema, const WholeScriptOptions& options = {});
+
+// The statements that make the given objects of `schema` (keys of SchemaGraph: views,
+// routines of their own, package headers and bodies, constraints, computed columns,
+// indexes of their own) in dependency order; routines that need each other get
+// stand-ins first. Routines in `existing` are there already (as stand-ins): they are
+// altered. With `placeColumns`, a computed column is moved to its place at once.
+QList<ScriptStatement> DependentStatements(const Schema& schema, const DependencyGraph& graph, const QSet<QString>& keys,
+                                           const QSet<QString>& existing, bool placeColumns);
 
 // A script that builds the tables in an empty database: the domains they use, every
 // table, then the foreign keys and the checks (which may refer to other tables).

@@ -1,0 +1,172 @@
+#include "SchemaCompare.h"
+
+#include "DdlWriter.h"
+#include "platform/fb/FbConnection.h"
+#include "platform/fb/SqlNames.h"
+
+#include <QHash>
+#include <QMap>
+
+namespace ddl {
+
+using fb::QuoteName;
+
+namespace {
+
+// One object of a schema as the compare sees it: its kind, the name it is matched by,
+// and the DDL that makes it.
+struct Entry {
+    int order = 0;
+    QString kind;
+    QString name;
+    QString definition;
+};
+
+QString Joined(const QStringList& lines) { return lines.join(QLatin1Char('\n')); }
+
+QString ColumnList(const QStringList& columns)
+{
+    QStringList quoted;
+    for (const QString& c : columns)
+        quoted << QuoteName(c);
+    return quoted.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QString ConstraintIdentity(const Constraint& c)
+{
+    if (!IsGeneratedConstraintName(c.name))
+        return QuoteName(c.name);
+    if (c.type == QLatin1String("CHECK"))
+        return QStringLiteral("<%1>").arg(c.checkSource);
+    if (c.type == QLatin1String("FOREIGN KEY"))
+        return QStringLiteral("<FOREIGN KEY (%1) REFERENCES %2 (%3)>")
+            .arg(ColumnList(c.columns), QuoteName(c.refTable), ColumnList(c.refColumns));
+    return QStringLiteral("<%1 (%2)>").arg(c.type, ColumnList(c.columns));
+}
+
+QString TableHead(const Table& t)
+{
+    QString head = QStringLiteral("CREATE ");
+    if (t.relationType == 4 || t.relationType == 5)
+        head += QStringLiteral("GLOBAL TEMPORARY ");
+    head += QStringLiteral("TABLE ") + QuoteName(t.name);
+    if (t.relationType == 2 || !t.externalFile.isEmpty())
+        head += QStringLiteral(" EXTERNAL FILE ") + fb::QuoteLiteral(t.externalFile);
+    if (t.relationType == 4)
+        head += QStringLiteral(" ON COMMIT PRESERVE ROWS");
+    else if (t.relationType == 5)
+        head += QStringLiteral(" ON COMMIT DELETE ROWS");
+    return head;
+}
+
+namespace {
+
+QList<Entry> Entries(const Schema& s)
+{
+    QList<Entry> out;
+    auto add = [&](int order, const char* kind, const QString& name, const QString& definition) {
+        out << Entry{order, QLatin1String(kind), name, definition};
+    };
+    for (const Role& r : s.roles)
+        add(0, "ROLE", QuoteName(r.name), RoleStatement(r));
+    for (const Collation& c : s.userCollations)
+        add(1, "COLLATION", QuoteName(c.name), CollationStatement(s, c));
+    for (const CharsetSetting& c : s.charsetSettings)
+        if (!c.defaultCollation.isEmpty())
+            add(2, "CHARACTER SET", QuoteName(c.name), CharsetStatement(c));
+    for (const Domain& d : s.domains) {
+        Domain plain = d;
+        plain.description.clear();
+        add(3, "DOMAIN", QuoteName(d.name), Joined(DomainStatements(s, plain)));
+    }
+    for (const Sequence& q : s.sequences)
+        add(4, "SEQUENCE", QuoteName(q.name), SequenceStatement(q));
+    for (const DbException& e : s.exceptions)
+        add(5, "EXCEPTION", QuoteName(e.name), ExceptionStatement(e));
+    for (const BlobFilter& f : s.filters)
+        add(6, "FILTER", QuoteName(f.name), FilterStatement(f));
+    for (const Routine& r : s.routines)
+        if (r.legacy)
+            add(7, "EXTERNAL FUNCTION", QuoteName(r.name), RoutineStatement(s, r, RoutineForm::Create));
+    for (const Table& t : s.tables) {
+        add(8, "TABLE", QuoteName(t.name), TableHead(t));
+        for (qsizetype i = 0; i < t.columns.size(); ++i)
+            add(9, "COLUMN", QuoteName(t.name) + QLatin1Char('.') + QuoteName(t.columns[i].name),
+                ColumnDefinition(s, t.columns[i]) + QStringLiteral(" /* position %1 */").arg(i + 1));
+        for (const Constraint& c : t.constraints)
+            add(10, "CONSTRAINT", QuoteName(t.name) + QLatin1Char('.') + ConstraintIdentity(c), ConstraintStatement(t, c));
+        for (const Index& i : t.indexes)
+            if (i.constraint.isEmpty())
+                add(11, "INDEX", QuoteName(i.name), Joined(IndexStatements(t, i)));
+    }
+    for (const View& v : s.views)
+        add(12, "VIEW", QuoteName(v.name), ViewStatement(v));
+    for (const Routine& r : s.routines)
+        if (!r.legacy && r.package.isEmpty())
+            add(r.kind == RoutineKind::Procedure ? 13 : 14, r.kind == RoutineKind::Procedure ? "PROCEDURE" : "FUNCTION",
+                QuoteName(r.name), RoutineStatement(s, r, RoutineForm::Create));
+    for (const Package& p : s.packages) {
+        add(15, "PACKAGE", QuoteName(p.name), PackageHeaderStatement(p));
+        if (!p.body.isEmpty())
+            add(16, "PACKAGE BODY", QuoteName(p.name), PackageBodyStatement(p));
+    }
+    for (const Trigger& t : s.triggers)
+        add(17, "TRIGGER", QuoteName(t.name), TriggerStatement(t));
+    // A comment is matched by what it is on.
+    QStringList comments;
+    for (const Table& t : s.tables)
+        comments << CommentStatements(t);
+    comments << OtherCommentStatements(s);
+    for (const Trigger& t : s.triggers)
+        comments << TriggerCommentStatements(t);
+    for (const QString& c : comments) {
+        const qsizetype is = c.indexOf(QStringLiteral(" IS "));
+        add(18, "COMMENT", c.mid(11, is - 11), c);
+    }
+    QList<const Privilege*> privileges;
+    for (const Privilege& p : s.privileges)
+        privileges << &p;
+    for (const QString& g : GrantStatements(s, privileges))
+        add(19, "GRANT", g.chopped(1), g);
+    return out;
+}
+
+} // namespace
+
+QString DiffKindText(DiffKind kind)
+{
+    switch (kind) {
+    case DiffKind::Added: return QStringLiteral("added");
+    case DiffKind::Removed: return QStringLiteral("removed");
+    default: return QStringLiteral("changed");
+    }
+}
+
+QList<Difference> CompareSchemas(const Schema& older, const Schema& newer)
+{
+    // By kind and name; a name found twice in one kind keeps its first definition.
+    QMap<QPair<int, QString>, Entry> before;
+    QMap<QPair<int, QString>, Entry> after;
+    for (const Entry& e : Entries(older))
+        if (!before.contains({e.order, e.name}))
+            before.insert({e.order, e.name}, e);
+    for (const Entry& e : Entries(newer))
+        if (!after.contains({e.order, e.name}))
+            after.insert({e.order, e.name}, e);
+    QMap<QPair<int, QString>, Difference> differences;
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        const auto other = after.constFind(it.key());
+        if (other == after.cend())
+            differences.insert(it.key(), Difference{it->kind, it->name, DiffKind::Removed, it->definition, QString()});
+        else if (other->definition != it->definition)
+            differences.insert(it.key(), Difference{it->kind, it->name, DiffKind::Changed, it->definition, other->definition});
+    }
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        if (!before.contains(it.key()))
+            differences.insert(it.key(), Difference{it->kind, it->name, DiffKind::Added, QString(), it->definition});
+    return differences.values();
+}
+
+} // namespace ddl

@@ -1,0 +1,197 @@
+#include "SchemaGraph.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace ddl {
+
+QString TableKey(const QString& table) { return QStringLiteral("R:") + table; }
+
+QString ColumnKey(const QString& table, const QString& column)
+{
+    return QStringLiteral("C:") + table + QLatin1Char('.') + column;
+}
+
+QString ConstraintKey(const QString& table, const QString& constraint)
+{
+    return QStringLiteral("K:") + table + QLatin1Char('.') + constraint;
+}
+
+QString IndexKey(const QString& index) { return QStringLiteral("I:") + index; }
+
+QString TriggerKey(const QString& trigger) { return QStringLiteral("T:") + trigger; }
+
+namespace {
+
+class GraphBuilder {
+public:
+    explicit GraphBuilder(const Schema& schema) : m_schema(schema)
+    {
+        for (const Collation& c : schema.userCollations)
+            m_userCollations.insert(c.name);
+        for (const Table& t : schema.tables)
+            for (const Constraint& c : t.constraints) {
+                if (!c.checkTrigger.isEmpty())
+                    m_checkKeys.insert(c.checkTrigger, ConstraintKey(t.name, c.name));
+                if (!c.index.isEmpty())
+                    m_keyOfIndex.insert(c.index, ConstraintKey(t.name, c.name));
+            }
+        for (const Table& t : schema.tables)
+            for (const Column& c : t.columns)
+                if (!c.computed.isEmpty())
+                    m_computedKeys.insert(c.source, ColumnKey(t.name, c.name));
+    }
+
+    DependencyGraph build()
+    {
+        for (const Role& r : m_schema.roles)
+            m_graph.addNode(QStringLiteral("O:") + r.name);
+        for (const Domain& d : m_schema.domains) {
+            m_graph.addNode(QStringLiteral("D:") + d.name);
+            collationEdge(QStringLiteral("D:") + d.name, d.type.charsetId, d.type.collationId);
+        }
+        for (const Sequence& s : m_schema.sequences)
+            m_graph.addNode(QStringLiteral("G:") + s.name);
+        for (const DbException& e : m_schema.exceptions)
+            m_graph.addNode(QStringLiteral("E:") + e.name);
+        for (const Table& t : m_schema.tables)
+            table(t);
+        for (const View& v : m_schema.views)
+            m_graph.addNode(QStringLiteral("V:") + v.name);
+        for (const Routine& r : m_schema.routines)
+            if (r.package.isEmpty() && !r.legacy)
+                m_graph.addNode(r.key());
+        for (const Package& p : m_schema.packages) {
+            m_graph.addNode(QStringLiteral("H:") + p.name);
+            if (!p.body.isEmpty())
+                m_graph.addEdge(QStringLiteral("B:") + p.name, QStringLiteral("H:") + p.name);
+        }
+        for (const Trigger& t : m_schema.triggers) {
+            const QString key = TriggerKey(t.name);
+            m_graph.addNode(key);
+            if (!t.relation.isEmpty())
+                m_graph.addEdge(key, m_schema.view(t.relation) ? QStringLiteral("V:") + t.relation : TableKey(t.relation));
+        }
+        for (const Dependency& d : m_schema.dependencies) {
+            const QString from = dependentKey(d);
+            const QString to = dependedOnKey(d);
+            if (!from.isEmpty() && !to.isEmpty() && m_graph.hasNode(from) && m_graph.hasNode(to))
+                m_graph.addEdge(from, to);
+        }
+        return std::move(m_graph);
+    }
+
+private:
+    void collationEdge(const QString& from, int charsetId, int collationId)
+    {
+        const QString name = m_schema.collations.value({charsetId, collationId});
+        if (m_userCollations.contains(name))
+            m_graph.addEdge(from, QStringLiteral("L:") + name);
+    }
+
+    void table(const Table& t)
+    {
+        const QString tableKey = TableKey(t.name);
+        m_graph.addNode(tableKey);
+        for (const Column& c : t.columns) {
+            const QString key = ColumnKey(t.name, c.name);
+            m_graph.addEdge(key, tableKey);
+            if (c.userDomain)
+                m_graph.addEdge(key, QStringLiteral("D:") + c.source);
+            collationEdge(key, c.type.charsetId, c.columnCollationId >= 0 ? c.columnCollationId : c.type.collationId);
+        }
+        for (const Constraint& c : t.constraints) {
+            const QString key = ConstraintKey(t.name, c.name);
+            m_graph.addEdge(key, tableKey);
+            const QStringList& columns = c.type == QLatin1String("CHECK") ? c.checkColumns : c.columns;
+            for (const QString& column : columns)
+                m_graph.addEdge(key, ColumnKey(t.name, column));
+            if (!c.refIndex.isEmpty()) {
+                const QString referenced = m_keyOfIndex.value(c.refIndex);
+                if (!referenced.isEmpty())
+                    m_graph.addEdge(key, referenced);
+            }
+        }
+        for (const Index& i : t.indexes) {
+            if (!i.constraint.isEmpty())
+                continue;
+            const QString key = IndexKey(i.name);
+            m_graph.addEdge(key, tableKey);
+            for (const QString& column : i.columns)
+                m_graph.addEdge(key, ColumnKey(t.name, column));
+        }
+    }
+
+    QString dependentKey(const Dependency& d) const
+    {
+        switch (d.dependentType) {
+        case 0:
+        case 1: return m_schema.view(d.dependent) ? QStringLiteral("V:") + d.dependent : QString();
+        case 2: {
+            const QString check = m_checkKeys.value(d.dependent);
+            return check.isEmpty() ? TriggerKey(d.dependent) : check;
+        }
+        case 3: return m_computedKeys.value(d.dependent);
+        case 4: return QStringLiteral("D:") + d.dependent;
+        case 5: return QStringLiteral("P:") + d.dependent;
+        case 6: return IndexKey(d.dependent);
+        case 15: return QStringLiteral("F:") + d.dependent;
+        case 18: return QStringLiteral("H:") + d.dependent;
+        case 19: return QStringLiteral("B:") + d.dependent;
+        default: return QString();
+        }
+    }
+
+    QString dependedOnKey(const Dependency& d) const
+    {
+        switch (d.dependedOnType) {
+        case 0:
+        case 1:
+            if (m_schema.view(d.dependedOn))
+                return QStringLiteral("V:") + d.dependedOn;
+            return d.field.isEmpty() ? TableKey(d.dependedOn) : ColumnKey(d.dependedOn, d.field);
+        case 5: return d.package.isEmpty() ? QStringLiteral("P:") + d.dependedOn : QStringLiteral("H:") + d.package;
+        case 15: return d.package.isEmpty() ? QStringLiteral("F:") + d.dependedOn : QStringLiteral("H:") + d.package;
+        case 18:
+        case 19: return QStringLiteral("H:") + d.dependedOn;
+        case 6: return IndexKey(d.dependedOn);
+        case 7: return QStringLiteral("E:") + d.dependedOn;
+        case 9: return QStringLiteral("D:") + d.dependedOn;
+        case 14: return QStringLiteral("G:") + d.dependedOn;
+        case 17: return QStringLiteral("L:") + d.dependedOn;
+        default: return QString();
+        }
+    }
+
+    const Schema& m_schema;
+    DependencyGraph m_graph;
+    QSet<QString> m_userCollations;
+    QHash<QString, QString> m_checkKeys;    // check trigger -> constraint key
+    QHash<QString, QString> m_keyOfIndex;   // index of a constraint -> constraint key
+    QHash<QString, QString> m_computedKeys; // field source of a computed column -> column key
+};
+
+} // namespace
+
+DependencyGraph SchemaGraph(const Schema& schema)
+{
+    return GraphBuilder(schema).build();
+}
+
+QSet<QString> DependentsOf(const DependencyGraph& graph, const QSet<QString>& roots)
+{
+    const QHash<QString, QStringList> dependents = graph.reverseEdges();
+    QSet<QString> found;
+    QStringList work(roots.begin(), roots.end());
+    while (!work.isEmpty()) {
+        const QString key = work.takeLast();
+        for (const QString& d : dependents.value(key))
+            if (!found.contains(d) && !roots.contains(d)) {
+                found.insert(d);
+                work << d;
+            }
+    }
+    return found;
+}
+
+} // namespace ddl
