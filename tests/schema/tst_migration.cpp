@@ -8,6 +8,7 @@
 #include "EveryObject.h"
 #include "TestSupport.h"
 #include "platform/fb/FbError.h"
+#include "platform/fb/FbNumeric.h"
 #include "platform/fb/FbStatement.h"
 #include "platform/fb/FbTransaction.h"
 #include "platform/fb/SqlNames.h"
@@ -23,6 +24,13 @@
 #include <vector>
 
 using namespace testsupport;
+
+// QVERIFY2 cuts its message at 1,024 bytes; scripts and catalogue differences need more.
+#define FAIL_UNLESS(condition, message)                                                                                \
+    do {                                                                                                              \
+        if (!(condition))                                                                                             \
+            QFAIL(message);                                                                                           \
+    } while (false)
 
 namespace {
 
@@ -68,8 +76,8 @@ CREATE INDEX IX_GONE_NOTE ON GONE (NOTE);
 )sql",
          R"sql(
 CREATE TABLE KEEP_T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20));
-CREATE TABLE FRESH (ID INTEGER NOT NULL PRIMARY KEY, DAY DATE DEFAULT CURRENT_DATE, KEEP_ID INTEGER REFERENCES KEEP_T);
-CREATE INDEX IX_FRESH_DAY ON FRESH (DAY);
+CREATE TABLE FRESH (ID INTEGER NOT NULL PRIMARY KEY, DUE DATE DEFAULT CURRENT_DATE, KEEP_ID INTEGER REFERENCES KEEP_T);
+CREATE INDEX IX_FRESH_DUE ON FRESH (DUE);
 )sql",
          R"sql(
 INSERT INTO KEEP_T VALUES (1, 'one');
@@ -207,7 +215,7 @@ CREATE TABLE K (CODE VARCHAR(40) NOT NULL, N BIGINT NOT NULL, NAME VARCHAR(20), 
 CREATE INDEX IX_K_N ON K (N);
 CREATE TABLE R (ID INTEGER NOT NULL PRIMARY KEY, K_CODE VARCHAR(40), K_N BIGINT,
   CONSTRAINT FK_R_K FOREIGN KEY (K_CODE, K_N) REFERENCES K (CODE, N) ON UPDATE CASCADE);
-CREATE TABLE S (ID INTEGER NOT NULL PRIMARY KEY, K_CODE VARCHAR(10), K_N INTEGER, FOREIGN KEY (K_CODE, K_N) REFERENCES K);
+CREATE TABLE S (ID INTEGER NOT NULL PRIMARY KEY, K_CODE VARCHAR(40), K_N BIGINT, FOREIGN KEY (K_CODE, K_N) REFERENCES K);
 CREATE VIEW V_K AS SELECT CODE, N FROM K;
 )sql",
          R"sql(
@@ -218,7 +226,7 @@ INSERT INTO R VALUES (2, 'B', 2147483647);
 INSERT INTO S VALUES (1, 'A', 1);
 )sql",
          {},
-         {"COLUMN K.CODE", "COLUMN K.N", "COLUMN R.K_CODE", "COLUMN R.K_N"}},
+         {"COLUMN K.CODE", "COLUMN K.N", "COLUMN R.K_CODE", "COLUMN R.K_N", "COLUMN S.K_CODE", "COLUMN S.K_N"}},
 
         {"narrowed VARCHAR, indexed and read by a view",
          R"sql(
@@ -1457,15 +1465,6 @@ QString RunScript(const QString& database, const QString& file, const QString& s
            + ScriptExcerpt(script, run.errors);
 }
 
-ddl::Schema Load(const QString& path)
-{
-    auto c = EmbeddedConnection(path);
-    c->connect();
-    ddl::Schema s = ddl::LoadSchema(c.get());
-    c->disconnect();
-    return s;
-}
-
 QString StatementsText(const QList<ddl::ScriptStatement>& statements)
 {
     QStringList texts;
@@ -1546,91 +1545,115 @@ Columns WithoutHazards(Columns columns, const QList<ddl::Hazard>& hazards)
     return columns;
 }
 
-// The rows of the given columns as text, each value cast to VARCHAR (so a changed
-// type compares by its text) without trailing blanks (CHAR pads), sorted in this
-// process (a changed collation changes the database's order).
-QStringList ReadRows(const QString& path, const Columns& columns)
+QString ValueText(const QVariant& v)
 {
-    auto c = EmbeddedConnection(path);
-    c->connect();
-    QStringList lines;
+    if (!v.isValid() || v.isNull())
+        return QStringLiteral("<null>");
+    if (v.userType() == qMetaTypeId<fb::Numeric>())
+        return v.value<fb::Numeric>().toString();
+    return v.toString();
+}
+
+// One attachment to a database (the embedded engine), for everything read from it
+// at one moment; it must be gone before isql opens the file.
+class Attached {
+public:
+    explicit Attached(const QString& path) : m_connection(EmbeddedConnection(path)) { m_connection->connect(); }
+    ~Attached() { m_connection->disconnect(); }
+    Attached(const Attached&) = delete;
+    Attached& operator=(const Attached&) = delete;
+
+    // The catalogue snapshot as the pairs compare it. Firebird clears RDB$UPDATE_FLAG
+    // of every column of a table when a trigger on the table is dropped, and creating
+    // the trigger again does not set it back: a migration that re-creates a trigger
+    // leaves the flag behind. It only tells the updatable columns of a view apart,
+    // and the views' texts are compared anyway, so it is left out.
+    QStringList snapshot()
     {
-        fb::Transaction tr(c.get());
+        static const QRegularExpression updateFlag(QStringLiteral("\\|RDB\\$UPDATE_FLAG=[^|]*"));
+        QStringList lines = CatalogueSnapshot(*m_connection);
+        for (QString& line : lines)
+            if (line.startsWith(QLatin1String("RDB$RELATION_FIELDS:")))
+                line.remove(updateFlag);
+        return lines;
+    }
+
+    ddl::Schema schema()
+    {
+        fb::Transaction tr(m_connection.get());
         tr.start();
+        ddl::Schema s = ddl::LoadSchema(m_connection.get(), {}, &tr);
+        tr.rollback();
+        return s;
+    }
+
+    // The rows of the given columns as text, each value cast to VARCHAR (so a changed
+    // type compares by its text) without trailing blanks (CHAR pads), sorted in this
+    // process (a changed collation changes the database's order).
+    QStringList rows(const Columns& columns)
+    {
+        QStringList lines;
         for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
             QStringList selected;
             for (const QString& column : *it)
                 selected << QStringLiteral("CAST(%1 AS VARCHAR(200))").arg(fb::QuoteName(column));
-            fb::Statement st(c.get(), &tr);
-            st.prepare(QStringLiteral("SELECT %1 FROM %2").arg(selected.join(QStringLiteral(", ")), fb::QuoteName(it.key())), false);
-            st.execute();
-            while (st.fetch()) {
-                QStringList values;
-                for (int i = 0; i < st.columnCount(); ++i) {
-                    QString v = st.isNull(i) ? QStringLiteral("<null>") : st.value(i).toString();
+            for (const QStringList& values :
+                 query(QStringLiteral("SELECT %1 FROM %2").arg(selected.join(QStringLiteral(", ")), fb::QuoteName(it.key())))) {
+                QStringList trimmed;
+                for (QString v : values) {
                     while (v.endsWith(QLatin1Char(' ')))
                         v.chop(1);
-                    values << v;
+                    trimmed << v;
                 }
-                lines << QStringLiteral("%1 (%2): %3").arg(it.key(), it->join(QStringLiteral(", ")), values.join(QStringLiteral(" | ")));
+                lines << QStringLiteral("%1 (%2): %3").arg(it.key(), it->join(QStringLiteral(", ")), trimmed.join(QStringLiteral(" | ")));
             }
-            st.closeCursor();
         }
-        tr.rollback();
+        lines.sort();
+        return lines;
     }
-    c->disconnect();
-    lines.sort();
-    return lines;
-}
 
-// One row of a query, its values joined by ", ".
-QString QueryRow(const QString& path, const QString& sql)
-{
-    auto c = EmbeddedConnection(path);
-    c->connect();
-    QString text;
+    // The first row of a query, its values joined by ", "; Firebird's message when it fails.
+    QString firstRow(const QString& sql)
     {
-        fb::Transaction tr(c.get());
+        try {
+            const QList<QStringList> result = query(sql);
+            return result.isEmpty() ? QStringLiteral("<no row>") : result.first().join(QStringLiteral(", "));
+        } catch (const fb::Error& e) {
+            return e.text();
+        }
+    }
+
+    QStringList madeUpConstraintNames()
+    {
+        QStringList names;
+        for (const QStringList& row : query(QStringLiteral("SELECT TRIM(RDB$CONSTRAINT_NAME) FROM RDB$RELATION_CONSTRAINTS "
+                                                           "WHERE RDB$CONSTRAINT_NAME STARTING WITH 'INTEG_'")))
+            names << row.first();
+        return names;
+    }
+
+private:
+    QList<QStringList> query(const QString& sql)
+    {
+        fb::Transaction tr(m_connection.get());
         tr.start();
-        fb::Statement st(c.get(), &tr);
+        QList<QStringList> rows;
+        fb::Statement st(m_connection.get(), &tr);
         st.prepare(sql, false);
         st.execute();
-        if (st.fetch()) {
+        while (st.fetch()) {
             QStringList values;
             for (int i = 0; i < st.columnCount(); ++i)
-                values << (st.isNull(i) ? QStringLiteral("<null>") : st.value(i).toString());
-            text = values.join(QStringLiteral(", "));
-        } else {
-            text = QStringLiteral("<no row>");
+                values << (st.isNull(i) ? QStringLiteral("<null>") : ValueText(st.value(i)));
+            rows << values;
         }
         st.closeCursor();
         tr.rollback();
+        return rows;
     }
-    c->disconnect();
-    return text;
-}
 
-QStringList MadeUpConstraintNames(const QString& path)
-{
-    auto c = EmbeddedConnection(path);
-    c->connect();
-    QStringList names;
-    {
-        fb::Transaction tr(c.get());
-        tr.start();
-        fb::Statement st(c.get(), &tr);
-        st.prepare(QStringLiteral("SELECT TRIM(RDB$CONSTRAINT_NAME) FROM RDB$RELATION_CONSTRAINTS "
-                                  "WHERE RDB$CONSTRAINT_NAME STARTING WITH 'INTEG_'"),
-                   false);
-        st.execute();
-        while (st.fetch())
-            names << st.value(0).toString();
-        st.closeCursor();
-        tr.rollback();
-    }
-    c->disconnect();
-    return names;
-}
+    std::unique_ptr<fb::Connection> m_connection;
+};
 
 QString RowDifference(const QStringList& before, const QStringList& after)
 {
@@ -1693,36 +1716,47 @@ void TestMigration::pairs()
         CreateDatabase(copyDb);
         CreateDatabase(newDb);
         QString error = RunScript(oldDb, dir.filePath(QStringLiteral("old.sql")), oldScript);
-        QVERIFY2(error.isEmpty(), qPrintable(QStringLiteral("OLD does not build: ") + error));
+        FAIL_UNLESS(error.isEmpty(), qPrintable(QStringLiteral("OLD does not build: ") + error));
         error = RunScript(copyDb, dir.filePath(QStringLiteral("copy.sql")), NameShift() + oldScript);
-        QVERIFY2(error.isEmpty(), qPrintable(QStringLiteral("the copy of OLD does not build: ") + error));
-        error = RunScript(newDb, dir.filePath(QStringLiteral("new.sql")),
-                          QLatin1String(pair.newDdl) + QStringLiteral("\nCOMMIT;\n"));
-        QVERIFY2(error.isEmpty(), qPrintable(QStringLiteral("NEW does not build: ") + error));
+        FAIL_UNLESS(error.isEmpty(), qPrintable(QStringLiteral("the copy of OLD does not build: ") + error));
+        error = RunScript(newDb, dir.filePath(QStringLiteral("new.sql")), QLatin1String(pair.newDdl) + QStringLiteral("\nCOMMIT;\n"));
+        FAIL_UNLESS(error.isEmpty(), qPrintable(QStringLiteral("NEW does not build: ") + error));
 
-        const QStringList oldSnapshot = CatalogueSnapshot(oldDb);
-        const QStringList newSnapshot = CatalogueSnapshot(newDb);
-        QVERIFY2(CatalogueSnapshot(copyDb) == oldSnapshot,
-                 qPrintable(QStringLiteral("the copy differs from OLD:\n")
-                            + DescribeSnapshotDifference(oldSnapshot, CatalogueSnapshot(copyDb))));
-        QVERIFY2(oldSnapshot != newSnapshot, "OLD and NEW read alike: the pair shows nothing");
-        const QStringList oldNames = MadeUpConstraintNames(oldDb);
-        for (const QString& name : MadeUpConstraintNames(copyDb))
-            QVERIFY2(!oldNames.contains(name), qPrintable(name + QStringLiteral(" is in OLD and in its copy")));
-
-        const ddl::Schema older = Load(oldDb);
-        const ddl::Schema newer = Load(newDb);
-        const Columns kept = KeptColumns(older, newer);
-        const QStringList oldRows = ReadRows(oldDb, kept);
-        QCOMPARE(ReadRows(copyDb, kept), oldRows);
+        QStringList newSnapshot;
+        ddl::Schema newer;
+        {
+            Attached db(newDb);
+            newSnapshot = db.snapshot();
+            newer = db.schema();
+        }
+        QStringList oldSnapshot, oldNames, oldRows;
+        ddl::Schema older;
+        Columns kept;
+        {
+            Attached db(oldDb);
+            oldSnapshot = db.snapshot();
+            older = db.schema();
+            oldNames = db.madeUpConstraintNames();
+            kept = KeptColumns(older, newer);
+            oldRows = db.rows(kept);
+        }
+        FAIL_UNLESS(oldSnapshot != newSnapshot, "OLD and NEW read alike: the pair shows nothing");
+        {
+            Attached db(copyDb);
+            const QStringList copySnapshot = db.snapshot();
+            FAIL_UNLESS(copySnapshot == oldSnapshot, qPrintable(QStringLiteral("the copy differs from OLD:\n")
+                                                                + DescribeSnapshotDifference(oldSnapshot, copySnapshot)));
+            for (const QString& name : db.madeUpConstraintNames())
+                FAIL_UNLESS(!oldNames.contains(name), qPrintable(name + QStringLiteral(" is in OLD and in its copy")));
+            QCOMPARE(db.rows(kept), oldRows);
+        }
 
         const ddl::MigrationPlan plan = ddl::PlanMigration(older, newer);
         const QString script = plan.script().join(QLatin1Char('\n')) + QLatin1Char('\n');
         const QString undoScript = plan.undoScript().join(QLatin1Char('\n')) + QLatin1Char('\n');
-        WriteText(dir.filePath(QStringLiteral("undo.sql")), undoScript);
-        QVERIFY2(!plan.empty(), "the plan is empty, but OLD and NEW differ");
+        FAIL_UNLESS(!plan.empty(), "the plan is empty, but OLD and NEW differ");
 
-        // Everything found wrong after the script ran, so that one run tells all.
+        // Everything found wrong once the script ran, so that one run tells all.
         QStringList problems;
         const QString hazards = CheckHazards("migration", plan.hazards, pair.hazards);
         if (!hazards.isEmpty())
@@ -1732,51 +1766,58 @@ void TestMigration::pairs()
             problems << undoHazards;
 
         error = RunScript(copyDb, dir.filePath(QStringLiteral("migration.sql")), script);
-        QVERIFY2(error.isEmpty(), qPrintable(problems.join(QLatin1Char('\n')) + QStringLiteral("\nthe migration script fails: ") + error));
+        FAIL_UNLESS(error.isEmpty(),
+                    qPrintable(problems.join(QLatin1Char('\n')) + QStringLiteral("\nthe migration script fails: ") + error));
 
-        const QStringList migratedSnapshot = CatalogueSnapshot(copyDb);
-        if (migratedSnapshot != newSnapshot)
-            problems << QStringLiteral("the migrated copy's catalogue differs from NEW's (first: OLD's copy after the script, second: NEW):\n")
-                            + DescribeSnapshotDifference(migratedSnapshot, newSnapshot) + QStringLiteral("  the script:\n")
-                            + Indented(script);
-        const ddl::MigrationPlan again = ddl::PlanMigration(Load(copyDb), newer);
-        if (!again.empty())
-            problems << QStringLiteral("comparing the migrated copy with NEW still finds:\n") + Indented(StatementsText(again.statements));
-        const QStringList migratedRows = ReadRows(copyDb, kept);
-        if (migratedRows != oldRows)
-            problems << QStringLiteral("rows of kept columns changed by the migration:\n") + RowDifference(oldRows, migratedRows);
-        for (const QString& check : pair.checks) {
-            const QString query = check.section(QStringLiteral(" => "), 0, 0);
-            const QString expected = check.section(QStringLiteral(" => "), 1);
-            QString got;
-            try {
-                got = QueryRow(copyDb, query);
-            } catch (const fb::Error& e) {
-                got = e.text();
+        {
+            Attached db(copyDb);
+            const QStringList migratedSnapshot = db.snapshot();
+            if (migratedSnapshot != newSnapshot)
+                problems << QStringLiteral("the migrated copy's catalogue differs from NEW's (first: the copy after the script, "
+                                           "second: NEW):\n")
+                                + DescribeSnapshotDifference(migratedSnapshot, newSnapshot) + QStringLiteral("  the script:\n")
+                                + Indented(script);
+            const ddl::MigrationPlan again = ddl::PlanMigration(db.schema(), newer);
+            if (!again.empty())
+                problems << QStringLiteral("comparing the migrated copy with NEW still finds:\n")
+                                + Indented(StatementsText(again.statements));
+            const QStringList migratedRows = db.rows(kept);
+            if (migratedRows != oldRows)
+                problems << QStringLiteral("rows of kept columns changed by the migration:\n") + RowDifference(oldRows, migratedRows);
+            for (const QString& check : pair.checks) {
+                const QString query = check.section(QStringLiteral(" => "), 0, 0);
+                const QString expected = check.section(QStringLiteral(" => "), 1);
+                const QString got = db.firstRow(query);
+                if (got != expected)
+                    problems << QStringLiteral("after the migration %1 gives %2, expected %3").arg(query, got, expected);
             }
-            if (got != expected)
-                problems << QStringLiteral("after the migration %1 gives %2, expected %3").arg(query, got, expected);
         }
 
         error = RunScript(copyDb, dir.filePath(QStringLiteral("undo.sql")), undoScript);
         if (!error.isEmpty()) {
             problems << QStringLiteral("the undo script fails: ") + error;
         } else {
-            const QStringList undoneSnapshot = CatalogueSnapshot(copyDb);
+            const Columns restored = WithoutHazards(kept, plan.hazards);
+            QStringList expectedRows;
+            {
+                Attached db(oldDb);
+                expectedRows = db.rows(restored);
+            }
+            Attached db(copyDb);
+            const QStringList undoneSnapshot = db.snapshot();
             if (undoneSnapshot != oldSnapshot)
                 problems << QStringLiteral("after the undo the catalogue differs from OLD's (first: after the undo, second: OLD):\n")
                                 + DescribeSnapshotDifference(undoneSnapshot, oldSnapshot) + QStringLiteral("  the undo script:\n")
                                 + Indented(undoScript);
-            const ddl::MigrationPlan back = ddl::PlanMigration(Load(copyDb), older);
+            const ddl::MigrationPlan back = ddl::PlanMigration(db.schema(), older);
             if (!back.empty())
                 problems << QStringLiteral("comparing the undone copy with OLD still finds:\n") + Indented(StatementsText(back.statements));
-            const Columns restored = WithoutHazards(kept, plan.hazards);
-            const QStringList expectedRows = ReadRows(oldDb, restored);
-            const QStringList undoneRows = ReadRows(copyDb, restored);
+            const QStringList undoneRows = db.rows(restored);
             if (undoneRows != expectedRows)
-                problems << QStringLiteral("rows of kept columns differ from OLD's after the undo:\n") + RowDifference(expectedRows, undoneRows);
+                problems << QStringLiteral("rows of kept columns differ from OLD's after the undo:\n")
+                                + RowDifference(expectedRows, undoneRows);
         }
-        QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("\n") + problems.join(QStringLiteral("\n"))));
+        FAIL_UNLESS(problems.isEmpty(), qPrintable(QStringLiteral("\n") + problems.join(QStringLiteral("\n"))));
     } catch (const fb::Error& e) {
         QFAIL(qPrintable(QStringLiteral("Firebird: ") + e.text() + QStringLiteral("\n") + e.sqlText()));
     }
@@ -1795,22 +1836,33 @@ void TestMigration::sameSchemaGivesNothing()
         CreateDatabase(a);
         CreateDatabase(b);
         QString error = RunScript(a, dir.filePath(QStringLiteral("a.sql")), script);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
+        FAIL_UNLESS(error.isEmpty(), qPrintable(error));
         error = RunScript(b, dir.filePath(QStringLiteral("b.sql")), NameShift() + script);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-        const ddl::Schema first = Load(a);
-        const ddl::Schema second = Load(b);
+        FAIL_UNLESS(error.isEmpty(), qPrintable(error));
+        const ddl::Schema first = Attached(a).schema();
+        const ddl::Schema second = Attached(b).schema();
         QVERIFY(first.tables.size() > 3);
         for (const auto& [older, newer] : {std::pair{&first, &second}, std::pair{&second, &first}, std::pair{&first, &first}}) {
             const ddl::MigrationPlan plan = ddl::PlanMigration(*older, *newer);
-            QVERIFY2(plan.empty(), qPrintable(StatementsText(plan.statements)));
-            QVERIFY2(plan.undoStatements.isEmpty(), qPrintable(StatementsText(plan.undoStatements)));
-            QVERIFY2(plan.hazards.isEmpty() && plan.undoHazards.isEmpty(), qPrintable(HazardList(plan.hazards + plan.undoHazards)));
+            FAIL_UNLESS(plan.empty(), qPrintable(StatementsText(plan.statements)));
+            FAIL_UNLESS(plan.undoStatements.isEmpty(), qPrintable(StatementsText(plan.undoStatements)));
+            FAIL_UNLESS(plan.hazards.isEmpty() && plan.undoHazards.isEmpty(), qPrintable(HazardList(plan.hazards + plan.undoHazards)));
         }
     } catch (const fb::Error& e) {
         QFAIL(qPrintable(QStringLiteral("Firebird: ") + e.text() + QStringLiteral("\n") + e.sqlText()));
     }
 }
 
-QTEST_GUILESS_MAIN(TestMigration)
+// The pairs are one data-driven function, which takes longer than QTest's five
+// minutes on a busy machine: its own limit unless the environment sets one.
+int main(int argc, char* argv[])
+{
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "1800000");
+    QCoreApplication app(argc, argv);
+    TestMigration test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_migration.moc"
