@@ -367,6 +367,11 @@ bool TFrmNewRelation::eventFilter(QObject* watched, QEvent* event)
         QObject* child = static_cast<QChildEvent*>(event)->child();
         if (auto* combo = qobject_cast<QComboBox*>(child)) {
             combo->setObjectName(QStringLiteral("TableFieldTypes"));
+            // The grid opens the editor as the cell is entered; its list shows then too.
+            QTimer::singleShot(0, combo, [combo] {
+                if (combo->isVisible() && combo->hasFocus())
+                    combo->showPopup();
+            });
         } else if (auto* edit = qobject_cast<QLineEdit*>(child)) {
             widgets::KeyFilter::install(edit, widgets::CharSet::Name);
         }
