@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+class QAction;
 class QWidget;
 
 // Window modes: what the next click or line in the diagram does.
@@ -33,6 +34,9 @@ public:
     virtual void RemoveOrphanEdges() = 0;
     // The diagram box the overview window shows while this window is bound to it.
     virtual QWidget* OverviewTarget() = 0;
+    // The window's own commands with their keys, for the main window's Diagram menu
+    // while this window is the active one.
+    virtual QList<QAction*> WindowActions() { return {}; }
 
     QString SubmodelName();
 };
