@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSet>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cmath>
@@ -243,7 +244,10 @@ TFrmDiagram::TFrmDiagram(QWidget* parent) : QWidget(parent)
     // window's Diagram menu show them.
     const auto keyed = [this](QAction* a, const QList<QKeySequence>& keys) {
         a->setShortcuts(keys);
+        // The context is each widget the action is on: the window itself is one of them,
+        // so the key works wherever the focus is inside it, not only in the tool bar.
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
         QString tip = a->text();
         tip.remove(QStringLiteral("..."));
         a->setToolTip(QStringLiteral("%1 (%2)").arg(tip, keys.first().toString(QKeySequence::NativeText)));
@@ -286,7 +290,6 @@ TFrmDiagram::TFrmDiagram(QWidget* parent) : QWidget(parent)
     DeleteFromSubmodelAct->setObjectName(QStringLiteral("DeleteFromSubmodelAct"));
     keyed(DeleteFromSubmodelAct, {QKeySequence(QKeySequence::Delete)});
     connect(DeleteFromSubmodelAct, &QAction::triggered, this, &TFrmDiagram::DeleteSelectedFromSubmodel);
-    addAction(DeleteFromSubmodelAct);
     outer->addWidget(DiagramBar);
     outer->addWidget(ScrollBox1);
     auto* inner = new QVBoxLayout(ScrollBox1);
@@ -473,6 +476,20 @@ void TFrmDiagram::UseEditActor() { DiagramBox->setActor(DCEditActor); }
 void TFrmDiagram::UseUserActor() { DiagramBox->setActor(DCUserActor); }
 void TFrmDiagram::RepaintDiagram() { DiagramBox->Redraw(); }
 QWidget* TFrmDiagram::OverviewTarget() { return DiagramBox; }
+
+QSize TFrmDiagram::DrawingSize() const
+{
+    if (DiagramBox->Vertices().isEmpty())
+        return {};
+    // From the canvas's corner, where the view starts, to the drawing's far corner.
+    const QRectF drawing = DiagramBox->ExportRect();
+    const qreal scale = DiagramBox->Scale() / 100.0;
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int frame = 2 * DiagramBox->frameWidth();
+    return {int(std::ceil(qMax<qreal>(0, drawing.right()) * scale)) + scrollBar + frame,
+            int(std::ceil(qMax<qreal>(0, drawing.bottom()) * scale)) + scrollBar + frame
+                + DiagramBar->sizeHint().height()};
+}
 
 QList<QAction*> TFrmDiagram::WindowActions()
 {
@@ -1058,6 +1075,7 @@ bool TFrmDiagram::DrawTables(const QStringList& tables)
             return false;
         TTableVertex* vertex = NewTableVertex({});
         restoreFilter();
+        FitTableVertex(vertex);
         const QRectF bounds = vertex->BoundsRect();
         vertex->setBoundsRect(QRectF(QPointF(left, 0), bounds.size()));
         left += bounds.width() + 40;

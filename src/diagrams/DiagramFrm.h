@@ -119,6 +119,7 @@ public:
     void RemoveOrphanEdges() override;
     QWidget* OverviewTarget() override;
     QList<QAction*> WindowActions() override;
+    QSize DrawingSize() const override;
 
     // What the last UpdateGraphics (or Reconcile) changed, one line per change.
     QStringList LastUpdateChanges;

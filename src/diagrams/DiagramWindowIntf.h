@@ -7,6 +7,7 @@
 // that knows the open windows and the open model.
 
 #include <QList>
+#include <QSize>
 #include <QString>
 
 class QAction;
@@ -37,6 +38,9 @@ public:
     // The window's own commands with their keys, for the main window's Diagram menu
     // while this window is the active one.
     virtual QList<QAction*> WindowActions() { return {}; }
+    // The size at which the window shows its whole drawing at the drawing's scale;
+    // invalid when it has no preference.
+    virtual QSize DrawingSize() const { return {}; }
 
     QString SubmodelName();
 };

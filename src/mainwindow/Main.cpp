@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyle>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -771,9 +772,18 @@ void TfrmMain::OpenSubModelExecute()
         if (!factory)
             return;
         window = factory->CreateDiagramWindow(m_mdiArea);
+        const bool placed = m_windowPlaces.contains(name);
         QMdiSubWindow* sub = addDiagramWindow(window, name);
         window->Window()->show();
         window->LoadDiagram();
+        // Opened for the first time: large enough for its whole drawing where the area
+        // has the room, never smaller than a new window.
+        if (const QSize drawing = window->DrawingSize(); !placed && drawing.isValid()) {
+            const int border = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
+            const int title = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+            const QSize frame(2 * border, title + 2 * border);
+            sub->resize((drawing + frame).expandedTo(kDiagramWindowSize).boundedTo(m_mdiArea->viewport()->size()));
+        }
         sub->show();
         m_mdiArea->setActiveSubWindow(sub);
     }

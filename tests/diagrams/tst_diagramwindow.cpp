@@ -543,6 +543,15 @@ void TestDiagramWindow::demoOpensDrawnAndAsksBeforeDeleting()
     QCOMPARE(CountIn(demo.repositoryPath(), QStringLiteral("SELECT COUNT(*) FROM MODELLVERTICES WHERE "
                                                            "SUBMODELLNAME = 'Purchasing'")),
              5);
+    // The other one, with its category's reference to itself.
+    main.OpenSubModel->trigger();
+    auto* purchasing = dynamic_cast<TFrmDiagram*>(main.FindDiagramWindow(QStringLiteral("Purchasing")));
+    QVERIFY(purchasing);
+    QCOMPARE(purchasing->DiagramBox->Vertices().size(), 5);
+    QCOMPARE(purchasing->DiagramBox->Edges().size(), 5);
+    QCoreApplication::processEvents();
+    if (!shots.isEmpty())
+        QVERIFY(main.grab().save(QDir(shots).filePath(QStringLiteral("demo-purchasing.png"))));
     frmMain = nullptr;
 }
 
