@@ -58,9 +58,8 @@ void ChooseType(widgets::DBGrid* grid, int row, const QString& type)
     auto* combo = qobject_cast<QComboBox*>(QApplication::focusWidget());
     QVERIFY2(combo, "no type editor");
     QCOMPARE(combo->objectName(), QStringLiteral("TableFieldTypes"));
-    combo->setCurrentIndex(combo->findText(type));
-    QTest::keyClick(combo, Qt::Key_Return);
-    QCoreApplication::processEvents();
+    // Its list drops down as the cell is entered.
+    PickFromList(combo, type);
 }
 
 void ToggleCell(widgets::DBGrid* grid, int row, int column)
@@ -172,17 +171,20 @@ void TestNewRelation::controls()
             QVERIFY(d->RelIndx->isEnabled());
             QVERIFY(d->RelChk->isEnabled());
             QVERIFY(d->CheckRelationField->isEnabled());
-            // Entering the type cell drops its list down.
-            d->RelationFieldGrid->setFocus();
-            d->RelationFieldGrid->setCurrentIndex(model->index(0, 1));
-            QComboBox* types = nullptr;
-            QTRY_VERIFY((types = d->RelationFieldGrid->findChild<QComboBox*>(QStringLiteral("TableFieldTypes")))
-                        && types->view()->isVisible());
-            types->hidePopup();
             Click(d->DeleteRelationField);
             QVERIFY(!d->RelIndx->isEnabled());
             QVERIFY(!d->RelChk->isEnabled());
             QVERIFY(d->CheckRelationField->isEnabled());
+
+            // Entering the type cell drops its list down; the list goes with its editor.
+            Click(d->AddNewRelationField);
+            d->RelationFieldGrid->setFocus();
+            d->RelationFieldGrid->setCurrentIndex(model->index(0, 1));
+            QComboBox* typeList = nullptr;
+            QTRY_VERIFY((typeList = d->RelationFieldGrid->findChild<QComboBox*>(QStringLiteral("TableFieldTypes")))
+                        && typeList->view()->isVisible());
+            d->RelationFieldGrid->setCurrentIndex(model->index(0, 0));
+            QTRY_VERIFY(!typeList->view()->isVisible());
         }();
         Click(d->RelAbort);
         return true;
