@@ -1,10 +1,10 @@
 #include "FieldInfoFrm.h"
 
 #include "DMRelations.h"
+#include "InfoActions.h"
 #include "InfoFrmKit.h"
 #include "platform/data/FieldAccess.h"
 #include "platform/ui/Prompts.h"
-#include "tabledesign/SchemaActions.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -36,6 +36,8 @@ TFrmFieldsInfo::TFrmFieldsInfo(QWidget* parent) : QDialog(parent)
     Button1 = button(this, "Button1", QStringLiteral("Add Field"));
     Button2 = button(this, "Button2", QStringLiteral("Delete Field"));
     // Adding a column needs the field dialog of the table design.
+    Button1->setEnabled(bool(InfoActions().AddColumn));
+    Button2->setEnabled(bool(InfoActions().DropColumn));
     connect(Button1, &QPushButton::clicked, this, &TFrmFieldsInfo::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TFrmFieldsInfo::Button2Click);
 
@@ -72,15 +74,15 @@ TFrmFieldsInfo::TFrmFieldsInfo(QWidget* parent) : QDialog(parent)
 void TFrmFieldsInfo::Button1Click()
 {
     const QString table = data::Str(RelationsDM->Relations, "RDB$RELATION_NAME");
-    if (!table.isEmpty())
-        AddColumnAction(table);
+    if (!table.isEmpty() && InfoActions().AddColumn)
+        InfoActions().AddColumn(table);
 }
 
 void TFrmFieldsInfo::Button2Click()
 {
-    if (RelationsDM->RelationFields->IsEmpty())
+    if (RelationsDM->RelationFields->IsEmpty() || !InfoActions().DropColumn)
         return;
-    DropColumnAction();
+    InfoActions().DropColumn();
 }
 
 void ShowFieldsInfo()

@@ -1,10 +1,10 @@
 #include "IndexInfoFrm.h"
 
 #include "DMRelations.h"
+#include "InfoActions.h"
 #include "InfoFrmKit.h"
 #include "platform/data/FieldAccess.h"
 #include "platform/ui/Prompts.h"
-#include "tabledesign/SchemaActions.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -43,6 +43,8 @@ TFrmIndexInfo::TFrmIndexInfo(QWidget* parent) : QDialog(parent, Qt::Tool)
     Button1 = button(this, "Button1", QStringLiteral("Add Index"));
     Button2 = button(this, "Button2", QStringLiteral("Delete Index"));
     // Adding indexes needs the index dialog of the table design.
+    Button1->setEnabled(bool(InfoActions().AddIndexes));
+    Button2->setEnabled(bool(InfoActions().DropIndex));
     connect(Button1, &QPushButton::clicked, this, &TFrmIndexInfo::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TFrmIndexInfo::Button2Click);
 
@@ -82,17 +84,17 @@ void TFrmIndexInfo::showFlags()
 
 void TFrmIndexInfo::Button1Click()
 {
-    if (RelationsDM->Relations->IsEmpty())
+    if (RelationsDM->Relations->IsEmpty() || !InfoActions().AddIndexes)
         return;
-    AddIndexesAction();
+    InfoActions().AddIndexes();
     showFlags();
 }
 
 void TFrmIndexInfo::Button2Click()
 {
-    if (RelationsDM->RelationIndexes->IsEmpty())
+    if (RelationsDM->RelationIndexes->IsEmpty() || !InfoActions().DropIndex)
         return;
-    DropIndexAction();
+    InfoActions().DropIndex();
     showFlags();
 }
 

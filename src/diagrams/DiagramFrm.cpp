@@ -5,10 +5,6 @@
 #include "StoredDiagram.h"
 #include "TableShapes.h"
 #include "catalogue/DMRelations.h"
-#include "catalogue/FieldInfoFrm.h"
-#include "catalogue/IndexInfoFrm.h"
-#include "catalogue/InfoFrKeyFrm.h"
-#include "catalogue/InfoPKeyFrm.h"
 #include "platform/data/FieldAccess.h"
 #include "platform/diagram/DiagramActors.h"
 #include "platform/diagram/DiagramBox.h"
@@ -17,7 +13,6 @@
 #include "platform/fb/FbTransaction.h"
 #include "platform/ui/Prompts.h"
 #include "repository/DMIbMaster.h"
-#include "tabledesign/DatabaseDeletions.h"
 
 #include <QCloseEvent>
 #include <QDropEvent>
@@ -40,17 +35,7 @@ using dc::TDCEdge;
 using dc::TDCObject;
 using dc::TDCVertex;
 
-TDiagramObjectRef SelectedObject;
-QString PendingEdgeName;
-QString PendingSourceTable;
-QString PendingTargetTable;
-bool Reconciling = false;
-
-DiagramSchemaActions& DiagramActions()
-{
-    static DiagramSchemaActions actions;
-    return actions;
-}
+TDiagramObjectRef TFrmDiagram::SelectedObject;
 
 TDCObject* TDiagramObjectRef::get() const
 {
@@ -608,72 +593,74 @@ void TFrmDiagram::DCUserActorMouseUp(Qt::MouseButton, const QPointF& point, TDCO
 TDCEdge* TFrmDiagram::DCAddEdgeActorCreateEdge(TDCVertex* source, const QPointF& endPoint, const QPointF& startPoint,
                                                TDCVertex* target)
 {
-    Reconciling = false;
     TDCEdge* edge = nullptr;
-    if (FMode == AddReferenceMode) {
-        QString targetTable;
-        QString sourceTable;
-        PendingTargetTable.clear();
-        PendingSourceTable.clear();
-        if (FindVertexRecord(name(), target->Id(), targetTable)) {
-            PendingTargetTable = targetTable;
-            if (FindVertexRecord(name(), source->Id(), sourceTable))
-                PendingSourceTable = sourceTable;
-        }
-        if (!PendingSourceTable.isEmpty() && !PendingTargetTable.isEmpty())
-            edge = NewReferenceEdge(source, target, startPoint, endPoint);
-    }
+    ReferenceKey key;
+    // The line carries its two tables to the add below; the key's name comes there.
+    if (FMode == AddReferenceMode && FindVertexRecord(name(), target->Id(), key.target)
+        && FindVertexRecord(name(), source->Id(), key.source) && !key.source.isEmpty() && !key.target.isEmpty())
+        edge = NewReferenceEdge(source, target, startPoint, endPoint, key);
     DiagramBox->setActor(DCEditActor);
     return edge;
 }
 
+namespace {
+// The key of a reference line on its way in; nullptr for anything else.
+ReferenceKey* incomingKey(TDCObject* object)
+{
+    auto* edge = isReference(object) ? static_cast<TReferenceEdge*>(object) : nullptr;
+    return edge && !edge->Key.source.isEmpty() && !edge->Key.target.isEmpty() ? &edge->Key : nullptr;
+}
+} // namespace
+
 void TFrmDiagram::DiagramBoxAddObject(TDCObject* object, bool& accept)
 {
-    if (isReference(object) && !PendingSourceTable.isEmpty() && !PendingTargetTable.isEmpty()) {
-        if (Reconciling) {
-            accept = true;
-            return;
-        }
-        accept = false;
-        PendingEdgeName.clear();
-        if (!DiagramActions().AddForeignKey || !catalogueOn(PendingSourceTable))
-            return;
-        try {
-            PendingEdgeName = DiagramActions().AddForeignKey(PendingTargetTable);
-        } catch (...) {
-            restoreFilter();
-            throw;
-        }
-        restoreFilter();
-        if (PendingEdgeName.isEmpty())
-            return; // cancelled, or nothing was created
-        // Kept only when the key is really there, between these two tables.
-        if (!foreignKeyExists(PendingEdgeName, PendingSourceTable, PendingTargetTable)) {
-            ui::ShowMessage(QStringLiteral("The foreign key %1 from %2 to %3 is not in the database; no reference is drawn.")
-                                .arg(PendingEdgeName, PendingSourceTable, PendingTargetTable));
-            return;
-        }
+    ReferenceKey* key = incomingKey(object);
+    if (!key) {
+        accept = isTableVertex(object);
+        return;
+    }
+    if (key->existing) {
         accept = true;
         return;
     }
-    accept = isTableVertex(object);
+    accept = false;
+    key->name.clear();
+    if (!DiagramActions().AddForeignKey || !catalogueOn(key->source))
+        return;
+    try {
+        key->name = DiagramActions().AddForeignKey(key->target);
+    } catch (...) {
+        restoreFilter();
+        throw;
+    }
+    restoreFilter();
+    if (key->name.isEmpty())
+        return; // cancelled, or nothing was created
+    // Kept only when the key is really there, between these two tables.
+    if (!foreignKeyExists(key->name, key->source, key->target)) {
+        ui::ShowMessage(QStringLiteral("The foreign key %1 from %2 to %3 is not in the database; no reference is drawn.")
+                            .arg(key->name, key->source, key->target));
+        return;
+    }
+    accept = true;
 }
 
 void TFrmDiagram::DiagramBoxAfterAddObject(TDCObject* object)
 {
-    if (!isReference(object) || PendingSourceTable.isEmpty() || PendingTargetTable.isEmpty())
+    const ReferenceKey* key = incomingKey(object);
+    if (!key)
         return;
-    if (Reconciling) {
+    if (key->existing) {
         // The update writes the rows of all the lines it drew at once, afterwards.
-        m_reconciledRows.append({PendingEdgeName, PendingSourceTable, PendingTargetTable, object->Id()});
+        m_reconciledRows.append({key->name, key->source, key->target, object->Id()});
         return;
     }
-    if (!AddEdgeRecord(name(), PendingEdgeName, PendingSourceTable, object->Id(), EdgeKindReference,
-                       PendingTargetTable)) {
+    if (!AddEdgeRecord(name(), key->name, key->source, object->Id(), EdgeKindReference, key->target)) {
         // A refused row takes its edge along; the key itself stays in the database.
+        const QString edgeName = key->name;
         DiagramBox->RemoveObject(object);
         ui::ShowMessage(QStringLiteral("The reference %1 could not be recorded in submodel %2 and is not drawn.")
-                            .arg(PendingEdgeName, name()));
+                            .arg(edgeName, name()));
         return;
     }
     // Around the boxes in its way, like the lines the update draws.
@@ -793,9 +780,7 @@ bool TFrmDiagram::Reconcile(QString& error)
     RemoveOrphanVertices();
 
     // Every key between two tables of the submodel without an edge row is drawn.
-    Reconciling = true;
     if (!LocateSubmodel(name())) {
-        Reconciling = false;
         error = QStringLiteral("Error, could not locate Submodel ") + name();
         return false;
     }
@@ -813,19 +798,15 @@ bool TFrmDiagram::Reconcile(QString& error)
         TDCVertex* target = vertexOf.value(k.target);
         if (!source || !target || drawn.contains(k.name + QLatin1Char('\n') + k.source))
             continue;
-        PendingEdgeName = k.name;
-        PendingSourceTable = k.source;
-        PendingTargetTable = k.target;
         const QPointF from = source->ConnectionPointTowards(target->ConnectionRect().center());
         const QPointF to = target->ConnectionPointTowards(source->ConnectionRect().center());
-        TReferenceEdge* edge = NewReferenceEdge(source, target, from, to);
+        TReferenceEdge* edge = NewReferenceEdge(source, target, from, to, {k.name, k.source, k.target, true});
         if (DiagramBox->AddObject(edge)) {
             added << edge->Id();
             drawn.insert(k.name + QLatin1Char('\n') + k.source);
             LastUpdateChanges << QStringLiteral("Drew reference %1 from %2 to %3").arg(k.name, k.source, k.target);
         }
     }
-    Reconciling = false;
     bool recorded = true;
     if (!AddEdgeRecords(name(), m_reconciledRows, error)) {
         // Without their rows the new lines would be orphans: they go again.
@@ -887,7 +868,14 @@ void TFrmDiagram::DCEditActorRightClick(TDCObject* object, const QPoint& screenP
     QMenu* menu = isTableVertex(object) ? VertexPopUp : isReference(object) ? ReferencePopUp : nullptr;
     if (!menu)
         return;
+    const DiagramWindowLinks& links = DiagramLinks();
+    Properties1->setEnabled(bool(links.ShowFields));
+    Indexes1->setEnabled(bool(links.ShowIndexes));
+    PrimaryKey1->setEnabled(bool(links.ShowPrimaryKey));
+    ForeignKeys1->setEnabled(bool(links.ShowForeignKeys));
+    DeletefromDatabase1->setEnabled(bool(links.DropTable));
     Properties2->setEnabled(bool(DiagramActions().AlterForeignKey));
+    DeletefromDatabase2->setEnabled(bool(links.DropForeignKey));
     if (ShowPopup)
         ShowPopup(menu, screenPoint);
     else
@@ -895,24 +883,29 @@ void TFrmDiagram::DCEditActorRightClick(TDCObject* object, const QPoint& screenP
 }
 
 
-#define WITH_SELECTED_TABLE(body)                                                                                     \
-    TDCObject* object = selected();                                                                                    \
-    QString table;                                                                                                     \
-    if (!isTableVertex(object) || !vertexTable(object, table) || !catalogueOn(table))                                \
-        return;                                                                                                        \
-    body;                                                                                                              \
+void TFrmDiagram::onSelectedTable(const std::function<void()>& window)
+{
+    TDCObject* object = selected();
+    QString table;
+    if (!window || !isTableVertex(object) || !vertexTable(object, table) || !catalogueOn(table))
+        return;
+    window();
     endPopupItem();
+}
 
 void TFrmDiagram::Properties1Click()
 {
-    WITH_SELECTED_TABLE(ShowFieldsInfo(); if (auto* v = dynamic_cast<TDCVertex*>(selected())) FillTableVertex(v))
+    onSelectedTable([this] {
+        DiagramLinks().ShowFields();
+        // The columns may have changed in the window.
+        if (auto* v = dynamic_cast<TDCVertex*>(selected()))
+            FillTableVertex(v);
+    });
 }
 
-void TFrmDiagram::Indexes1Click() { WITH_SELECTED_TABLE(ShowIndexInfo()) }
-void TFrmDiagram::PrimaryKey1Click() { WITH_SELECTED_TABLE(ShowPrimaryKeyInfo()) }
-void TFrmDiagram::ForeignKeys1Click() { WITH_SELECTED_TABLE(ShowForeignKeyInfo()) }
-
-#undef WITH_SELECTED_TABLE
+void TFrmDiagram::Indexes1Click() { onSelectedTable(DiagramLinks().ShowIndexes); }
+void TFrmDiagram::PrimaryKey1Click() { onSelectedTable(DiagramLinks().ShowPrimaryKey); }
+void TFrmDiagram::ForeignKeys1Click() { onSelectedTable(DiagramLinks().ShowForeignKeys); }
 
 void TFrmDiagram::Delete1Click()
 {
@@ -931,9 +924,9 @@ void TFrmDiagram::DeletefromDatabase1Click()
     TDCObject* object = selected();
     QString table;
     // The table comes from the box's own row, never from the navigator.
-    if (!isTableVertex(object) || !vertexTable(object, table))
+    if (!DiagramLinks().DropTable || !isTableVertex(object) || !vertexTable(object, table))
         return;
-    DeleteRelationFromDataBase(table);
+    DiagramLinks().DropTable(table);
     SelectedObject.clear();
     DiagramBox->Redraw();
 }
@@ -967,9 +960,9 @@ void TFrmDiagram::DeletefromSubmodel1Click()
 void TFrmDiagram::DeletefromDatabase2Click()
 {
     QString constraint, source, target;
-    if (!isReference(selected()) || !edgeKey(selected(), constraint, source, target))
+    if (!DiagramLinks().DropForeignKey || !isReference(selected()) || !edgeKey(selected(), constraint, source, target))
         return;
-    DeleteForeignKeyFromDataBase(source, constraint);
+    DiagramLinks().DropForeignKey(source, constraint);
     DiagramBox->Redraw();
 }
 

@@ -3,7 +3,7 @@
 #include "repository/ActionCodes.h"
 #include "repository/ChangeProtocol.h"
 #include "repository/DMIbMaster.h"
-#include "tabledesign/FrmExpandMemo.h"
+#include "repository/WindowCalls.h"
 #include "platform/ui/Prompts.h"
 #include "platform/widgets/DBGrid.h"
 
@@ -136,13 +136,13 @@ void TUndoFormular::FormCreate()
 void TUndoFormular::Button1Click()
 {
     if (!IbMasterDM->ModellChangen->IsEmpty())
-        ExpandMemoField(IbMasterDM->ModellChangenSrc, QStringLiteral("OLDSQL"));
+        Windows().ExpandMemo(IbMasterDM->ModellChangenSrc, QStringLiteral("OLDSQL"));
 }
 
 void TUndoFormular::Button2Click()
 {
     if (!IbMasterDM->ModellChangen->IsEmpty())
-        ExpandMemoField(IbMasterDM->ModellChangenSrc, QStringLiteral("UNDOSTATEMENT"));
+        Windows().ExpandMemo(IbMasterDM->ModellChangenSrc, QStringLiteral("UNDOSTATEMENT"));
 }
 
 void TUndoFormular::Button3Click() { IbMasterDM->GenerateUndoScript(); }

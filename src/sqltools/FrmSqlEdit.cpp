@@ -2,6 +2,7 @@
 
 #include "DBCodeEditor.h"
 #include "FrmSnippets.h"
+#include "platform/fb/ScriptSplitter.h"
 #include "platform/ui/Prompts.h"
 #include "repository/DMIbMaster.h"
 
@@ -499,22 +500,3 @@ void ShowScriptError(const QStringList& errorMessages, const QStringList& errorC
     editor->ErrorMsg->setPlainText(errorMessages.join(QLatin1Char('\n')));
 }
 
-void SplitLineBreaks(QStringList& lines)
-{
-    QStringList split;
-    for (const QString& entry : std::as_const(lines)) {
-        qsizetype start = 0;
-        for (qsizetype i = 0; i < entry.size(); ++i) {
-            if (entry[i] == QLatin1Char('\r') || entry[i] == QLatin1Char('\n')) {
-                split << entry.mid(start, i - start);
-                if (entry[i] == QLatin1Char('\r') && i + 1 < entry.size() && entry[i + 1] == QLatin1Char('\n'))
-                    ++i;
-                start = i + 1;
-            }
-        }
-        // A break at the very end adds no empty line; an empty entry is one empty line.
-        if (start < entry.size() || start == 0)
-            split << entry.mid(start);
-    }
-    lines = split;
-}

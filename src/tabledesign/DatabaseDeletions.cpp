@@ -130,15 +130,6 @@ void reportRowsFailure(const QString& what, const QString& rowsFailure)
 
 } // namespace
 
-void ReselectActiveSubmodel()
-{
-    IDiagramHost* host = DiagramHost();
-    IDiagramWindow* active = host ? host->ActiveDiagramWindow() : nullptr;
-    data::TSqlQuery* submodels = IbMasterDM->Submodell;
-    if (active && submodels->Active() && !SubmodelInserting)
-        submodels->Locate(QStringLiteral("SUBMODELLNAME"), active->SubmodelName());
-}
-
 void RemoveOrphansInAllDiagrams()
 {
     refreshDiagramQueries();

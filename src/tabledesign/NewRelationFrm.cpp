@@ -2,6 +2,7 @@
 
 #include "catalogue/DMMixed.h"
 #include "platform/data/FieldAccess.h"
+#include "platform/fb/ScriptSplitter.h"
 #include "platform/fb/SqlNames.h"
 #include "tabledesign/CheckConstTblFrm.h"
 #include "tabledesign/CheckPropertyFrm.h"
@@ -14,7 +15,7 @@
 #include "platform/widgets/KeyFilter.h"
 #include "repository/ActionCodes.h"
 #include "repository/DMIbMaster.h"
-#include "sqltools/FrmSqlEdit.h"
+#include "repository/WindowCalls.h"
 #include "tabledesign/SchemaActions.h"
 
 #include <QApplication>
@@ -407,7 +408,7 @@ int NewTableAction(QString& tableName)
             // The editor's Cancel keeps the script as generated; it is run either way.
             QStringList script = dialog.FScript;
             SplitLineBreaks(script);
-            ReviewScript(&script);
+            Windows().ReviewScript(&script);
             if (RunSchemaScript(script, true,
                                 QStringLiteral("The table could not be created; the database is unchanged."))) {
                 RecordSchemaChange(ActionCode::CreateRelation, tableName, QString(), QString(), ScriptText(script),

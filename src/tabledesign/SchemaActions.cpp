@@ -1,7 +1,6 @@
 #include "SchemaActions.h"
 
 #include "catalogue/DMRelations.h"
-#include "diagrams/DiagramFrm.h"
 #include "platform/data/MemTable.h"
 #include "platform/fb/SqlNames.h"
 #include "platform/ui/Prompts.h"
@@ -326,15 +325,4 @@ void DropIndexAction()
     if (!RunSchemaScript(drop, false))
         return;
     RecordSchemaChange(ActionCode::DropIndex, table, index, recreate, ScriptText(drop), recreate);
-}
-
-void InstallDiagramSchemaActions()
-{
-    DiagramSchemaActions& actions = DiagramActions();
-    actions.NewTable = [](QString& tableName) { return NewTableAction(tableName); };
-    actions.AddForeignKey = [](const QString& parentTable) {
-        QString name;
-        return AddForeignKeyAction(name, parentTable);
-    };
-    actions.AlterForeignKey = [] { AlterForeignKeyAction(); };
 }

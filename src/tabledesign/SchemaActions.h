@@ -42,7 +42,3 @@ bool RunSchemaScript(const QStringList& script, bool detached,
 // row, the user learns exactly that, and what ran.
 void RecordSchemaChange(ActionCode code, const QString& table, const QString& field, const QString& oldSql,
                         const QString& newSql, const QString& undo);
-
-// Hands the table dialog and the foreign key actions to the diagram windows, whose
-// place-table and add-reference tools and reference properties start them.
-void InstallDiagramSchemaActions();
