@@ -91,11 +91,16 @@ struct ChildRun {
 };
 
 // Runs a program to its end, asking `options.progress` while it runs; a cancel kills it.
-// The credentials travel in the environment only, and FIREBIRD points at `configuration`.
+// The credentials travel in the environment only. FIREBIRD points at `configuration`
+// and FIREBIRD_LOCK at a lock folder of its own: the engine's shared memory (lock
+// tables, user mapping) then belongs to the child alone, so that a child killed in
+// the middle of it cannot leave a mutex held that other processes, a server among
+// them, wait for.
 // `merged`: what the program writes to stdout counts as well (gbak says some of its
 // errors there).
 ChildRun RunChild(const QString& program, const QStringList& arguments, const QString& workingFolder,
-                  const QString& configuration, const QString& step, const SideOptions& options, bool merged)
+                  const QString& configuration, const QString& lockFolder, const QString& step,
+                  const SideOptions& options, bool merged)
 {
     ChildRun run;
     QProcess process;
@@ -106,8 +111,8 @@ ChildRun RunChild(const QString& program, const QStringList& arguments, const QS
         env.insert(QStringLiteral("ISC_USER"), options.user);
     if (!options.password.isEmpty())
         env.insert(QStringLiteral("ISC_PASSWORD"), options.password);
-    if (!configuration.isEmpty())
-        env.insert(QStringLiteral("FIREBIRD"), configuration);
+    env.insert(QStringLiteral("FIREBIRD"), configuration);
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), lockFolder);
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(workingFolder);
     process.setStandardInputFile(QProcess::nullDevice());
@@ -136,10 +141,14 @@ ChildRun RunChild(const QString& program, const QStringList& arguments, const QS
     return run;
 }
 
-// A scratch folder with a configuration of its own for the children that work in it.
+// A scratch folder with a configuration and a lock folder of its own for the children
+// that work in it. The scratch database is its own security database there, so that
+// the children never open the system's (with a lock folder apart from everybody
+// else's, that would be two lock managers on one file).
 struct Scratch {
     QTemporaryDir folder{QDir::tempPath() + QStringLiteral("/relvane-side-XXXXXX")};
     QString configuration;
+    QString locks;
     QString database;
     bool prepare(QString& error)
     {
@@ -148,12 +157,14 @@ struct Scratch {
             return false;
         }
         fb::EnsureEmbeddedEnvironment();
+        database = folder.filePath(QStringLiteral("side.fdb"));
         configuration = folder.filePath(QStringLiteral("firebird"));
-        if (!QDir().mkpath(configuration) || !fb::WriteConfiguration(configuration, kScratchSettings)) {
+        locks = folder.filePath(QStringLiteral("locks"));
+        if (!QDir().mkpath(configuration) || !QDir().mkpath(locks)
+            || !fb::WriteConfiguration(configuration, kScratchSettings + QStringList{QStringLiteral("SecurityDatabase = ") + database})) {
             error = QStringLiteral("the Firebird configuration could not be found or copied");
             return false;
         }
-        database = folder.filePath(QStringLiteral("side.fdb"));
         return true;
     }
 };
@@ -196,7 +207,7 @@ void LoadBackup(const QString& spec, const SideOptions& options, SideResult& res
     // Metadata only: the compare reads the catalogue, and the rows would only cost time.
     const ChildRun run = RunChild(gbak,
                                   {QStringLiteral("-c"), QStringLiteral("-m"), file.absoluteFilePath(), scratch.database},
-                                  scratch.folder.path(), scratch.configuration, step, options, true);
+                                  scratch.folder.path(), scratch.configuration, scratch.locks, step, options, true);
     if (run.cancelled) {
         result.error = kCancelled;
         return;
@@ -475,7 +486,7 @@ void LoadScript(const QString& spec, const SideOptions& options, SideResult& res
     const ChildRun run = RunChild(isql,
                                   {QStringLiteral("-b"), QStringLiteral("-q"), QStringLiteral("-nod"), QStringLiteral("-ch"),
                                    QStringLiteral("UTF8"), QStringLiteral("-i"), QFileInfo(copy).fileName(), scratch.database},
-                                  scratch.folder.path(), scratch.configuration, step, options, false);
+                                  scratch.folder.path(), scratch.configuration, scratch.locks, step, options, false);
     if (run.cancelled) {
         result.error = kCancelled;
         return;
