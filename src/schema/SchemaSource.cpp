@@ -368,10 +368,13 @@ PreparedScript PrepareScript(const QString& script)
         const QList<Token> tokens = Tokens(st.text);
         const QString first = Word(tokens, 0);
         const QString second = Word(tokens, 1);
-        if (first.isEmpty())
-            continue;
         if (!dynamicSql && HasWords(tokens, {"EXECUTE", "STATEMENT"}))
             dynamicSql = &st;
+        if (first.isEmpty()) { // no keyword first: nothing that only builds a schema
+            if (!runsCode)
+                runsCode = &st;
+            continue;
+        }
         if ((first == QLatin1String("CREATE") && (second == QLatin1String("DATABASE") || second == QLatin1String("SCHEMA")))) {
             if (createdFile)
                 return refuse(st, QStringLiteral("a second CREATE DATABASE; a script side runs in one scratch database."));
@@ -424,12 +427,14 @@ PreparedScript PrepareScript(const QString& script)
         if (!runsCode && !builds.contains(first))
             runsCode = &st;
     }
-    if (runsCode && dynamicSql)
+    if (runsCode && dynamicSql) {
+        const QString what = Word(Tokens(runsCode->text), 0);
         return refuse(*runsCode, QStringLiteral("%1 runs code, and the script holds EXECUTE STATEMENT (line %2), which can "
                                                 "reach other databases; a script side may run statements or hold dynamic "
                                                 "SQL, not both.")
-                                     .arg(Word(Tokens(runsCode->text), 0))
+                                     .arg(what.isEmpty() ? QStringLiteral("the statement") : what)
                                      .arg(dynamicSql->line));
+    }
     return prepared;
 }
 
