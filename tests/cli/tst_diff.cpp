@@ -5,6 +5,7 @@
 #include "EveryObject.h"
 #include "Session.h"
 #include "TestSupport.h"
+#include "platform/fb/FbStatement.h"
 #include "schema/SchemaCompare.h"
 #include "schema/SchemaSource.h"
 
@@ -110,6 +111,7 @@ private slots:
     void badInput();
     void sameSides_data();
     void sameSides();
+    void scriptKeepsToItsDatabase();
     void droppedColumn();
     void versionAsSide();
     void progressAndCancel();
@@ -144,6 +146,8 @@ void TestDiff::badInput_data()
     QTest::newRow("script connects elsewhere") << "connects.sql" << "good.fdb" << "line 2: CONNECT";
     QTest::newRow("script writes a file") << "good.fdb" << "output.sql" << "line 1: OUTPUT";
     QTest::newRow("script runs a shell") << "shell.sql" << "good.fdb" << "line 2: SHELL";
+    QTest::newRow("script writes an external file")
+        << "good.fdb" << "external-file.sql" << "Use of external file at location";
     QTest::newRow("script reaches another database")
         << "external.sql" << "good.fdb" << "line 6: EXECUTE runs code, and the script holds EXECUTE STATEMENT (line 2)";
 }
@@ -176,6 +180,9 @@ void TestDiff::badInput()
               QStringLiteral("OUTPUT '%1';\nSHOW TABLES;\n").arg(dir.file(QStringLiteral("written.txt"))).toUtf8());
     WriteFile(dir.file(QStringLiteral("shell.sql")),
               QStringLiteral("CREATE TABLE X (ID INTEGER);\nSHELL touch %1;\n").arg(dir.file(QStringLiteral("written.txt"))).toUtf8());
+    WriteFile(dir.file(QStringLiteral("external-file.sql")),
+              QStringLiteral("CREATE TABLE FEED EXTERNAL FILE '%1' (A CHAR(10));\nCOMMIT;\nINSERT INTO FEED VALUES ('x');\n")
+                  .arg(dir.file(QStringLiteral("written.txt"))).toUtf8());
     WriteFile(dir.file(QStringLiteral("external.sql")),
               QStringLiteral("SET TERM ^;\nCREATE PROCEDURE P AS BEGIN EXECUTE STATEMENT 'CREATE TABLE HIJACKED (ID INTEGER)'\n"
                              "  ON EXTERNAL '%1' AS USER 'SYSDBA' PASSWORD 'x'; END^\nSET TERM ;^\nCOMMIT;\n"
@@ -226,6 +233,50 @@ void TestDiff::sameSides()
     QVERIFY2(run.out.isEmpty(), run.out.constData());
     QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
     QVERIFY(!QFileInfo::exists(undo));
+}
+
+// A script side's users and global mappings go into its scratch database, which is
+// its own security database, never into the system's.
+void TestDiff::scriptKeepsToItsDatabase()
+{
+    const Server server = Server::fromEnvironment();
+    TempFolder dir;
+    const QString probe = dir.file(QStringLiteral("probe.fdb"));
+    CreateServerDatabase(server, probe);
+    const QString users = QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = 'RELVANE_SIDE_PROBE') "
+        "+ (SELECT COUNT(*) FROM SEC$GLOBAL_AUTH_MAPPING WHERE SEC$MAP_NAME = 'RELVANE_SIDE_MAP') FROM RDB$DATABASE");
+    auto count = [&] {
+        auto c = ServerConnection(server, probe);
+        c->connect();
+        fb::Statement st(c.get(), c->defaultTransaction());
+        st.prepare(users);
+        st.execute();
+        const int n = st.fetch() ? st.value(0).toInt() : -1;
+        st.closeCursor();
+        c->disconnect();
+        return n;
+    };
+    QCOMPARE(count(), 0);
+    const QString script = WriteFile(dir.file(QStringLiteral("users.sql")),
+                                     "CREATE TABLE T (ID INTEGER);\nCREATE USER RELVANE_SIDE_PROBE PASSWORD 'probe';\n"
+                                     "CREATE GLOBAL MAPPING RELVANE_SIDE_MAP USING PLUGIN SRP FROM USER NOBODY_HERE TO USER NOBODY_THERE;\n");
+    const Run run = relvane({QStringLiteral("--diff"), script, script});
+    const int left = count();
+    if (left > 0) { // do not leave them behind for everybody else
+        auto c = ServerConnection(server, probe);
+        c->connect();
+        for (const char* drop : {"DROP USER RELVANE_SIDE_PROBE;", "DROP GLOBAL MAPPING RELVANE_SIDE_MAP;"}) {
+            try {
+                RunSql(*c, QString::fromLatin1(drop));
+            } catch (const fb::Error&) {
+                // the one that did not leak
+            }
+        }
+        c->disconnect();
+    }
+    QCOMPARE(left, 0);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
 }
 
 // A dropped column loses data: refused without --allow-data-loss, given with it; the
