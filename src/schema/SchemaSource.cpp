@@ -181,19 +181,19 @@ QString Utility(const QStringList& names)
 
 // ---- a backup
 
-void LoadBackup(const QString& spec, const SideOptions& options, SideResult& result)
+void LoadBackup(const QString& side, const SideOptions& options, SideResult& result)
 {
-    const QFileInfo file(spec);
+    const QFileInfo file(side);
     if (!file.isFile()) {
-        result.error = QStringLiteral("Cannot restore %1: the file does not exist.").arg(spec);
+        result.error = QStringLiteral("Cannot restore %1: the file does not exist.").arg(side);
         return;
     }
     const QString gbak = Utility({QStringLiteral("gbak")});
     if (gbak.isEmpty()) {
-        result.error = QStringLiteral("Cannot restore %1: gbak was not found.").arg(spec);
+        result.error = QStringLiteral("Cannot restore %1: gbak was not found.").arg(side);
         return;
     }
-    const QString step = QStringLiteral("Restoring %1").arg(spec);
+    const QString step = QStringLiteral("Restoring %1").arg(side);
     if (!Go(options, step)) {
         result.error = kCancelled;
         return;
@@ -201,7 +201,7 @@ void LoadBackup(const QString& spec, const SideOptions& options, SideResult& res
     Scratch scratch;
     QString error;
     if (!scratch.prepare(error)) {
-        result.error = QStringLiteral("Cannot restore %1: %2").arg(spec, error);
+        result.error = QStringLiteral("Cannot restore %1: %2").arg(side, error);
         return;
     }
     // Metadata only: the compare reads the catalogue, and the rows would only cost time.
@@ -220,14 +220,14 @@ void LoadBackup(const QString& spec, const SideOptions& options, SideResult& res
                                                QRegularExpression::DotMatchesEverythingOption);
         words.replace(prompt, QStringLiteral("\n"));
         result.error = QStringLiteral("Cannot restore %1 with gbak:\n%2")
-                           .arg(spec, words.isEmpty() ? QStringLiteral("gbak ended with %1").arg(run.exitCode) : words);
+                           .arg(side, words.isEmpty() ? QStringLiteral("gbak ended with %1").arg(run.exitCode) : words);
         return;
     }
-    if (!Go(options, QStringLiteral("Reading %1").arg(spec))) {
+    if (!Go(options, QStringLiteral("Reading %1").arg(side))) {
         result.error = kCancelled;
         return;
     }
-    ReadDatabase(scratch.database, spec, true, options, result);
+    ReadDatabase(scratch.database, side, true, options, result);
 }
 
 // ---- a script
@@ -438,26 +438,26 @@ PreparedScript PrepareScript(const QString& script)
     return prepared;
 }
 
-void LoadScript(const QString& spec, const SideOptions& options, SideResult& result)
+void LoadScript(const QString& side, const SideOptions& options, SideResult& result)
 {
-    QFile file(spec);
-    if (!QFileInfo(spec).isFile() || !file.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("Cannot run %1: %2").arg(spec, QFileInfo::exists(spec) ? file.errorString()
+    QFile file(side);
+    if (!QFileInfo(side).isFile() || !file.open(QIODevice::ReadOnly)) {
+        result.error = QStringLiteral("Cannot run %1: %2").arg(side, QFileInfo::exists(side) ? file.errorString()
                                                                                               : QStringLiteral("the file does not exist."));
         return;
     }
     const PreparedScript prepared = PrepareScript(QString::fromUtf8(file.readAll()));
     file.close();
     if (!prepared.error.isEmpty()) {
-        result.error = QStringLiteral("Cannot run %1: %2").arg(spec, prepared.error);
+        result.error = QStringLiteral("Cannot run %1: %2").arg(side, prepared.error);
         return;
     }
     const QString isql = Utility({QStringLiteral("isql-fb"), QStringLiteral("isql")});
     if (isql.isEmpty()) {
-        result.error = QStringLiteral("Cannot run %1: isql-fb was not found.").arg(spec);
+        result.error = QStringLiteral("Cannot run %1: isql-fb was not found.").arg(side);
         return;
     }
-    const QString step = QStringLiteral("Running %1").arg(spec);
+    const QString step = QStringLiteral("Running %1").arg(side);
     if (!Go(options, step)) {
         result.error = kCancelled;
         return;
@@ -465,15 +465,15 @@ void LoadScript(const QString& spec, const SideOptions& options, SideResult& res
     Scratch scratch;
     QString error;
     if (!scratch.prepare(error)) {
-        result.error = QStringLiteral("Cannot run %1: %2").arg(spec, error);
+        result.error = QStringLiteral("Cannot run %1: %2").arg(side, error);
         return;
     }
     // isql names the file it reads in its messages: give it the script's own name.
-    const QString copy = scratch.folder.filePath(QFileInfo(spec).fileName());
+    const QString copy = scratch.folder.filePath(QFileInfo(side).fileName());
     {
         QFile out(copy);
         if (!out.open(QIODevice::WriteOnly) || out.write(prepared.text.toUtf8()) < 0 || !out.flush()) {
-            result.error = QStringLiteral("Cannot run %1: %2").arg(spec, out.errorString());
+            result.error = QStringLiteral("Cannot run %1: %2").arg(side, out.errorString());
             return;
         }
     }
@@ -484,7 +484,7 @@ void LoadScript(const QString& spec, const SideOptions& options, SideResult& res
         creator.setParam(fb::Connection::PasswordParam, options.password);
         creator.createDatabase(prepared.pageSize, prepared.charset, 3);
     } catch (const fb::Error& e) {
-        result.error = QStringLiteral("Cannot run %1: no scratch database:\n%2").arg(spec, e.text());
+        result.error = QStringLiteral("Cannot run %1: no scratch database:\n%2").arg(side, e.text());
         return;
     }
     // -b stops at the first error; -nod keeps database and DDL triggers from firing.
@@ -501,50 +501,50 @@ void LoadScript(const QString& spec, const SideOptions& options, SideResult& res
         QString words = run.errors;
         words.replace(scratch.database, QStringLiteral("the scratch database"));
         result.error = QStringLiteral("The script %1 does not run:\n%2")
-                           .arg(spec, words.isEmpty() ? QStringLiteral("isql ended with %1").arg(run.exitCode) : words);
+                           .arg(side, words.isEmpty() ? QStringLiteral("isql ended with %1").arg(run.exitCode) : words);
         return;
     }
-    if (!Go(options, QStringLiteral("Reading what %1 built").arg(spec))) {
+    if (!Go(options, QStringLiteral("Reading what %1 built").arg(side))) {
         result.error = kCancelled;
         return;
     }
-    ReadDatabase(scratch.database, spec, true, options, result);
+    ReadDatabase(scratch.database, side, true, options, result);
 }
 
 } // namespace
 
-SideKind SideKindOf(const QString& spec)
+SideKind SideKindOf(const QString& side)
 {
-    if (spec.endsWith(QLatin1String(".gbk"), Qt::CaseInsensitive) || spec.endsWith(QLatin1String(".fbk"), Qt::CaseInsensitive))
+    if (side.endsWith(QLatin1String(".gbk"), Qt::CaseInsensitive) || side.endsWith(QLatin1String(".fbk"), Qt::CaseInsensitive))
         return SideKind::Backup;
-    if (spec.endsWith(QLatin1String(".sql"), Qt::CaseInsensitive))
+    if (side.endsWith(QLatin1String(".sql"), Qt::CaseInsensitive))
         return SideKind::Script;
     return SideKind::Database;
 }
 
-SideResult LoadSide(const QString& spec, const SideOptions& options)
+SideResult LoadSide(const QString& side, const SideOptions& options)
 {
     SideResult result;
-    if (spec.trimmed().isEmpty()) {
+    if (side.trimmed().isEmpty()) {
         result.error = QStringLiteral("No side given.");
         return result;
     }
-    switch (SideKindOf(spec)) {
+    switch (SideKindOf(side)) {
     case SideKind::Backup:
-        LoadBackup(spec, options, result);
+        LoadBackup(side, options, result);
         break;
     case SideKind::Script:
-        LoadScript(spec, options, result);
+        LoadScript(side, options, result);
         break;
     case SideKind::Database:
-        if (!Go(options, QStringLiteral("Reading %1").arg(spec))) {
+        if (!Go(options, QStringLiteral("Reading %1").arg(side))) {
             result.error = kCancelled;
             break;
         }
-        ReadDatabase(spec, spec, false, options, result);
+        ReadDatabase(side, side, false, options, result);
         break;
     }
-    if (result.ok && !Go(options, QStringLiteral("Read %1").arg(spec))) {
+    if (result.ok && !Go(options, QStringLiteral("Read %1").arg(side))) {
         result = SideResult();
         result.error = kCancelled;
     }

@@ -13,7 +13,7 @@ namespace ddl {
 enum class SideKind { Database, Backup, Script };
 
 // .gbk / .fbk: a backup; .sql: a script; anything else names a database.
-SideKind SideKindOf(const QString& spec);
+SideKind SideKindOf(const QString& side);
 
 struct SideResult {
     bool ok = false;
@@ -40,6 +40,6 @@ struct SideOptions {
 // SHELL, EDIT, BLOBDUMP and BLOBVIEW, DROP DATABASE, files beside the database, and
 // EXECUTE STATEMENT in a script that also runs code (it could attach elsewhere).
 // A database of dialect 1 is refused, as the export refuses it.
-SideResult LoadSide(const QString& spec, const SideOptions& options);
+SideResult LoadSide(const QString& side, const SideOptions& options);
 
 } // namespace ddl
