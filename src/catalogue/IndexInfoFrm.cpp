@@ -28,20 +28,14 @@ TFrmIndexInfo::TFrmIndexInfo(QWidget* parent) : QDialog(parent, Qt::Tool)
     setObjectName(QStringLiteral("FrmIndexInfo"));
     using namespace infokit;
     IndexGrid = grid(this, "IndexGrid", RelationsDM->RelationIndexSrc, {column("RDB$INDEX_NAME", "Index", 31)});
-    UniqueCheck = new widgets::DBCheckBox(QStringLiteral("Unique"), this);
-    UniqueCheck->setObjectName(QStringLiteral("UniqueCheck"));
-    UniqueCheck->setDataSource(RelationsDM->RelationIndexSrc);
-    UniqueCheck->setDataField(QStringLiteral("RDB$UNIQUE_FLAG"));
-    UniqueCheck->setValueChecked(1);
-    UniqueCheck->setValueUnchecked(0);
-    UniqueCheck->setReadOnly(true);
+    UniqueCheck = flag(this, "UniqueCheck", QStringLiteral("Unique"), RelationsDM->RelationIndexSrc, "RDB$UNIQUE_FLAG");
     ActiveCheck = display(this, "ActiveCheck", QStringLiteral("Active"));
     UserDefinedCheck = display(this, "UserDefinedCheck", QStringLiteral("User defined"));
     ForeignKeyEdit = edit(this, "ForeignKeyEdit", RelationsDM->RelationIndexSrc, "RDB$FOREIGN_KEY");
     IndexFieldGrid = grid(this, "IndexFieldGrid", RelationsDM->RelationIndexFieldsSrc,
                           {column("RDB$FIELD_NAME", "Field", 31)});
-    Button1 = button(this, "Button1", QStringLiteral("Add Index"));
-    Button2 = button(this, "Button2", QStringLiteral("Delete Index"));
+    Button1 = widgets::Button(this, "Button1", QStringLiteral("Add Index"));
+    Button2 = widgets::Button(this, "Button2", QStringLiteral("Delete Index"));
     // Adding indexes needs the index dialog of the table design.
     Button1->setEnabled(bool(InfoActions().AddIndexes));
     Button2->setEnabled(bool(InfoActions().DropIndex));
