@@ -1013,13 +1013,14 @@ void TFrmDiagram::RefreshAllTables()
     if (!LocateSubmodel(name()))
         return;
     const QList<VertexRow> rows = vertexRows();
-    IbMasterDM->SaveCataloguePositions(positionkind::Relations);
-    for (const VertexRow& r : rows) {
-        auto* v = dynamic_cast<TDCVertex*>(DiagramBox->FindObject(r.id));
-        if (v && RelationsDM->Relations->Locate(kRelationName, r.table))
-            FillTableVertex(v);
+    {
+        CataloguePositionsKept positions;
+        for (const VertexRow& r : rows) {
+            auto* v = dynamic_cast<TDCVertex*>(DiagramBox->FindObject(r.id));
+            if (v && RelationsDM->Relations->Locate(kRelationName, r.table))
+                FillTableVertex(v);
+        }
     }
-    IbMasterDM->RestoreCataloguePositions(0);
     DiagramBox->Redraw();
 }
 

@@ -876,11 +876,12 @@ void TfrmMain::NewRelBtnClick()
 {
     if (!ModelIsOpen())
         return;
-    IbMasterDM->SaveCataloguePositions(positionkind::Relations);
     QString table;
-    if (NewTableAction(table) == -1) {
-        IbMasterDM->RestoreCataloguePositions(0);
-        return;
+    {
+        CataloguePositionsKept positions;
+        if (NewTableAction(table) == -1)
+            return;
+        positions.Dismiss(); // the navigator goes to the new table instead
     }
     RelationsDM->Relations->Refresh();
     // The grid moves to the new table; "used" hides it, as no diagram shows it yet.

@@ -152,11 +152,7 @@ void TUndoFormular::Button6Click()
     if (!ui::ConfirmWarning(QString::fromLatin1(kClearWarning)))
         return;
     data::TSqlQuery* q = IbMasterDM->ModellChangen;
-    q->DisableControls();
-    struct Resume {
-        data::TSqlQuery* q;
-        ~Resume() { q->EnableControls(); }
-    } resume{q};
+    data::ControlsDisabled quiet(q);
     while (q->Active() && !q->IsEmpty())
         q->Delete();
 }
@@ -166,5 +162,5 @@ void ShowUndoWindow()
     IbMasterDM->SaveCataloguePositions(positionkind::Relations);
     TUndoFormular window(QApplication::activeWindow());
     if (window.exec() == QDialog::Accepted && window.UndoOptionIndex() != UndoNothing)
-        IbMasterDM->RestoreCataloguePositions(0);
+        IbMasterDM->RestoreCataloguePositions(positionkind::Relations);
 }
