@@ -1240,7 +1240,11 @@ private:
     {
         const QMap<QString, QString> before = Comments(a);
         const QMap<QString, QString> after = Comments(b);
-        const QSet<QString> targets = CommentTargets(b);
+        // Which objects of the new side could carry a comment: asked only when a comment goes.
+        bool commentGoes = false;
+        for (auto it = before.cbegin(); it != before.cend() && !commentGoes; ++it)
+            commentGoes = !after.contains(it.key());
+        const QSet<QString> targets = commentGoes ? CommentTargets(b) : QSet<QString>();
         QSet<QString> remade; // comment targets of objects that were made again
         for (const QString& key : m_recreated) {
             const QString kind = key.left(2);
