@@ -1,0 +1,1480 @@
+#include "MigrationPlanner.h"
+
+#include "DdlWriter.h"
+#include "SchemaCompare.h"
+#include "SchemaGraph.h"
+#include "platform/fb/FbConnection.h"
+#include "platform/fb/SqlNames.h"
+
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <algorithm>
+#include <functional>
+
+namespace ddl {
+
+using fb::QuoteLiteral;
+using fb::QuoteName;
+
+namespace {
+
+bool IsChar(int type) { return type == 14 || type == 37; }
+bool IsExactNumber(int type) { return type == 7 || type == 8 || type == 16; }
+
+int StorageRank(int type)
+{
+    switch (type) {
+    case 7: return 1;
+    case 8: return 2;
+    case 16: return 3;
+    default: return 0;
+    }
+}
+
+int DeclaredDigits(const FieldType& t)
+{
+    if (t.precision > 0)
+        return t.precision;
+    switch (t.type) {
+    case 7: return 4;
+    case 8: return 9;
+    default: return 18;
+    }
+}
+
+int Characters(const Schema& schema, const FieldType& t)
+{
+    if (t.charLength > 0)
+        return t.charLength;
+    return t.length / std::max(1, schema.bytesPerCharacter.value(t.charsetId, 1));
+}
+
+QString CharsetName(const Schema& schema, int id) { return schema.charsets.value(id, QString::number(id)); }
+
+// Whether Firebird changes the type in place (ALTER COLUMN ... TYPE): the same family,
+// never smaller.
+bool InPlaceType(const Schema& a, const FieldType& from, const Schema& b, const FieldType& to)
+{
+    if (from.dimensions > 0 || to.dimensions > 0 || from.type == 261 || to.type == 261)
+        return TypeText(a, from) == TypeText(b, to);
+    if (IsChar(from.type) && IsChar(to.type)) {
+        if (CharsetName(a, from.charsetId) != CharsetName(b, to.charsetId))
+            return false;
+        if (from.type == 37 && to.type == 14)
+            return false;
+        return Characters(b, to) >= Characters(a, from);
+    }
+    if (IsExactNumber(from.type) && IsExactNumber(to.type)) {
+        const bool fromExact = from.scale < 0 || from.subType != 0;
+        const bool toExact = to.scale < 0 || to.subType != 0;
+        if (from.scale != to.scale || StorageRank(to.type) < StorageRank(from.type))
+            return false;
+        if (fromExact && toExact)
+            return DeclaredDigits(to) >= DeclaredDigits(from);
+        return !fromExact || toExact;
+    }
+    if (from.type == 10 && to.type == 27)
+        return true;
+    return TypeText(a, from) == TypeText(b, to);
+}
+
+// Whether every value of the old type survives the conversion to the new one.
+bool LosslessType(const Schema& a, const FieldType& from, const Schema& b, const FieldType& to)
+{
+    if (InPlaceType(a, from, b, to))
+        return true;
+    if (from.dimensions > 0 || to.dimensions > 0)
+        return false;
+    if (IsChar(to.type) && CharsetName(a, from.charsetId) == CharsetName(b, to.charsetId) && IsChar(from.type))
+        return Characters(b, to) >= Characters(a, from); // VARCHAR -> CHAR pads
+    if (IsChar(to.type) && (IsExactNumber(from.type) || from.type == 27 || from.type == 10))
+        return Characters(b, to) >= 24;
+    if (IsChar(to.type) && (from.type == 12 || from.type == 13 || from.type == 35 || from.type == 23))
+        return Characters(b, to) >= 24;
+    if (from.type == 12 && to.type == 35)
+        return true;
+    if (IsExactNumber(from.type) && to.type == 27 && from.scale == 0 && from.type != 16)
+        return true;
+    if (from.type == 261 && to.type == 261)
+        return from.subType == to.subType && CharsetName(a, from.charsetId) == CharsetName(b, to.charsetId);
+    if (IsChar(from.type) && to.type == 261 && to.subType == 1)
+        return CharsetName(a, from.charsetId) == CharsetName(b, to.charsetId);
+    return false;
+}
+
+int EffectiveCollation(const Column& c) { return c.columnCollationId >= 0 ? c.columnCollationId : c.type.collationId; }
+
+// The column's own default: for a column of a domain only what the column adds.
+QString OwnDefault(const Column& c)
+{
+    if (c.userDomain)
+        return c.columnDefault;
+    return c.columnDefault.isEmpty() ? c.sourceDefault : c.columnDefault;
+}
+
+// "DEFAULT 0" -> "0"
+QString DefaultValue(const QString& source)
+{
+    QString text = source.trimmed();
+    if (text.startsWith(QLatin1String("DEFAULT"), Qt::CaseInsensitive))
+        text = text.mid(7).trimmed();
+    else if (text.startsWith(QLatin1Char('=')))
+        text = text.mid(1).trimmed();
+    return text;
+}
+
+
+QString ColumnList(const QStringList& columns)
+{
+    QStringList quoted;
+    for (const QString& c : columns)
+        quoted << QuoteName(c);
+    return quoted.join(QStringLiteral(", "));
+}
+
+QString CommentTarget(const QString& statement)
+{
+    const qsizetype is = statement.indexOf(QStringLiteral(" IS "));
+    return statement.mid(11, is - 11);
+}
+
+struct PrivilegeKey {
+    static QString of(const Privilege& p)
+    {
+        return QStringList{p.user, QString::number(p.userType), QString(p.privilege), QString::number(p.grantOption),
+                           p.object, p.field, QString::number(p.objectType)}
+            .join(QChar(1));
+    }
+};
+
+// Every comment a schema could carry, by target: the schema with a comment on everything.
+QSet<QString> CommentTargets(Schema schema)
+{
+    const QString any = QStringLiteral("x");
+    schema.description = any;
+    for (Table& t : schema.tables) {
+        t.description = any;
+        for (Column& c : t.columns)
+            c.description = any;
+        for (Index& i : t.indexes)
+            i.description = any;
+    }
+    for (Role& r : schema.roles)
+        r.description = any;
+    for (CharsetSetting& c : schema.charsetSettings)
+        c.description = any;
+    for (Collation& c : schema.userCollations)
+        c.description = any;
+    for (BlobFilter& f : schema.filters)
+        f.description = any;
+    for (Domain& d : schema.domains)
+        d.description = any;
+    for (Sequence& s : schema.sequences)
+        s.description = any;
+    for (DbException& e : schema.exceptions)
+        e.description = any;
+    for (View& v : schema.views) {
+        v.description = any;
+        for (Column& c : v.columns)
+            c.description = any;
+    }
+    for (Package& p : schema.packages)
+        p.description = any;
+    for (Routine& r : schema.routines) {
+        r.description = any;
+        for (Parameter& p : r.inputs)
+            p.description = any;
+        for (Parameter& p : r.outputs)
+            p.description = any;
+    }
+    for (Trigger& t : schema.triggers)
+        t.description = any;
+    QSet<QString> out;
+    QStringList all;
+    for (const Table& t : schema.tables)
+        all << CommentStatements(t);
+    all << OtherCommentStatements(schema);
+    for (const Trigger& t : schema.triggers)
+        all << TriggerCommentStatements(t);
+    for (const QString& s : all)
+        out.insert(CommentTarget(s));
+    return out;
+}
+
+QMap<QString, QString> Comments(const Schema& schema)
+{
+    QStringList all;
+    for (const Table& t : schema.tables)
+        all << CommentStatements(t);
+    all << OtherCommentStatements(schema);
+    for (const Trigger& t : schema.triggers)
+        all << TriggerCommentStatements(t);
+    QMap<QString, QString> out;
+    for (const QString& s : all)
+        out.insert(CommentTarget(s), s);
+    return out;
+}
+
+QString RevokeText(const QString& grant)
+{
+    QString text = grant;
+    text.chop(1);
+    for (const char* option : {" WITH GRANT OPTION", " WITH ADMIN OPTION"})
+        if (text.endsWith(QLatin1String(option)))
+            text.chop(qsizetype(qstrlen(option)));
+    const qsizetype to = text.lastIndexOf(QStringLiteral(" TO "));
+    return QStringLiteral("REVOKE ") + text.mid(6, to - 6) + QStringLiteral(" FROM ") + text.mid(to + 4) + QLatin1Char(';');
+}
+
+// How one column of a table kept on both sides changes.
+enum class ColumnChange {
+    None,
+    InPlace,           // ALTER COLUMN ... TYPE
+    Rebuild,           // through a temporary column that keeps the values
+    ComputedToStored,  // a rebuild that keeps the computed values
+    StoredToComputed,  // the values go
+    ComputedChanged,   // dropped with the dependents, made again
+    DomainFollows,     // its domain's type changes in place; the dependents are made again
+};
+
+struct ColumnPlan {
+    ColumnChange change = ColumnChange::None;
+    QString temporary; // the rebuild's temporary column
+    bool hazard = false;
+};
+
+class Planner {
+public:
+    Planner(const Schema& from, const Schema& to) : a(from), b(to), ga(SchemaGraph(from)), gb(SchemaGraph(to)) {}
+
+    void plan(QList<ScriptStatement>& out, QList<Hazard>& hazards)
+    {
+        matchObjects();
+        classifyColumns();
+        findRoots();
+        phaseDrop();
+        phaseChange();
+        phaseCreate();
+        phasePositions();
+        phaseComments();
+        phaseGrants();
+        out = m_out;
+        hazards = m_hazards;
+    }
+
+private:
+    // ------------------------------------------------------------------ output
+
+    void plain(const QString& text)
+    {
+        if (!text.isEmpty())
+            m_out << ScriptStatement{text, false};
+    }
+    void psql(const QString& text) { m_out << ScriptStatement{text, true}; }
+    void commit()
+    {
+        if (m_out.isEmpty() || m_out.last().text != QLatin1String("COMMIT;"))
+            m_out << ScriptStatement{QStringLiteral("COMMIT;"), false};
+    }
+    void hazard(const QString& object, const QString& reason) { m_hazards << Hazard{object, reason}; }
+
+    // ------------------------------------------------------------------ matching
+
+    static QString viewKey(const QString& name) { return QStringLiteral("V:") + name; }
+
+    void matchObjects()
+    {
+        for (const Table& t : b.tables) {
+            const Table* old = a.table(t.name);
+            if (old && TableHead(*old) != TableHead(t))
+                m_recreatedTables.insert(t.name);
+        }
+        // Constraints by identity: the key in the old graph -> the key in the new one.
+        for (const Table& t : a.tables) {
+            const Table* other = b.table(t.name);
+            if (!other || m_recreatedTables.contains(t.name))
+                continue;
+            QHash<QString, const Constraint*> byIdentity;
+            for (const Constraint& c : other->constraints)
+                byIdentity.insert(ConstraintIdentity(c), &c);
+            for (const Constraint& c : t.constraints) {
+                const Constraint* match = byIdentity.value(ConstraintIdentity(c));
+                if (!match)
+                    continue;
+                m_constraintTo.insert(ConstraintKey(t.name, c.name), ConstraintKey(t.name, match->name));
+                m_constraintFrom.insert(ConstraintKey(t.name, match->name), ConstraintKey(t.name, c.name));
+                if (ConstraintStatement(t, c) != ConstraintStatement(*other, *match))
+                    m_roots.insert(ConstraintKey(t.name, c.name));
+            }
+        }
+    }
+
+    bool tableKept(const QString& name) const
+    {
+        return a.table(name) && b.table(name) && !m_recreatedTables.contains(name);
+    }
+
+    // Domains whose type Firebird cannot change in place: dropped and made again.
+    bool domainRecreated(const QString& name) const { return m_recreatedDomains.contains(name); }
+
+    void classifyDomains()
+    {
+        for (const Domain& d : a.domains) {
+            const auto other = b.domains.constFind(d.name);
+            if (other == b.domains.cend())
+                continue;
+            const bool typeSame = TypeText(a, d.type) == TypeText(b, other->type)
+                               && CollationText(a, d.type.charsetId, d.type.collationId)
+                                      == CollationText(b, other->type.charsetId, other->type.collationId);
+            if (typeSame)
+                continue;
+            const bool collationSame = CollationText(a, d.type.charsetId, d.type.collationId)
+                                    == CollationText(b, other->type.charsetId, other->type.collationId);
+            if (collationSame && InPlaceType(a, d.type, b, other->type))
+                m_alteredDomainTypes.insert(d.name);
+            else
+                m_recreatedDomains.insert(d.name);
+        }
+    }
+
+    void classifyColumns()
+    {
+        classifyDomains();
+        for (const Table& t : a.tables) {
+            if (!tableKept(t.name))
+                continue;
+            const Table& nt = *b.table(t.name);
+            for (const Column& c : t.columns) {
+                const Column* n = nt.column(c.name);
+                const QString key = ColumnKey(t.name, c.name);
+                if (!n) {
+                    m_roots.insert(key);
+                    m_droppedColumns.insert(key);
+                    if (c.computed.isEmpty())
+                        hazard(QStringLiteral("COLUMN %1.%2").arg(QuoteName(t.name), QuoteName(c.name)),
+                               QStringLiteral("the column is dropped with its values"));
+                    continue;
+                }
+                ColumnPlan p = columnPlan(t, c, *n);
+                if (p.change == ColumnChange::None)
+                    continue;
+                m_roots.insert(key);
+                m_columnPlans.insert(key, p);
+            }
+        }
+    }
+
+    ColumnPlan columnPlan(const Table& t, const Column& c, const Column& n)
+    {
+        ColumnPlan p;
+        const QString object = QStringLiteral("COLUMN %1.%2").arg(QuoteName(t.name), QuoteName(n.name));
+        if (!c.computed.isEmpty() || !n.computed.isEmpty()) {
+            if (!c.computed.isEmpty() && !n.computed.isEmpty()) {
+                if (c.computed != n.computed)
+                    p.change = ColumnChange::ComputedChanged;
+            } else if (!c.computed.isEmpty()) {
+                p.change = ColumnChange::ComputedToStored;
+                p.temporary = temporaryName(t);
+            } else {
+                p.change = ColumnChange::StoredToComputed;
+                p.hazard = true;
+                hazard(object, QStringLiteral("the stored values are replaced by the computed expression"));
+            }
+            return p;
+        }
+        const bool domainSwitch = c.userDomain != n.userDomain || (n.userDomain && c.source != n.source);
+        const bool typeDiffers = TypeText(a, c.type) != TypeText(b, n.type);
+        const bool collationDiffers = CollationText(a, c.type.charsetId, EffectiveCollation(c))
+                                   != CollationText(b, n.type.charsetId, EffectiveCollation(n));
+        const bool identityDiffers = c.identity != n.identity || (n.identity && c.identityStart != n.identityStart);
+        const bool namedNotNull = n.notNullConstraint && !n.notNullName.isEmpty() && !IsGeneratedConstraintName(n.notNullName)
+                               && !(c.notNullConstraint && c.notNullName == n.notNullName);
+        const bool inRecreatedDomain = (n.userDomain && domainRecreated(n.source)) || (c.userDomain && domainRecreated(c.source));
+        const bool inAlteredDomain = n.userDomain && !domainSwitch && m_alteredDomainTypes.contains(n.source);
+        if (!domainSwitch && !typeDiffers && !collationDiffers && !identityDiffers && !namedNotNull && !inRecreatedDomain)
+            return p;
+        if (inAlteredDomain && !identityDiffers && !namedNotNull && !collationDiffers) {
+            // ALTER DOMAIN changes the column with it; its dependents are made again.
+            p.change = ColumnChange::DomainFollows;
+            return p;
+        }
+        if (!identityDiffers && !namedNotNull && !collationDiffers && !inRecreatedDomain
+            && InPlaceType(a, c.type, b, n.type)) {
+            p.change = ColumnChange::InPlace;
+            return p;
+        }
+        p.change = ColumnChange::Rebuild;
+        p.temporary = temporaryName(t);
+        if (!LosslessType(a, c.type, b, n.type)) {
+            p.hazard = true;
+            hazard(object, QStringLiteral("%1 to %2: values that do not fit are cut or fail")
+                               .arg(TypeText(a, c.type), TypeText(b, n.type)));
+        }
+        return p;
+    }
+
+    QString temporaryName(const Table& t)
+    {
+        const Table* other = b.table(t.name);
+        for (int i = 1;; ++i) {
+            const QString name = QStringLiteral("RELVANE$%1").arg(i);
+            if (t.column(name) || (other && other->column(name)) || m_temporaries.contains(t.name + QLatin1Char('.') + name))
+                continue;
+            m_temporaries.insert(t.name + QLatin1Char('.') + name);
+            return name;
+        }
+    }
+
+    // ------------------------------------------------------------------ what goes
+
+    void findRoots()
+    {
+        // Objects removed or changed on the old side; what depends on them goes too.
+        for (const Table& t : a.tables)
+            if (!b.table(t.name) || m_recreatedTables.contains(t.name))
+                m_roots.insert(TableKey(t.name));
+        for (const View& v : a.views) {
+            const View* n = b.view(v.name);
+            if (!n || ViewStatement(*n) != ViewStatement(v))
+                m_roots.insert(viewKey(v.name));
+        }
+        for (const Routine& r : a.routines) {
+            if (r.legacy || !r.package.isEmpty())
+                continue;
+            const Routine* n = b.routine(r.kind, r.name);
+            if (!n || n->legacy || signature(a, r) != signature(b, *n))
+                m_roots.insert(r.key());
+            else if (RoutineStatement(a, r, RoutineForm::Create) != RoutineStatement(b, *n, RoutineForm::Create))
+                m_bodyChanged.insert(r.key());
+        }
+        for (const Routine& r : a.routines)
+            if (r.legacy) {
+                const Routine* n = b.routine(r.kind, r.name);
+                if (!n || !n->legacy
+                    || RoutineStatement(a, r, RoutineForm::Create) != RoutineStatement(b, *n, RoutineForm::Create))
+                    m_changedLegacy.insert(r.name);
+            }
+        for (const Package& p : a.packages) {
+            const Package* n = package(b, p.name);
+            if (!n || PackageHeaderStatement(*n) != PackageHeaderStatement(p))
+                m_roots.insert(QStringLiteral("H:") + p.name);
+            else if (p.body != n->body)
+                m_bodyChanged.insert(QStringLiteral("B:") + p.name);
+        }
+        for (const Table& t : a.tables) {
+            const Table* n = b.table(t.name);
+            for (const Constraint& c : t.constraints)
+                if (!m_constraintTo.contains(ConstraintKey(t.name, c.name)))
+                    m_roots.insert(ConstraintKey(t.name, c.name));
+            for (const Index& i : t.indexes) {
+                if (!i.constraint.isEmpty())
+                    continue;
+                const Index* other = n && !m_recreatedTables.contains(t.name) ? index(*n, i.name) : nullptr;
+                if (!other || !other->constraint.isEmpty()) {
+                    m_roots.insert(IndexKey(i.name));
+                    continue;
+                }
+                Index x = i, y = *other;
+                x.inactive = y.inactive = false;
+                x.description = y.description = QString();
+                if (IndexStatements(t, x) != IndexStatements(*n, y))
+                    m_roots.insert(IndexKey(i.name));
+                else if (i.inactive != other->inactive)
+                    m_activation.insert(i.name);
+            }
+        }
+        for (const Domain& d : a.domains)
+            if (!b.domains.contains(d.name) || domainRecreated(d.name))
+                m_roots.insert(QStringLiteral("D:") + d.name);
+        for (const Sequence& s : a.sequences)
+            if (!sequence(b, s.name))
+                m_roots.insert(QStringLiteral("G:") + s.name);
+        for (const DbException& e : a.exceptions)
+            if (!exception(b, e.name))
+                m_roots.insert(QStringLiteral("E:") + e.name);
+        for (const Collation& c : a.userCollations) {
+            const Collation* n = collation(b, c.name);
+            if (!n || CollationStatement(a, c) != CollationStatement(b, *n))
+                m_roots.insert(QStringLiteral("L:") + c.name);
+        }
+        // Routines whose parameters are of a domain made again or of a column that goes
+        // cannot stay as stand-ins: they are dropped.
+        const QSet<QString> dependents = DependentsOf(ga, m_roots);
+        m_going = m_roots;
+        m_going.unite(dependents);
+        for (const Routine& r : a.routines) {
+            if (r.legacy || !r.package.isEmpty() || !m_going.contains(r.key()))
+                continue;
+            if (m_roots.contains(r.key()) || signatureNeedsGoing(r))
+                m_droppedRoutines.insert(r.key());
+        }
+        for (const Trigger& t : a.triggers) {
+            const Trigger* n = trigger(b, t.name);
+            if (!n || TriggerStatement(*n) != TriggerStatement(t) || m_going.contains(TriggerKey(t.name)))
+                m_droppedTriggers.insert(t.name);
+        }
+    }
+
+    bool signatureNeedsGoing(const Routine& r) const
+    {
+        for (const QList<Parameter>* list : {&r.inputs, &r.outputs})
+            for (const Parameter& p : *list) {
+                if (p.userDomain && m_roots.contains(QStringLiteral("D:") + p.source))
+                    return true;
+                // TYPE OF COLUMN of a column that goes or changes.
+                if (!p.relationName.isEmpty()) {
+                    const QString column = ColumnKey(p.relationName, p.fieldName);
+                    if (m_droppedColumns.contains(column) || m_roots.contains(TableKey(p.relationName))
+                        || m_columnPlans.contains(column))
+                        return true;
+                }
+            }
+        return false;
+    }
+
+    static QString signature(const Schema& s, const Routine& r)
+    {
+        Routine x = r;
+        x.source.clear();
+        x.description.clear();
+        for (Parameter& p : x.inputs)
+            p.description.clear();
+        for (Parameter& p : x.outputs)
+            p.description.clear();
+        return RoutineStatement(s, x, RoutineForm::StandIn);
+    }
+
+    // ------------------------------------------------------------------ phase 1: drop dependents
+
+    void phaseDrop()
+    {
+        const QStringList order = ga.order(ga.keys(), {});
+        for (const Trigger& t : a.triggers)
+            if (m_droppedTriggers.contains(t.name))
+                plain(QStringLiteral("DROP TRIGGER %1;").arg(QuoteName(t.name)));
+        // Views, each before what it reads.
+        for (auto it = order.crbegin(); it != order.crend(); ++it)
+            if (it->startsWith(QLatin1String("V:")) && m_going.contains(*it))
+                plain(QStringLiteral("DROP VIEW %1;").arg(QuoteName(it->mid(2))));
+        dropConstraints("CHECK");
+        for (const Table& t : a.tables) {
+            if (m_roots.contains(TableKey(t.name)))
+                continue;
+            for (const Index& i : t.indexes)
+                if (i.constraint.isEmpty() && m_going.contains(IndexKey(i.name)))
+                    plain(QStringLiteral("DROP INDEX %1;").arg(QuoteName(i.name)));
+        }
+        // Computed columns, each before what it reads; one that becomes stored keeps
+        // its values through a rebuild.
+        for (auto it = order.crbegin(); it != order.crend(); ++it) {
+            if (!it->startsWith(QLatin1String("C:")) || !m_going.contains(*it))
+                continue;
+            const qsizetype dot = tableDot(*it);
+            const QString table = it->mid(2, dot - 2);
+            const Table* t = a.table(table);
+            const Column* c = t ? t->column(it->mid(dot + 1)) : nullptr;
+            if (!c || c->computed.isEmpty() || m_roots.contains(TableKey(table))
+                || m_columnPlans.value(*it).change == ColumnChange::ComputedToStored)
+                continue;
+            plain(QStringLiteral("ALTER TABLE %1 DROP %2;").arg(QuoteName(table), QuoteName(c->name)));
+            m_goneComputed.insert(*it);
+        }
+        // Package bodies: they call everything.
+        for (const Package& p : a.packages)
+            if (!p.body.isEmpty()
+                && (m_going.contains(QStringLiteral("H:") + p.name) || m_going.contains(QStringLiteral("B:") + p.name)
+                    || m_bodyChanged.contains(QStringLiteral("B:") + p.name)))
+                plain(QStringLiteral("DROP PACKAGE BODY %1;").arg(QuoteName(p.name)));
+        // Routines become stand-ins: they need nothing while the rest changes.
+        for (const Routine& r : a.routines) {
+            if (r.legacy || !r.package.isEmpty() || !m_going.contains(r.key()))
+                continue;
+            if (!m_droppedRoutines.contains(r.key()))
+                m_standIns.insert(r.key());
+            psql(RoutineStatement(a, r, RoutineForm::StandIn).replace(0, 6, QStringLiteral("ALTER")));
+        }
+        dropConstraints("FOREIGN KEY");
+        dropConstraints("UNIQUE");
+        dropConstraints("PRIMARY KEY");
+        // Routines and packages that go, callers first.
+        for (auto it = order.crbegin(); it != order.crend(); ++it)
+            if (m_droppedRoutines.contains(*it)) {
+                const Routine* r = routineByKey(a, *it);
+                plain(QStringLiteral("DROP %1 %2;")
+                          .arg(r->kind == RoutineKind::Procedure ? QStringLiteral("PROCEDURE") : QStringLiteral("FUNCTION"),
+                               QuoteName(r->name)));
+            }
+        for (auto it = order.crbegin(); it != order.crend(); ++it)
+            if (it->startsWith(QLatin1String("H:")) && m_going.contains(*it))
+                plain(QStringLiteral("DROP PACKAGE %1;").arg(QuoteName(it->mid(2))));
+        for (const Routine& r : a.routines)
+            if (r.legacy && m_changedLegacy.contains(r.name))
+                plain(QStringLiteral("DROP EXTERNAL FUNCTION %1;").arg(QuoteName(r.name)));
+    }
+
+    // The constraints of one kind that go; a table that goes takes its own with it,
+    // but not its references to others.
+    void dropConstraints(const char* type)
+    {
+        for (const Table& t : a.tables) {
+            const bool tableGoes = m_roots.contains(TableKey(t.name));
+            for (const Constraint& c : t.constraints)
+                if (c.type == QLatin1String(type) && m_going.contains(ConstraintKey(t.name, c.name))
+                    && (!tableGoes || c.type == QLatin1String("FOREIGN KEY")))
+                    dropConstraint(t, c);
+        }
+    }
+
+    // "C:T.C" where T may hold dots: the column is what follows the table's name.
+    qsizetype tableDot(const QString& key) const
+    {
+        for (qsizetype dot = key.indexOf(QLatin1Char('.')); dot >= 0; dot = key.indexOf(QLatin1Char('.'), dot + 1))
+            if (a.table(key.mid(2, dot - 2)) || b.table(key.mid(2, dot - 2)))
+                return dot;
+        return key.indexOf(QLatin1Char('.'));
+    }
+
+    // A constraint whose name Firebird made up is found by what it is: the copy the
+    // script runs on may have other made-up names.
+    void dropConstraint(const Table& t, const Constraint& c)
+    {
+        if (!IsGeneratedConstraintName(c.name)) {
+            plain(QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2;").arg(QuoteName(t.name), QuoteName(c.name)));
+            return;
+        }
+        QString match;
+        if (c.type == QLatin1String("CHECK")) {
+            match = QStringLiteral("    FOR SELECT CC.RDB$CONSTRAINT_NAME FROM RDB$CHECK_CONSTRAINTS CC\n"
+                                   "        JOIN RDB$RELATION_CONSTRAINTS RC ON RC.RDB$CONSTRAINT_NAME = CC.RDB$CONSTRAINT_NAME\n"
+                                   "        JOIN RDB$TRIGGERS TR ON TR.RDB$TRIGGER_NAME = CC.RDB$TRIGGER_NAME\n"
+                                   "        WHERE RC.RDB$RELATION_NAME = %1 AND RC.RDB$CONSTRAINT_TYPE = 'CHECK'\n"
+                                   "        AND TR.RDB$TRIGGER_SOURCE = %2 INTO :N DO\n"
+                                   "        FOUND = N;\n")
+                        .arg(QuoteLiteral(t.name), QuoteLiteral(c.checkSource));
+        } else {
+            QString columns;
+            for (const QString& column : c.columns)
+                columns += QLatin1Char('|') + column;
+            QString reference;
+            if (c.type == QLatin1String("FOREIGN KEY"))
+                reference = QStringLiteral("        IF (NOT EXISTS (SELECT 1 FROM RDB$REF_CONSTRAINTS R JOIN RDB$RELATION_CONSTRAINTS U\n"
+                                           "            ON U.RDB$CONSTRAINT_NAME = R.RDB$CONST_NAME_UQ\n"
+                                           "            WHERE R.RDB$CONSTRAINT_NAME = :N AND U.RDB$RELATION_NAME = %1)) THEN COLS = '';\n")
+                                .arg(QuoteLiteral(c.refTable));
+            match = QStringLiteral("    FOR SELECT RDB$CONSTRAINT_NAME, RDB$INDEX_NAME FROM RDB$RELATION_CONSTRAINTS\n"
+                                   "        WHERE RDB$RELATION_NAME = %1 AND RDB$CONSTRAINT_TYPE = %2 INTO :N, :I DO\n"
+                                   "    BEGIN\n"
+                                   "        COLS = '';\n"
+                                   "        FOR SELECT RDB$FIELD_NAME FROM RDB$INDEX_SEGMENTS WHERE RDB$INDEX_NAME = :I\n"
+                                   "            ORDER BY RDB$FIELD_POSITION INTO :F DO\n"
+                                   "            COLS = COLS || '|' || TRIM(F);\n"
+                                   "%3"
+                                   "        IF (COLS = %4) THEN FOUND = N;\n"
+                                   "    END\n")
+                        .arg(QuoteLiteral(t.name), QuoteLiteral(c.type), reference, QuoteLiteral(columns));
+        }
+        const QString what = QStringLiteral("%1 (%2)").arg(c.type, c.type == QLatin1String("CHECK") ? QString() : c.columns.join(QLatin1Char(','))).left(31);
+        psql(QStringLiteral("EXECUTE BLOCK AS\n"
+                            "    DECLARE N CHAR(63) CHARACTER SET UNICODE_FSS;\n"
+                            "    DECLARE I CHAR(63) CHARACTER SET UNICODE_FSS;\n"
+                            "    DECLARE F CHAR(63) CHARACTER SET UNICODE_FSS;\n"
+                            "    DECLARE COLS VARCHAR(8000) CHARACTER SET UNICODE_FSS;\n"
+                            "    DECLARE FOUND VARCHAR(63) CHARACTER SET UNICODE_FSS;\n"
+                            "BEGIN\n"
+                            "%1"
+                            "    EXECUTE STATEMENT 'ALTER TABLE ' || %2 || ' DROP CONSTRAINT \"'\n"
+                            "        || REPLACE(COALESCE(TRIM(FOUND), %3), '\"', '\"\"') || '\"';\n"
+                            "END")
+                 .arg(match, QuoteLiteral(QuoteName(t.name)), QuoteLiteral(what)));
+        commit();
+    }
+
+    // ------------------------------------------------------------------ phase 2: the change itself
+
+    void phaseChange()
+    {
+        for (const Role& r : b.roles)
+            if (!role(a, r.name))
+                plain(RoleStatement(r));
+        for (const Collation& c : a.userCollations)
+            if (m_roots.contains(QStringLiteral("L:") + c.name) && collation(b, c.name))
+                plain(QStringLiteral("DROP COLLATION %1;").arg(QuoteName(c.name)));
+        for (const Collation& c : b.userCollations)
+            if (!collation(a, c.name) || m_roots.contains(QStringLiteral("L:") + c.name))
+                plain(CollationStatement(b, c));
+        for (const CharsetSetting& c : b.charsetSettings) {
+            const CharsetSetting* old = charsetSetting(a, c.name);
+            if ((old ? old->defaultCollation : QString()) != c.defaultCollation)
+                plain(c.defaultCollation.isEmpty() ? QStringLiteral("ALTER CHARACTER SET %1 SET DEFAULT COLLATION %1;").arg(QuoteName(c.name))
+                                                   : CharsetStatement(c));
+        }
+        for (const CharsetSetting& c : a.charsetSettings)
+            if (!c.defaultCollation.isEmpty() && !charsetSetting(b, c.name))
+                plain(QStringLiteral("ALTER CHARACTER SET %1 SET DEFAULT COLLATION %1;").arg(QuoteName(c.name)));
+        for (const Sequence& s : b.sequences) {
+            const Sequence* old = sequence(a, s.name);
+            if (!old) {
+                plain(SequenceStatement(s));
+                continue;
+            }
+            if (old->increment != s.increment)
+                plain(QStringLiteral("ALTER SEQUENCE %1 INCREMENT BY %2;").arg(QuoteName(s.name)).arg(s.increment));
+            if (old->initialValue != s.initialValue) {
+                // RESTART WITH sets the start value and the current one: the current value stays.
+                psql(QStringLiteral("EXECUTE BLOCK AS\n"
+                                    "    DECLARE V BIGINT;\n"
+                                    "BEGIN\n"
+                                    "    V = GEN_ID(%1, 0);\n"
+                                    "    EXECUTE STATEMENT %2;\n"
+                                    "    EXECUTE STATEMENT %3 || V;\n"
+                                    "END")
+                         .arg(QuoteName(s.name),
+                              QuoteLiteral(QStringLiteral("ALTER SEQUENCE %1 RESTART WITH %2").arg(QuoteName(s.name)).arg(s.initialValue)),
+                              QuoteLiteral(QStringLiteral("SET GENERATOR %1 TO ").arg(QuoteName(s.name)))));
+                commit();
+            }
+        }
+        for (const DbException& e : b.exceptions) {
+            const DbException* old = exception(a, e.name);
+            if (!old)
+                plain(ExceptionStatement(e));
+            else if (old->message != e.message)
+                plain(QStringLiteral("ALTER EXCEPTION %1 %2;").arg(QuoteName(e.name), QuoteLiteral(e.message)));
+        }
+        for (const BlobFilter& f : a.filters) {
+            const BlobFilter* n = filter(b, f.name);
+            if (n && FilterStatement(*n) != FilterStatement(f))
+                plain(QStringLiteral("DROP FILTER %1;").arg(QuoteName(f.name)));
+        }
+        for (const BlobFilter& f : b.filters) {
+            const BlobFilter* old = filter(a, f.name);
+            if (!old || FilterStatement(*old) != FilterStatement(f))
+                plain(FilterStatement(f));
+        }
+        for (const Routine& r : b.routines)
+            if (r.legacy) {
+                const Routine* old = a.routine(r.kind, r.name);
+                if (!old || m_changedLegacy.contains(r.name))
+                    plain(RoutineStatement(b, r, RoutineForm::Create));
+            }
+        // Domains that are new or change in place.
+        for (const Domain& d : b.domains) {
+            const auto old = a.domains.constFind(d.name);
+            if (old == a.domains.cend()) {
+                Domain plainDomain = d;
+                plainDomain.description.clear();
+                for (const QString& s : DomainStatements(b, plainDomain))
+                    plain(s);
+            } else if (!domainRecreated(d.name)) {
+                alterDomain(*old, d);
+            }
+        }
+        rebuildColumnsOut();
+        inPlaceColumns();
+        // Domains Firebird cannot change in place: no column uses them now.
+        for (const Domain& d : a.domains)
+            if (domainRecreated(d.name))
+                plain(QStringLiteral("DROP DOMAIN %1;").arg(QuoteName(d.name)));
+        for (const Domain& d : b.domains)
+            if (domainRecreated(d.name)) {
+                Domain plainDomain = d;
+                plainDomain.description.clear();
+                for (const QString& s : DomainStatements(b, plainDomain))
+                    plain(s);
+            }
+        rebuildColumnsIn();
+        for (const Table& t : a.tables)
+            if (m_roots.contains(TableKey(t.name)) && m_recreatedTables.contains(t.name)) {
+                hazard(QStringLiteral("TABLE %1").arg(QuoteName(t.name)), QStringLiteral("the table is made again: its rows are lost"));
+                plain(QStringLiteral("DROP TABLE %1;").arg(QuoteName(t.name)));
+            }
+        for (const Table& t : b.tables)
+            if (!a.table(t.name) || m_recreatedTables.contains(t.name))
+                createTable(t);
+        addColumns();
+        defaultsAndNotNull();
+        for (const Table& t : a.tables)
+            if (!b.table(t.name)) {
+                hazard(QStringLiteral("TABLE %1").arg(QuoteName(t.name)), QStringLiteral("the table is dropped with its rows"));
+                plain(QStringLiteral("DROP TABLE %1;").arg(QuoteName(t.name)));
+            }
+        for (const Sequence& s : a.sequences)
+            if (!sequence(b, s.name)) {
+                hazard(QStringLiteral("SEQUENCE %1").arg(QuoteName(s.name)), QStringLiteral("the sequence's value is lost"));
+                plain(QStringLiteral("DROP SEQUENCE %1;").arg(QuoteName(s.name)));
+            }
+        for (const DbException& e : a.exceptions)
+            if (!exception(b, e.name))
+                plain(QStringLiteral("DROP EXCEPTION %1;").arg(QuoteName(e.name)));
+        for (const Routine& r : a.routines)
+            if (r.legacy && !b.routine(r.kind, r.name) && !m_changedLegacy.contains(r.name))
+                plain(QStringLiteral("DROP EXTERNAL FUNCTION %1;").arg(QuoteName(r.name)));
+        for (const BlobFilter& f : a.filters)
+            if (!filter(b, f.name))
+                plain(QStringLiteral("DROP FILTER %1;").arg(QuoteName(f.name)));
+        for (const Domain& d : a.domains)
+            if (!b.domains.contains(d.name))
+                plain(QStringLiteral("DROP DOMAIN %1;").arg(QuoteName(d.name)));
+        for (const Collation& c : a.userCollations)
+            if (!collation(b, c.name))
+                plain(QStringLiteral("DROP COLLATION %1;").arg(QuoteName(c.name)));
+        for (const Role& r : a.roles)
+            if (!role(b, r.name))
+                plain(QStringLiteral("DROP ROLE %1;").arg(QuoteName(r.name)));
+    }
+
+    void alterDomain(const Domain& old, const Domain& d)
+    {
+        const QString name = QuoteName(d.name);
+        if (m_alteredDomainTypes.contains(d.name))
+            plain(QStringLiteral("ALTER DOMAIN %1 TYPE %2;").arg(name, TypeText(b, d.type)));
+        if (old.defaultSource != d.defaultSource)
+            plain(d.defaultSource.isEmpty() ? QStringLiteral("ALTER DOMAIN %1 DROP DEFAULT;").arg(name)
+                                            : QStringLiteral("ALTER DOMAIN %1 SET %2;").arg(name, d.defaultSource));
+        if (old.check != d.check) {
+            if (!old.check.isEmpty())
+                plain(QStringLiteral("ALTER DOMAIN %1 DROP CONSTRAINT;").arg(name));
+            if (!d.check.isEmpty())
+                plain(QStringLiteral("ALTER DOMAIN %1 ADD %2;").arg(name, d.check));
+        }
+        if (old.notNull != d.notNull)
+            plain(QStringLiteral("ALTER DOMAIN %1 %2 NOT NULL;").arg(name, d.notNull ? QStringLiteral("SET") : QStringLiteral("DROP")));
+    }
+
+    // The type a rebuild's temporary column takes: the new column's, without its domain.
+    QString rawType(const Column& n) const
+    {
+        QString text = TypeText(b, n.type);
+        const QString collate = CollationText(b, n.type.charsetId, EffectiveCollation(n));
+        if (!collate.isEmpty())
+            text += QLatin1Char(' ') + collate;
+        return text;
+    }
+
+    QString copyExpression(const Column& c, const Column& n) const
+    {
+        FieldType target = n.type;
+        QString value = QuoteName(c.name);
+        if (IsChar(target.type) && (IsChar(c.type.type) || c.type.type == 261)) {
+            const int length = Characters(b, target);
+            if (c.type.type == 261 || Characters(a, c.type) > length)
+                value = QStringLiteral("SUBSTRING(%1 FROM 1 FOR %2)").arg(value).arg(length);
+        }
+        return QStringLiteral("CAST(%1 AS %2)").arg(value, TypeText(b, target));
+    }
+
+    // Rebuilt columns, first half: the values go to a temporary column and the column goes.
+    void rebuildColumnsOut()
+    {
+        bool copied = false;
+        for (const Table& t : a.tables) {
+            for (const Column& c : t.columns) {
+                const QString key = ColumnKey(t.name, c.name);
+                const auto p = m_columnPlans.constFind(key);
+                if (p == m_columnPlans.cend()
+                    || (p->change != ColumnChange::Rebuild && p->change != ColumnChange::ComputedToStored))
+                    continue;
+                const Column& n = *b.table(t.name)->column(c.name);
+                plain(QStringLiteral("ALTER TABLE %1 ADD %2 %3;").arg(QuoteName(t.name), QuoteName(p->temporary), rawType(n)));
+                if (c.type.dimensions > 0 || n.type.dimensions > 0) {
+                    hazard(QStringLiteral("COLUMN %1.%2").arg(QuoteName(t.name), QuoteName(c.name)),
+                           QStringLiteral("array values are not carried over"));
+                    continue;
+                }
+                commit();
+                plain(QStringLiteral("UPDATE %1 SET %2 = %3;").arg(QuoteName(t.name), QuoteName(p->temporary), copyExpression(c, n)));
+                copied = true;
+            }
+        }
+        if (copied)
+            commit();
+        for (const Table& t : a.tables)
+            for (const Column& c : t.columns) {
+                const QString key = ColumnKey(t.name, c.name);
+                const ColumnChange change = m_columnPlans.value(key).change;
+                if (change == ColumnChange::Rebuild || change == ColumnChange::ComputedToStored
+                    || change == ColumnChange::StoredToComputed)
+                    plain(QStringLiteral("ALTER TABLE %1 DROP %2;").arg(QuoteName(t.name), QuoteName(c.name)));
+            }
+        // Stored columns that go.
+        for (const Table& t : a.tables) {
+            if (!tableKept(t.name))
+                continue;
+            for (const Column& c : t.columns)
+                if (m_droppedColumns.contains(ColumnKey(t.name, c.name)) && !m_goneComputed.contains(ColumnKey(t.name, c.name)))
+                    plain(QStringLiteral("ALTER TABLE %1 DROP %2;").arg(QuoteName(t.name), QuoteName(c.name)));
+        }
+    }
+
+    void inPlaceColumns()
+    {
+        for (const Table& t : a.tables)
+            for (const Column& c : t.columns) {
+                const auto p = m_columnPlans.constFind(ColumnKey(t.name, c.name));
+                if (p == m_columnPlans.cend() || p->change != ColumnChange::InPlace)
+                    continue;
+                const Column& n = *b.table(t.name)->column(c.name);
+                plain(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3;")
+                          .arg(QuoteName(t.name), QuoteName(c.name), n.userDomain ? QuoteName(n.source) : TypeText(b, n.type)));
+            }
+    }
+
+    // Rebuilt columns, second half: the column comes back with the values.
+    void rebuildColumnsIn()
+    {
+        for (const Table& t : a.tables)
+            for (const Column& c : t.columns) {
+                const QString key = ColumnKey(t.name, c.name);
+                const auto p = m_columnPlans.constFind(key);
+                if (p == m_columnPlans.cend()
+                    || (p->change != ColumnChange::Rebuild && p->change != ColumnChange::ComputedToStored))
+                    continue;
+                const Column& n = *b.table(t.name)->column(c.name);
+                const bool plainColumn = !n.userDomain && !n.identity
+                                      && !(n.notNullConstraint && !n.notNullName.isEmpty() && !IsGeneratedConstraintName(n.notNullName));
+                const QString table = QuoteName(t.name);
+                if (plainColumn) {
+                    plain(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TO %3;").arg(table, QuoteName(p->temporary), QuoteName(n.name)));
+                    m_plainRebuilt.insert(key);
+                    continue;
+                }
+                Column added = n;
+                added.notNullConstraint = false;
+                plain(QStringLiteral("ALTER TABLE %1 ADD %2;").arg(table, ColumnDefinition(b, added)));
+                commit();
+                plain(QStringLiteral("UPDATE %1 SET %2 = %3;").arg(table, QuoteName(n.name), QuoteName(p->temporary)));
+                commit();
+                plain(QStringLiteral("ALTER TABLE %1 DROP %2;").arg(table, QuoteName(p->temporary)));
+                if (n.identity)
+                    restartIdentity(t.name, n.name);
+                if (n.notNullConstraint)
+                    setNotNull(t.name, n);
+            }
+    }
+
+    void restartIdentity(const QString& table, const QString& column)
+    {
+        // The values copied in are beyond the new identity's start: it goes on after them.
+        psql(QStringLiteral("EXECUTE BLOCK AS\n"
+                            "    DECLARE V BIGINT;\n"
+                            "BEGIN\n"
+                            "    SELECT MAX(%2) FROM %1 INTO :V;\n"
+                            "    IF (V IS NOT NULL) THEN\n"
+                            "        EXECUTE STATEMENT %3 || V;\n"
+                            "END")
+                 .arg(QuoteName(table), QuoteName(column),
+                      QuoteLiteral(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 RESTART WITH ").arg(QuoteName(table), QuoteName(column)))));
+        commit();
+    }
+
+    // NOT NULL on a column that may hold NULLs: its default fills them first.
+    void setNotNull(const QString& table, const Column& n)
+    {
+        const QString fill = DefaultValue(n.userDomain && n.columnDefault.isEmpty() ? n.sourceDefault : OwnDefault(n));
+        if (!fill.isEmpty()) {
+            commit();
+            plain(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 IS NULL;").arg(QuoteName(table), QuoteName(n.name), fill));
+            commit();
+        }
+        plain(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 SET NOT NULL;").arg(QuoteName(table), QuoteName(n.name)));
+    }
+
+    void createTable(const Table& t)
+    {
+        QStringList computed;
+        for (const Column& c : t.columns)
+            if (!c.computed.isEmpty())
+                computed << c.name;
+        // A table needs a column of its own; computed ones come with their dependents.
+        if (computed.size() == t.columns.size())
+            computed.clear();
+        for (const QString& c : computed)
+            m_createdComputed.insert(ColumnKey(t.name, c));
+        Table bare = t;
+        bare.constraints.clear();
+        plain(CreateTableStatement(b, bare, computed).join(QLatin1Char('\n')));
+        m_newTables.insert(t.name);
+    }
+
+    void addColumns()
+    {
+        for (const Table& t : b.tables) {
+            if (!tableKept(t.name))
+                continue;
+            const Table& old = *a.table(t.name);
+            for (const Column& c : t.columns) {
+                if (old.column(c.name))
+                    continue;
+                if (!c.computed.isEmpty()) {
+                    m_createdComputed.insert(ColumnKey(t.name, c.name));
+                    continue;
+                }
+                // NOT NULL after the default filled the rows there are.
+                Column added = c;
+                added.notNullConstraint = c.notNullConstraint && !(c.notNullName.isEmpty() || IsGeneratedConstraintName(c.notNullName))
+                                          && !OwnDefault(c).isEmpty();
+                plain(QStringLiteral("ALTER TABLE %1 ADD %2;").arg(QuoteName(t.name), ColumnDefinition(b, added)));
+                if (c.notNullConstraint && !added.notNullConstraint)
+                    setNotNull(t.name, c);
+            }
+        }
+    }
+
+    void defaultsAndNotNull()
+    {
+        for (const Table& t : b.tables) {
+            if (!tableKept(t.name))
+                continue;
+            const Table& old = *a.table(t.name);
+            for (const Column& n : t.columns) {
+                const Column* c = old.column(n.name);
+                const QString key = ColumnKey(t.name, n.name);
+                if (!c || !n.computed.isEmpty())
+                    continue;
+                const ColumnChange change = m_columnPlans.value(key).change;
+                const bool readded = change == ColumnChange::Rebuild || change == ColumnChange::ComputedToStored;
+                if (readded && !m_plainRebuilt.contains(key))
+                    continue; // came back with its whole definition
+                const QString table = QuoteName(t.name);
+                const QString column = QuoteName(n.name);
+                const QString before = readded || !c->computed.isEmpty() ? QString() : OwnDefault(*c);
+                const QString after = OwnDefault(n);
+                const bool wasNotNull = readded ? false : c->notNullConstraint;
+                if (wasNotNull && !n.notNullConstraint)
+                    plain(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 DROP NOT NULL;").arg(table, column));
+                if (before != after)
+                    plain(after.isEmpty() ? QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 DROP DEFAULT;").arg(table, column)
+                                          : QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 SET %3;").arg(table, column, after));
+                if (wasNotNull && n.notNullConstraint && c->notNullName != n.notNullName
+                    && !(IsGeneratedConstraintName(c->notNullName) && IsGeneratedConstraintName(n.notNullName))) {
+                    plain(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 DROP NOT NULL;").arg(table, column));
+                    setNotNull(t.name, n);
+                } else if (!wasNotNull && n.notNullConstraint) {
+                    setNotNull(t.name, n);
+                }
+            }
+        }
+    }
+
+    // ------------------------------------------------------------------ phase 3: what comes back
+
+    void phaseCreate()
+    {
+        QSet<QString> keys;
+        QSet<QString> existing;
+        // What went and is on the new side, under its new key.
+        for (const QString& key : m_going) {
+            const QString mapped = m_constraintTo.value(key, key);
+            if (key.startsWith(QLatin1String("K:")) && !m_constraintTo.contains(key))
+                continue; // gone for good
+            keys.insert(mapped);
+        }
+        for (const QString& key : m_bodyChanged) {
+            keys.insert(key);
+            if (!key.startsWith(QLatin1String("B:")) && !m_droppedRoutines.contains(key))
+                existing.insert(key);
+        }
+        for (const QString& key : m_standIns)
+            existing.insert(key);
+        keys.unite(m_createdComputed);
+        for (const View& v : b.views)
+            if (!a.view(v.name))
+                keys.insert(viewKey(v.name));
+        for (const Routine& r : b.routines)
+            if (!r.legacy && r.package.isEmpty() && !a.routine(r.kind, r.name))
+                keys.insert(r.key());
+        for (const Package& p : b.packages) {
+            if (!package(a, p.name))
+                keys.insert(QStringLiteral("H:") + p.name);
+            if (!p.body.isEmpty() && (!package(a, p.name) || keys.contains(QStringLiteral("H:") + p.name)))
+                keys.insert(QStringLiteral("B:") + p.name);
+        }
+        for (const Table& t : b.tables) {
+            for (const Constraint& c : t.constraints) {
+                const QString key = ConstraintKey(t.name, c.name);
+                if (m_newTables.contains(t.name) || !m_constraintFrom.contains(key))
+                    keys.insert(key);
+            }
+            for (const Index& i : t.indexes) {
+                if (!i.constraint.isEmpty())
+                    continue;
+                const Table* old = a.table(t.name);
+                if (m_newTables.contains(t.name) || !old || !index(*old, i.name) || !index(*old, i.name)->constraint.isEmpty())
+                    keys.insert(IndexKey(i.name));
+            }
+        }
+        // Keep only what the new side has.
+        QSet<QString> present;
+        for (const QString& key : gb.keys())
+            present.insert(key);
+        QSet<QString> wanted;
+        for (const QString& key : keys)
+            if (present.contains(key) && !key.startsWith(QLatin1String("T:")))
+                wanted.insert(key);
+        m_out << DependentStatements(b, gb, wanted, existing, false);
+        for (const Index& i : allIndexes(a))
+            if (m_activation.contains(i.name))
+                plain(QStringLiteral("ALTER INDEX %1 %2;").arg(QuoteName(i.name), i.inactive ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")));
+        m_recreated = wanted;
+        // Triggers: table triggers, then database and DDL triggers, which fire on what follows them.
+        for (int pass = 0; pass < 2; ++pass)
+            for (const Trigger& t : b.triggers) {
+                if (t.relation.isEmpty() != (pass == 1))
+                    continue;
+                if (!trigger(a, t.name) || m_droppedTriggers.contains(t.name)) {
+                    psql(TriggerStatement(t));
+                    m_recreatedTriggers.insert(t.name);
+                }
+            }
+    }
+
+    // ------------------------------------------------------------------ phase 4: column order
+
+    void phasePositions()
+    {
+        for (const Table& t : b.tables) {
+            QStringList order;
+            const Table* old = a.table(t.name);
+            if (old && tableKept(t.name)) {
+                for (const Column& c : old->columns) {
+                    const QString key = ColumnKey(t.name, c.name);
+                    const ColumnChange change = m_columnPlans.value(key).change;
+                    if (m_droppedColumns.contains(key) || m_goneComputed.contains(key) || change == ColumnChange::Rebuild
+                        || change == ColumnChange::ComputedToStored || change == ColumnChange::StoredToComputed)
+                        continue;
+                    order << c.name;
+                }
+                for (const Column& c : old->columns) {
+                    const ColumnChange change = m_columnPlans.value(ColumnKey(t.name, c.name)).change;
+                    if (change == ColumnChange::Rebuild || change == ColumnChange::ComputedToStored)
+                        order << c.name;
+                }
+                for (const Column& c : t.columns)
+                    if (!old->column(c.name) && c.computed.isEmpty())
+                        order << c.name;
+            } else {
+                for (const Column& c : t.columns)
+                    if (!m_createdComputed.contains(ColumnKey(t.name, c.name)))
+                        order << c.name;
+            }
+            // Computed columns made again come last, in dependency order: where there are
+            // several, their order is not known here.
+            int computedLate = 0;
+            for (const Column& c : t.columns) {
+                const QString key = ColumnKey(t.name, c.name);
+                if (!c.computed.isEmpty() && m_recreated.contains(key) && !order.contains(c.name)) {
+                    order << c.name;
+                    ++computedLate;
+                }
+            }
+            QStringList wanted;
+            for (const Column& c : t.columns)
+                wanted << c.name;
+            if (order == wanted && computedLate < 2)
+                continue;
+            for (qsizetype i = 0; i < wanted.size(); ++i)
+                plain(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 POSITION %3;")
+                          .arg(QuoteName(t.name), QuoteName(wanted[i]))
+                          .arg(i + 1));
+        }
+    }
+
+    // ------------------------------------------------------------------ phase 5: comments
+
+    void phaseComments()
+    {
+        const QMap<QString, QString> before = Comments(a);
+        const QMap<QString, QString> after = Comments(b);
+        const QSet<QString> targets = CommentTargets(b);
+        QSet<QString> remade; // comment targets of objects that were made again
+        for (const QString& key : m_recreated) {
+            const QString kind = key.left(2);
+            const QString name = key.mid(2);
+            if (kind == QLatin1String("V:")) {
+                remade.insert(QStringLiteral("VIEW ") + QuoteName(name));
+                if (const View* v = b.view(name))
+                    for (const Column& c : v->columns)
+                        remade.insert(QStringLiteral("COLUMN %1.%2").arg(QuoteName(name), QuoteName(c.name)));
+            } else if (kind == QLatin1String("P:") || kind == QLatin1String("F:")) {
+                if (const Routine* r = routineByKey(b, key)) {
+                    const QString n = QuoteName(r->name);
+                    remade.insert((r->kind == RoutineKind::Procedure ? QStringLiteral("PROCEDURE ") : QStringLiteral("FUNCTION ")) + n);
+                    for (const QList<Parameter>* list : {&r->inputs, &r->outputs})
+                        for (const Parameter& p : *list)
+                            remade.insert(QStringLiteral("PARAMETER %1.%2").arg(n, QuoteName(p.name)));
+                }
+            } else if (kind == QLatin1String("H:")) {
+                remade.insert(QStringLiteral("PACKAGE ") + QuoteName(name));
+                for (const Routine& r : b.routines)
+                    if (r.package == name) {
+                        const QString n = QuoteName(r.package) + QLatin1Char('.') + QuoteName(r.name);
+                        remade.insert((r.kind == RoutineKind::Procedure ? QStringLiteral("PROCEDURE ") : QStringLiteral("FUNCTION ")) + n);
+                        for (const QList<Parameter>* list : {&r.inputs, &r.outputs})
+                            for (const Parameter& p : *list)
+                                remade.insert(QStringLiteral("PARAMETER %1.%2").arg(n, QuoteName(p.name)));
+                    }
+            } else if (kind == QLatin1String("I:")) {
+                remade.insert(QStringLiteral("INDEX ") + QuoteName(name));
+            } else if (kind == QLatin1String("C:")) {
+                const qsizetype dot = tableDot(key);
+                remade.insert(QStringLiteral("COLUMN %1.%2").arg(QuoteName(key.mid(2, dot - 2)), QuoteName(key.mid(dot + 1))));
+            }
+        }
+        // Routines altered in place lose their parameters' comments with the parameters.
+        for (const QString& key : m_standIns)
+            if (const Routine* r = routineByKey(b, key)) {
+                const QString n = QuoteName(r->name);
+                for (const QList<Parameter>* list : {&r->inputs, &r->outputs})
+                    for (const Parameter& p : *list)
+                        remade.insert(QStringLiteral("PARAMETER %1.%2").arg(n, QuoteName(p.name)));
+            }
+        for (const QString& key : m_bodyChanged)
+            if (const Routine* r = routineByKey(b, key)) {
+                const QString n = QuoteName(r->name);
+                for (const QList<Parameter>* list : {&r->inputs, &r->outputs})
+                    for (const Parameter& p : *list)
+                        remade.insert(QStringLiteral("PARAMETER %1.%2").arg(n, QuoteName(p.name)));
+            }
+        for (const QString& name : m_recreatedTriggers)
+            remade.insert(QStringLiteral("TRIGGER ") + QuoteName(name));
+        for (const Table& t : b.tables)
+            for (const Column& c : t.columns) {
+                const ColumnChange change = m_columnPlans.value(ColumnKey(t.name, c.name)).change;
+                if (change == ColumnChange::Rebuild || change == ColumnChange::ComputedToStored
+                    || change == ColumnChange::StoredToComputed)
+                    remade.insert(QStringLiteral("COLUMN %1.%2").arg(QuoteName(t.name), QuoteName(c.name)));
+            }
+        for (const Domain& d : b.domains)
+            if (domainRecreated(d.name))
+                remade.insert(QStringLiteral("DOMAIN ") + QuoteName(d.name));
+        for (const Collation& c : b.userCollations)
+            if (m_roots.contains(QStringLiteral("L:") + c.name))
+                remade.insert(QStringLiteral("COLLATION ") + QuoteName(c.name));
+        for (auto it = after.cbegin(); it != after.cend(); ++it)
+            if (before.value(it.key()) != it.value() || remade.contains(it.key()))
+                plain(it.value());
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            if (!after.contains(it.key()) && targets.contains(it.key()) && !remade.contains(it.key())
+                && !newObjectTarget(it.key()))
+                plain(QStringLiteral("COMMENT ON %1 IS NULL;").arg(it.key()));
+    }
+
+    // A target that names an object made new by the script (a new table's column...).
+    bool newObjectTarget(const QString& target) const
+    {
+        for (const QString& t : m_newTables)
+            if (target == QStringLiteral("TABLE ") + QuoteName(t) || target.startsWith(QStringLiteral("COLUMN ") + QuoteName(t) + QLatin1Char('.')))
+                return true;
+        return false;
+    }
+
+    // ------------------------------------------------------------------ phase 6: grants
+
+    void phaseGrants()
+    {
+        // What the script dropped takes its rights with it, granted on it or to it.
+        QSet<QString> relations;
+        QSet<QString> routines;
+        QSet<QString> packages;
+        QSet<QString> triggers;
+        QSet<QString> others;
+        QSet<QString> columns;
+        for (const Table& t : a.tables)
+            if (m_roots.contains(TableKey(t.name)))
+                relations.insert(t.name);
+        for (const QString& key : m_going) {
+            if (key.startsWith(QLatin1String("V:")))
+                relations.insert(key.mid(2));
+            else if (key.startsWith(QLatin1String("H:")))
+                packages.insert(key.mid(2));
+        }
+        for (const QString& key : m_droppedRoutines)
+            routines.insert(key.mid(2));
+        for (const QString& name : m_droppedTriggers)
+            triggers.insert(name);
+        for (const Sequence& s : a.sequences)
+            if (!sequence(b, s.name))
+                others.insert(s.name);
+        for (const DbException& e : a.exceptions)
+            if (!exception(b, e.name))
+                others.insert(e.name);
+        for (const Role& r : a.roles)
+            if (!role(b, r.name))
+                others.insert(r.name);
+        for (const Routine& r : a.routines)
+            if (r.legacy && (!b.routine(r.kind, r.name) || m_changedLegacy.contains(r.name)))
+                routines.insert(r.name);
+        for (const QString& key : m_droppedColumns)
+            columns.insert(key.mid(2));
+        for (auto it = m_columnPlans.cbegin(); it != m_columnPlans.cend(); ++it)
+            if (it->change == ColumnChange::Rebuild || it->change == ColumnChange::ComputedToStored
+                || it->change == ColumnChange::StoredToComputed)
+                columns.insert(it.key().mid(2));
+        for (const QString& key : m_goneComputed)
+            columns.insert(key.mid(2));
+        auto objectGone = [&](const Privilege& p) {
+            switch (p.objectType) {
+            case 0:
+            case 1:
+                if (relations.contains(p.object))
+                    return true;
+                return !p.field.isEmpty() && columns.contains(p.object + QLatin1Char('.') + p.field);
+            case 5:
+            case 15: return routines.contains(p.object);
+            case 18: return packages.contains(p.object);
+            default: return others.contains(p.object);
+            }
+        };
+        auto granteeGone = [&](const Privilege& p) {
+            switch (p.userType) {
+            case 1: return relations.contains(p.user);
+            case 5:
+            case 15: return routines.contains(p.user);
+            case 18: return packages.contains(p.user);
+            case 2: return triggers.contains(p.user);
+            case 13: return others.contains(p.user);
+            default: return false;
+            }
+        };
+        QHash<QString, const Privilege*> kept;
+        for (const Privilege& p : a.privileges)
+            if (!objectGone(p) && !granteeGone(p))
+                kept.insert(PrivilegeKey::of(p), &p);
+        QSet<QString> wanted;
+        QList<const Privilege*> grants;
+        for (const Privilege& p : b.privileges) {
+            wanted.insert(PrivilegeKey::of(p));
+            if (!kept.contains(PrivilegeKey::of(p)))
+                grants << &p;
+        }
+        QList<const Privilege*> revokes;
+        for (const Privilege& p : a.privileges)
+            if (kept.contains(PrivilegeKey::of(p)) && !wanted.contains(PrivilegeKey::of(p)))
+                revokes << &p;
+        for (const QString& g : GrantStatements(a, revokes))
+            plain(RevokeText(g));
+        for (const QString& g : GrantStatements(b, grants))
+            plain(g);
+    }
+
+    // ------------------------------------------------------------------ lookups
+
+    static const Package* package(const Schema& s, const QString& name)
+    {
+        for (const Package& p : s.packages)
+            if (p.name == name)
+                return &p;
+        return nullptr;
+    }
+    static const Trigger* trigger(const Schema& s, const QString& name)
+    {
+        for (const Trigger& t : s.triggers)
+            if (t.name == name)
+                return &t;
+        return nullptr;
+    }
+    static const Sequence* sequence(const Schema& s, const QString& name)
+    {
+        for (const Sequence& q : s.sequences)
+            if (q.name == name)
+                return &q;
+        return nullptr;
+    }
+    static const DbException* exception(const Schema& s, const QString& name)
+    {
+        for (const DbException& e : s.exceptions)
+            if (e.name == name)
+                return &e;
+        return nullptr;
+    }
+    static const Collation* collation(const Schema& s, const QString& name)
+    {
+        for (const Collation& c : s.userCollations)
+            if (c.name == name)
+                return &c;
+        return nullptr;
+    }
+    static const CharsetSetting* charsetSetting(const Schema& s, const QString& name)
+    {
+        for (const CharsetSetting& c : s.charsetSettings)
+            if (c.name == name)
+                return &c;
+        return nullptr;
+    }
+    static const BlobFilter* filter(const Schema& s, const QString& name)
+    {
+        for (const BlobFilter& f : s.filters)
+            if (f.name == name)
+                return &f;
+        return nullptr;
+    }
+    static const Role* role(const Schema& s, const QString& name)
+    {
+        for (const Role& r : s.roles)
+            if (r.name == name)
+                return &r;
+        return nullptr;
+    }
+    static const Index* index(const Table& t, const QString& name)
+    {
+        for (const Index& i : t.indexes)
+            if (i.name == name)
+                return &i;
+        return nullptr;
+    }
+    static QList<Index> allIndexes(const Schema& s)
+    {
+        QList<Index> out;
+        for (const Table& t : s.tables)
+            out << t.indexes;
+        return out;
+    }
+    static const Routine* routineByKey(const Schema& s, const QString& key)
+    {
+        const RoutineKind kind = key.startsWith(QLatin1String("F:")) ? RoutineKind::Function : RoutineKind::Procedure;
+        return s.routine(kind, key.mid(2));
+    }
+
+    const Schema& a;
+    const Schema& b;
+    const DependencyGraph ga;
+    const DependencyGraph gb;
+    QList<ScriptStatement> m_out;
+    QList<Hazard> m_hazards;
+
+    QSet<QString> m_recreatedTables;
+    QHash<QString, QString> m_constraintTo;   // old key -> new key, for constraints kept by identity
+    QHash<QString, QString> m_constraintFrom; // new key -> old key
+    QSet<QString> m_roots;                    // old keys of what changes or goes
+    QSet<QString> m_going;                    // the roots and what depends on them
+    QSet<QString> m_bodyChanged;              // routines and package bodies whose text alone changed
+    QSet<QString> m_changedLegacy;            // external functions dropped and declared again or gone
+    QSet<QString> m_droppedRoutines;
+    QSet<QString> m_standIns;
+    QSet<QString> m_droppedTriggers;
+    QSet<QString> m_activation;               // own indexes whose state alone changes
+    QSet<QString> m_alteredDomainTypes;
+    QSet<QString> m_recreatedDomains;
+    QHash<QString, ColumnPlan> m_columnPlans;
+    QSet<QString> m_droppedColumns;
+    QSet<QString> m_goneComputed;             // computed columns dropped with the dependents
+    QSet<QString> m_createdComputed;
+    QSet<QString> m_plainRebuilt;
+    QSet<QString> m_newTables;
+    QSet<QString> m_temporaries;
+    QSet<QString> m_recreated;                // keys made by the dependents' phase
+    QSet<QString> m_recreatedTriggers;
+};
+
+} // namespace
+
+MigrationPlan PlanMigration(const Schema& older, const Schema& newer)
+{
+    MigrationPlan plan;
+    Planner(older, newer).plan(plan.statements, plan.hazards);
+    Planner(newer, older).plan(plan.undoStatements, plan.undoHazards);
+    return plan;
+}
+
+} // namespace ddl
