@@ -790,19 +790,26 @@ bool TCompareFrm::RunBtnClick()
 
     const QStringList script = r.plan.script();
     const QStringList undo = r.plan.undoScript();
-    bool committedPart = false;
-    for (const ddl::ScriptStatement& s : r.plan.statements)
-        committedPart = committedPart || s.text.trimmed().startsWith(QLatin1String("COMMIT"), Qt::CaseInsensitive);
     IbMasterDM->SaveCataloguePositions(positionkind::Relations);
     // The target is closed for the run: the catalogue may hold what the script drops.
     if (IbMasterDM->RunScript(&script, false, true, true) != 0) {
+        // The plan commits between some of its phases: what ran before the last COMMIT
+        // ahead of the failing statement stays.
+        const fb::ScriptExecutor* executor = IbMasterDM->SqlScript;
+        bool committedPart = false;
+        for (int i = 0; i < executor->failedStatement() && i < executor->statements().size(); ++i)
+            committedPart = committedPart
+                || executor->statements()[i].text.compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0;
         const auto& error = IbMasterDM->LastScriptError();
-        ui::ShowMessage((committedPart ? QStringLiteral("The migration failed; what ran before its last COMMIT stays "
-                                                        "in the target database.")
+        ui::ShowMessage((committedPart ? QStringLiteral("The migration failed after part of it was committed; that "
+                                                        "part stays in the target database and nothing was recorded. "
+                                                        "Compare again to see where the target stands.")
                                        : QStringLiteral("The migration failed; the target database is unchanged."))
                         + QStringLiteral("\r\n\r\n")
                         + (error ? error->messages().join(QStringLiteral("\r\n")) : QStringLiteral("unknown error")));
         IbMasterDM->RestoreCataloguePositions(0);
+        if (committedPart)
+            clearResult(QStringLiteral("The migration failed part-way: compare again."));
         return false;
     }
 

@@ -117,8 +117,19 @@ int ProtocolRows(Session& s)
     return CountIn(s.repositoryPath, QStringLiteral("select count(*) from modellchange"));
 }
 
+void Shot(QWidget* w, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("RELVANE_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QCoreApplication::processEvents();
+    if (!w->grab().save(QDir(folder).filePath(name)))
+        qWarning("screenshot %s not saved", qPrintable(name));
+}
+
 // The lines the SQL editor shows when `open` brings it up; the editor is cancelled.
-QStringList EditorLines(const std::function<void()>& open)
+QStringList EditorLines(const std::function<void()>& open, const QString& shot = QString())
 {
     QStringList shown;
     bool opened = false;
@@ -131,6 +142,8 @@ QStringList EditorLines(const std::function<void()>& open)
         timer->stop();
         opened = true;
         shown = editor->Lines();
+        if (!shot.isEmpty())
+            Shot(editor, shot);
         QTest::mouseClick(editor->BitBtn2, Qt::LeftButton);
     });
     timer->start();
@@ -141,16 +154,6 @@ QStringList EditorLines(const std::function<void()>& open)
     return shown;
 }
 
-void Shot(QWidget* w, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("RELVANE_SCREENSHOTS");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    QCoreApplication::processEvents();
-    if (!w->grab().save(QDir(folder).filePath(name)))
-        qWarning("screenshot %s not saved", qPrintable(name));
-}
 
 } // namespace
 
@@ -213,7 +216,9 @@ void TestCompare::treeDefinitionsHazardsScripts()
     // The scripts open in the SQL editor as planned, line by line.
     QStringList planned = w.Plan().script();
     SplitLineBreaks(planned);
-    QCOMPARE(EditorLines([&] { QTest::mouseClick(w.MigrationScriptBtn, Qt::LeftButton); }), planned);
+    QCOMPARE(EditorLines([&] { QTest::mouseClick(w.MigrationScriptBtn, Qt::LeftButton); },
+                         QStringLiteral("compare-migration-script.png")),
+             planned);
     QStringList undo = w.Plan().undoScript();
     SplitLineBreaks(undo);
     QCOMPARE(EditorLines([&] { QTest::mouseClick(w.UndoScriptBtn, Qt::LeftButton); }), undo);
