@@ -65,7 +65,7 @@ struct TCompareFrm::Result {
 namespace {
 
 // The steps the progress bar counts.
-enum Step { ReadingOld = 0, ReadingNew = 1, Comparing = 2, Done = 3 };
+enum Step { StepOld = 0, StepNew = 1, StepCompare = 2, StepsDone = 3 };
 
 const char* const kSideKinds[] = {"Target database", "Version backup", "Database", "SQL script"};
 
@@ -123,21 +123,21 @@ void RunJob(CompareJob& job, const std::function<void(int, const QString&)>& rep
         return ddl::LoadSide(spec, options);
     };
     try {
-        job.older = load(job.olderSpec, job.olderOptions, ReadingOld, QStringLiteral("Old side"));
+        job.older = load(job.olderSpec, job.olderOptions, StepOld, QStringLiteral("Old side"));
         if (job.cancelled)
             return;
         if (!job.older.ok) {
             job.error = QStringLiteral("The old side %1 cannot be read.\r\n\r\n%2").arg(job.olderSpec, job.older.error);
             return;
         }
-        job.newer = load(job.newerSpec, job.newerOptions, ReadingNew, QStringLiteral("New side"));
+        job.newer = load(job.newerSpec, job.newerOptions, StepNew, QStringLiteral("New side"));
         if (job.cancelled)
             return;
         if (!job.newer.ok) {
             job.error = QStringLiteral("The new side %1 cannot be read.\r\n\r\n%2").arg(job.newerSpec, job.newer.error);
             return;
         }
-        report(Comparing, QStringLiteral("Comparing"));
+        report(StepCompare, QStringLiteral("Comparing"));
         job.differences = ddl::CompareSchemas(job.older.schema, job.newer.schema);
         job.plan = ddl::PlanMigration(job.older.schema, job.newer.schema);
     } catch (const std::exception& e) {
@@ -352,7 +352,7 @@ void TCompareFrm::buildSides()
     CancelBtn = Button(this, "CancelBtn", QStringLiteral("Cancel"));
     Progress = new QProgressBar(this);
     Progress->setObjectName(QStringLiteral("Progress"));
-    Progress->setRange(0, Done);
+    Progress->setRange(0, StepsDone);
     ProgressText = new QLabel(this);
     ProgressText->setObjectName(QStringLiteral("ProgressText"));
     connect(CompareBtn, &QPushButton::clicked, this, &TCompareFrm::CompareBtnClick);
@@ -546,7 +546,7 @@ void TCompareFrm::CompareBtnClick()
     m_worker->setObjectName(QStringLiteral("CompareWorker"));
     connect(m_worker, &QThread::finished, this, &TCompareFrm::compareDone);
     setBusy(true);
-    Progress->setValue(ReadingOld);
+    Progress->setValue(StepOld);
     ProgressText->setText(QStringLiteral("Old side: %1").arg(job->olderSpec));
     m_worker->start();
 }
