@@ -3,7 +3,8 @@
 // in the SQL editor, the run on the target refused for data loss unless allowed, the
 // run recorded as one change and taken back from the undo window, a run that
 // Firebird refuses, the default sides (the version backup against the target), a
-// side that cannot be read, and cancelling.
+// database through the server with its own credentials, a side that cannot be read,
+// and cancelling.
 #include "CatalogueSnapshot.h"
 #include "Session.h"
 
@@ -164,6 +165,7 @@ private slots:
     void runRefusedThenRunAndUndo();
     void runThatFirebirdRefuses();
     void defaultSidesShowTheChangeSinceTheVersion();
+    void serverDatabaseSide();
     void sideThatCannotBeRead();
     void cancel();
 };
@@ -382,6 +384,32 @@ void TestCompare::defaultSidesShowTheChangeSinceTheVersion()
                                                  QStringLiteral("COLUMN: MADE_OUTSIDE.ID (added)")}));
     // A backup is not the target: nothing to run there.
     QVERIFY(!w.RunBtn->isEnabled());
+}
+
+void TestCompare::serverDatabaseSide()
+{
+    // A database through the server, read with the user and password typed for it;
+    // a wrong password gets the server's own answer.
+    ui::ScriptedPrompts prompts;
+    Session s(QString::fromLatin1(kOld), false);
+    Login(s);
+    const Server server = Server::fromEnvironment();
+    const QString wanted = s.folder.file(QStringLiteral("wanted.fdb"));
+    CreateServerDatabase(server, wanted, QString::fromLatin1(kNew));
+    TCompareFrm w;
+    w.SetOldSide(TCompareFrm::TargetSide, QString());
+    w.SetNewSide(TCompareFrm::DatabaseSide, server.databaseName(wanted));
+    w.UserEdit->setText(server.user);
+    w.PasswordEdit->setText(QStringLiteral("not the password"));
+    QVERIFY(Compare(w));
+    QCOMPARE(prompts.messages.size(), 1);
+    QVERIFY2(prompts.messages.first().contains(QStringLiteral("Your user name and password are not defined")),
+             qPrintable(prompts.messages.first()));
+    w.PasswordEdit->setText(server.password);
+    QVERIFY(Compare(w));
+    QCOMPARE(prompts.messages.size(), 1);
+    QCOMPARE(TreeLines(w.DiffTree).size(), 8);
+    QCOMPARE(w.NewDefinitionLabel->text(), QStringLiteral("New: wanted.fdb"));
 }
 
 void TestCompare::sideThatCannotBeRead()
