@@ -163,6 +163,7 @@ class TestCompare : public QObject {
 private slots:
     void treeDefinitionsHazardsScripts();
     void runRefusedThenRunAndUndo();
+    void runThatFirebirdRefuses_data();
     void runThatFirebirdRefuses();
     void defaultSidesShowTheChangeSinceTheVersion();
     void serverDatabaseSide();
@@ -314,32 +315,55 @@ void TestCompare::runRefusedThenRunAndUndo()
     QCOMPARE(CountIn(s.targetPath, QStringLiteral("select count(*) from customer")), 2);
 }
 
+void TestCompare::runThatFirebirdRefuses_data()
+{
+    QTest::addColumn<QString>("newSide");
+    QTest::addColumn<QString>("firebirdSays");
+    QTest::addColumn<bool>("partCommitted");
+    // CODE made unique while the rows repeat a code: refused before anything is committed.
+    QTest::newRow("unique over repeated values")
+        << QStringLiteral("CREATE TABLE ITEM (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(10), "
+                          "CONSTRAINT UQ_ITEM_CODE UNIQUE (CODE));\n")
+        << QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint \"UQ_ITEM_CODE\"") << false;
+    // CODE made a number: the values are copied after the new column was committed.
+    QTest::newRow("text that is no number")
+        << QStringLiteral("CREATE TABLE ITEM (ID INTEGER NOT NULL PRIMARY KEY, CODE INTEGER);\n")
+        << QStringLiteral("conversion error from string \"A\"") << true;
+}
+
 void TestCompare::runThatFirebirdRefuses()
 {
-    // The new side makes CODE unique; the target's rows repeat a code.
+    QFETCH(QString, newSide);
+    QFETCH(QString, firebirdSays);
+    QFETCH(bool, partCommitted);
     ui::ScriptedPrompts prompts;
     Session s(QStringLiteral("CREATE TABLE ITEM (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(10));\nCOMMIT;\n"
                              "INSERT INTO ITEM VALUES (1, 'A');\nINSERT INTO ITEM VALUES (2, 'A');\n"),
               false);
     Login(s);
-    const QString script = WriteFile(s.folder.file(QStringLiteral("unique.sql")),
-                                     QStringLiteral("CREATE TABLE ITEM (ID INTEGER NOT NULL PRIMARY KEY, CODE "
-                                                    "VARCHAR(10), CONSTRAINT UQ_ITEM_CODE UNIQUE (CODE));\n"));
+    const QString script = WriteFile(s.folder.file(QStringLiteral("new.sql")), newSide);
     const QStringList before = CatalogueSnapshot(s.targetPath);
     TCompareFrm w;
     w.SetOldSide(TCompareFrm::TargetSide, QString());
     w.SetNewSide(TCompareFrm::ScriptSide, script);
     QVERIFY(Compare(w));
-    QCOMPARE(TreeLines(w.DiffTree), QStringList{QStringLiteral("CONSTRAINT: ITEM.UQ_ITEM_CODE (added)")});
-    QCOMPARE(w.HazardList->count(), 0);
+    QCOMPARE(TreeLines(w.DiffTree).size(), 1);
+    w.AllowDataLoss->setChecked(true);
     prompts.confirmAnswers << true;
     QCOMPARE(w.RunBtnClick(), false);
     QCOMPARE(prompts.messages.size(), 1);
-    QVERIFY2(prompts.messages.first().contains(QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint \"UQ_ITEM_CODE\"")),
-             qPrintable(prompts.messages.first()));
-    QCOMPARE(CatalogueSnapshot(s.targetPath), before);
+    QVERIFY2(prompts.messages.first().contains(firebirdSays), qPrintable(prompts.messages.first()));
     QCOMPARE(ProtocolRows(s), 0);
-    QVERIFY(w.HasResult());
+    if (partCommitted) {
+        // What was committed stays, and says so; the compare no longer stands.
+        QVERIFY(prompts.messages.first().contains(QStringLiteral("part of it was committed")));
+        QVERIFY(CatalogueSnapshot(s.targetPath) != before);
+        QVERIFY(!w.HasResult());
+    } else {
+        QVERIFY(prompts.messages.first().contains(QStringLiteral("the target database is unchanged")));
+        QCOMPARE(CatalogueSnapshot(s.targetPath), before);
+        QVERIFY(w.HasResult());
+    }
 }
 
 void TestCompare::defaultSidesShowTheChangeSinceTheVersion()
