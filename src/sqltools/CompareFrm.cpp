@@ -324,7 +324,7 @@ void TCompareFrm::buildSides()
         spec->setObjectName(old ? QStringLiteral("OldSide") : QStringLiteral("NewSide"));
         spec->setPlaceholderText(QStringLiteral("a database path, host/port:path, a .gbk backup or a .sql script"));
         pick = ToolButton(box, old ? "OldBrowseBtn" : "NewBrowseBtn", QStringLiteral("..."),
-                            QStringLiteral("Choose the file"));
+                          QStringLiteral("Choose the file"));
         auto* row = new QHBoxLayout(box);
         row->addWidget(kind);
         row->addWidget(spec, 1);
@@ -579,6 +579,9 @@ void TCompareFrm::reject()
 
 void TCompareFrm::compareDone()
 {
+    // A compare stopped by closing the window may still report its end.
+    if (!m_worker)
+        return;
     m_worker->wait();
     delete m_worker;
     m_worker = nullptr;
