@@ -31,7 +31,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSet>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <cmath>
 
 using dc::TDCEdge;
 using dc::TDCObject;
@@ -207,6 +210,20 @@ protected:
         m_window->DiagramBoxDragDrop(event->source(), point, table);
     }
 
+    void wheelEvent(QWheelEvent* event) override
+    {
+        // Ctrl and the wheel zoom around the pointer, in the steps of the zoom keys.
+        if (!(event->modifiers() & Qt::ControlModifier)) {
+            dc::TDCDiagramBox::wheelEvent(event);
+            return;
+        }
+        const int notches = event->angleDelta().y() / 120;
+        const int steps = notches != 0 ? notches : (event->angleDelta().y() > 0 ? 1 : -1);
+        if (event->angleDelta().y() != 0)
+            m_window->ZoomBy(steps, event->position().toPoint());
+        event->accept();
+    }
+
 private:
     TFrmDiagram* m_window;
 };
@@ -223,18 +240,35 @@ TFrmDiagram::TFrmDiagram(QWidget* parent) : QWidget(parent)
     DiagramBar = new QToolBar(this);
     DiagramBar->setObjectName(QStringLiteral("DiagramBar"));
     DiagramBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const auto tool = [this](const char* objectName, const QString& text, const QKeySequence& keys, auto handler) {
+    // The window's keys work wherever the focus is inside it; tool tips and the main
+    // window's Diagram menu show them.
+    const auto keyed = [this](QAction* a, const QList<QKeySequence>& keys) {
+        a->setShortcuts(keys);
+        // The context is each widget the action is on: the window itself is one of them,
+        // so the key works wherever the focus is inside it, not only in the tool bar.
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+        QString tip = a->text();
+        tip.remove(QStringLiteral("..."));
+        a->setToolTip(QStringLiteral("%1 (%2)").arg(tip, keys.first().toString(QKeySequence::NativeText)));
+    };
+    const auto tool = [this, keyed](const char* objectName, const QString& text, const QList<QKeySequence>& keys,
+                                    auto handler) {
         QAction* a = DiagramBar->addAction(text);
         a->setObjectName(QString::fromLatin1(objectName));
-        if (!keys.isEmpty()) {
-            a->setShortcut(keys);
-            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        }
+        if (!keys.isEmpty())
+            keyed(a, keys);
         connect(a, &QAction::triggered, this, handler);
         return a;
     };
-    FitAct = tool("FitAct", QStringLiteral("Fit"), QKeySequence(Qt::CTRL | Qt::Key_0), [this] { FitToWindow(); });
-    FindAct = tool("FindAct", QStringLiteral("Find Table..."), QKeySequence::Find, [this] {
+    FitAct = tool("FitAct", QStringLiteral("Fit"), {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { FitToWindow(); });
+    // Plus is a shifted key on many keyboards: Ctrl and the key under it zoom in too.
+    ZoomInAct = tool("ZoomInAct", QStringLiteral("Zoom In"),
+                     {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+                     [this] { ZoomBy(1, DiagramBox->viewport()->rect().center()); });
+    ZoomOutAct = tool("ZoomOutAct", QStringLiteral("Zoom Out"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+                      [this] { ZoomBy(-1, DiagramBox->viewport()->rect().center()); });
+    FindAct = tool("FindAct", QStringLiteral("Find Table..."), {QKeySequence(QKeySequence::Find)}, [this] {
         QString table;
         if (ui::InputQuery(QStringLiteral("Find Table"), QStringLiteral("Table name:"), table) && !table.trimmed().isEmpty()
             && !FindTable(table.trimmed()))
@@ -251,6 +285,11 @@ TFrmDiagram::TFrmDiagram(QWidget* parent) : QWidget(parent)
             ExportTo(file);
     });
     PrintPreviewAct = tool("PrintPreviewAct", QStringLiteral("Print Preview..."), {}, [this] { PrintPreview(); });
+    // Not a tool of the bar: the key, and the item of the popups.
+    DeleteFromSubmodelAct = new QAction(QStringLiteral("Delete from Submodel"), this);
+    DeleteFromSubmodelAct->setObjectName(QStringLiteral("DeleteFromSubmodelAct"));
+    keyed(DeleteFromSubmodelAct, {QKeySequence(QKeySequence::Delete)});
+    connect(DeleteFromSubmodelAct, &QAction::triggered, this, &TFrmDiagram::DeleteSelectedFromSubmodel);
     outer->addWidget(DiagramBar);
     outer->addWidget(ScrollBox1);
     auto* inner = new QVBoxLayout(ScrollBox1);
@@ -290,7 +329,7 @@ TFrmDiagram::TFrmDiagram(QWidget* parent) : QWidget(parent)
     DCZoomActor->setObjectName(QStringLiteral("DCZoomActor"));
     DCZoomActor->Increment = 4;
     DCZoomActor->MinZoom = MinimumZoom;
-    DCZoomActor->MaxZoom = 1000;
+    DCZoomActor->MaxZoom = MaximumZoom;
     DiagramBox->setActor(DCEditActor);
 
     DiagramBox->OnDragOver = [this](QObject* s, const QPointF& p, bool& a) { DiagramBoxDragOver(s, p, a); };
@@ -303,6 +342,7 @@ TFrmDiagram::TFrmDiagram(QWidget* parent) : QWidget(parent)
     };
     DCEditActor->OnMouseDown = [this](Qt::MouseButton b, const QPointF& p, TDCObject* o) { DCEditActorMouseDown(b, p, o); };
     DCEditActor->OnRightClick = [this](TDCObject* o, const QPoint& s) { DCEditActorRightClick(o, s); };
+    DCEditActor->OnDoubleClick = [this](TDCObject* o) { DCEditActorDoubleClick(o); };
 
     const auto item = [this](QMenu* menu, const char* objectName, const QString& text, void (TFrmDiagram::*slot)()) {
         QAction* a = menu->addAction(text);
@@ -318,6 +358,12 @@ TFrmDiagram::TFrmDiagram(QWidget* parent) : QWidget(parent)
     ForeignKeys1 = item(VertexPopUp, "ForeignKeys1", QStringLiteral("Foreign Keys"), &TFrmDiagram::ForeignKeys1Click);
     VertexPopUp->addSeparator();
     Delete1 = item(VertexPopUp, "Delete1", QStringLiteral("Delete from Submodel"), &TFrmDiagram::Delete1Click);
+    // The popups show the window's key for the item; the window's action answers it.
+    const auto showKey = [](QAction* a, const QKeySequence& keys) {
+        a->setShortcut(keys);
+        a->setShortcutContext(Qt::WidgetShortcut);
+    };
+    showKey(Delete1, QKeySequence::Delete);
     DeletefromDatabase1 = item(VertexPopUp, "DeletefromDatabase1", QStringLiteral("Delete from Database"),
                                &TFrmDiagram::DeletefromDatabase1Click);
 
@@ -327,6 +373,7 @@ TFrmDiagram::TFrmDiagram(QWidget* parent) : QWidget(parent)
     ReferencePopUp->addSeparator();
     DeletefromSubmodel1 = item(ReferencePopUp, "DeletefromSubmodel1", QStringLiteral("Delete from Submodel"),
                                &TFrmDiagram::DeletefromSubmodel1Click);
+    showKey(DeletefromSubmodel1, QKeySequence::Delete);
     DeletefromDatabase2 = item(ReferencePopUp, "DeletefromDatabase2", QStringLiteral("Delete from Database"),
                                &TFrmDiagram::DeletefromDatabase2Click);
 
@@ -429,6 +476,25 @@ void TFrmDiagram::UseEditActor() { DiagramBox->setActor(DCEditActor); }
 void TFrmDiagram::UseUserActor() { DiagramBox->setActor(DCUserActor); }
 void TFrmDiagram::RepaintDiagram() { DiagramBox->Redraw(); }
 QWidget* TFrmDiagram::OverviewTarget() { return DiagramBox; }
+
+QSize TFrmDiagram::DrawingSize() const
+{
+    if (DiagramBox->Vertices().isEmpty())
+        return {};
+    // From the canvas's corner, where the view starts, to the drawing's far corner.
+    const QRectF drawing = DiagramBox->ExportRect();
+    const qreal scale = DiagramBox->Scale() / 100.0;
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int frame = 2 * DiagramBox->frameWidth();
+    return {int(std::ceil(qMax<qreal>(0, drawing.right()) * scale)) + scrollBar + frame,
+            int(std::ceil(qMax<qreal>(0, drawing.bottom()) * scale)) + scrollBar + frame
+                + DiagramBar->sizeHint().height()};
+}
+
+QList<QAction*> TFrmDiagram::WindowActions()
+{
+    return {FitAct, ZoomInAct, ZoomOutAct, FindAct, DeleteFromSubmodelAct, LayoutAct, UndoLayoutAct};
+}
 
 // ---------------------------------------------------------------- helpers
 
@@ -655,10 +721,28 @@ void TFrmDiagram::RemoveOrphanEdges()
 
 void TFrmDiagram::UpdateGraphics()
 {
+    QString error;
+    // A failure after changes is among the changes listed.
+    if (!Reconcile(error) && LastUpdateChanges.isEmpty()) {
+        ui::ShowMessage(error);
+        return;
+    }
+    if (!LastUpdateChanges.isEmpty()) {
+        // A message box of thousands of lines helps nobody: the first ones and a count.
+        constexpr int shown = 25;
+        QStringList lines = LastUpdateChanges.mid(0, shown);
+        if (LastUpdateChanges.size() > shown)
+            lines << QStringLiteral("... and %1 more changes").arg(LastUpdateChanges.size() - shown);
+        ui::ShowMessage(QStringLiteral("Submodel %1 was brought up to date:\n\n%2").arg(name(), lines.join(QLatin1Char('\n'))));
+    }
+}
+
+bool TFrmDiagram::Reconcile(QString& error)
+{
     LastUpdateChanges.clear();
     if (!LocateSubmodel(name())) {
-        ui::ShowMessage(QStringLiteral("Error, could not locate Submodel ") + name());
-        return;
+        error = QStringLiteral("Error, could not locate Submodel ") + name();
+        return false;
     }
     QSet<QString> tables;
     QList<ForeignKey> keys;
@@ -666,8 +750,8 @@ void TFrmDiagram::UpdateGraphics()
         tables = targetTables();
         keys = targetForeignKeys();
     } catch (const std::exception& e) {
-        ui::ShowMessage(QStringLiteral("The diagram could not be updated: %1").arg(QString::fromUtf8(e.what())));
-        return;
+        error = QStringLiteral("The diagram could not be updated: %1").arg(QString::fromUtf8(e.what()));
+        return false;
     }
     QSet<QString> keyIds;
     for (const ForeignKey& k : keys)
@@ -700,11 +784,10 @@ void TFrmDiagram::UpdateGraphics()
                                              .arg(r.name));
     }
     // All rows in one go: row by row, each commit waits for the disk.
-    QString error;
     if (!DeleteRecords(name(), goneVertices, staleEdges, error)) {
-        ui::ShowMessage(QStringLiteral("The diagram could not be updated: %1").arg(error));
+        error = QStringLiteral("The diagram could not be updated: %1").arg(error);
         LastUpdateChanges.clear();
-        return;
+        return false;
     }
     RemoveOrphanEdges();
     RemoveOrphanVertices();
@@ -713,7 +796,8 @@ void TFrmDiagram::UpdateGraphics()
     Reconciling = true;
     if (!LocateSubmodel(name())) {
         Reconciling = false;
-        return;
+        error = QStringLiteral("Error, could not locate Submodel ") + name();
+        return false;
     }
     QHash<QString, TDCVertex*> vertexOf;
     for (const VertexRow& r : vertexRows())
@@ -742,15 +826,18 @@ void TFrmDiagram::UpdateGraphics()
         }
     }
     Reconciling = false;
+    bool recorded = true;
     if (!AddEdgeRecords(name(), m_reconciledRows, error)) {
         // Without their rows the new lines would be orphans: they go again.
         for (const EdgeRecord& r : std::as_const(m_reconciledRows))
             if (TDCObject* o = DiagramBox->FindObject(r.id))
                 DiagramBox->RemoveObject(o);
-        LastUpdateChanges << QStringLiteral("The %1 references drawn could not be recorded and were taken out again: %2")
-                                 .arg(m_reconciledRows.size())
-                                 .arg(error);
+        error = QStringLiteral("The %1 references drawn could not be recorded and were taken out again: %2")
+                    .arg(m_reconciledRows.size())
+                    .arg(error);
+        LastUpdateChanges << error;
         added.clear();
+        recorded = false;
     }
     m_reconciledRows.clear();
     // New lines go around the boxes in their way.
@@ -763,14 +850,7 @@ void TFrmDiagram::UpdateGraphics()
     // Walking may have moved the submodel query: the active window's submodel is current again.
     ReselectActiveSubmodel();
     DiagramBox->Redraw();
-    if (!LastUpdateChanges.isEmpty()) {
-        // A message box of thousands of lines helps nobody: the first ones and a count.
-        constexpr int shown = 25;
-        QStringList lines = LastUpdateChanges.mid(0, shown);
-        if (LastUpdateChanges.size() > shown)
-            lines << QStringLiteral("... and %1 more changes").arg(LastUpdateChanges.size() - shown);
-        ui::ShowMessage(QStringLiteral("Submodel %1 was brought up to date:\n\n%2").arg(name(), lines.join(QLatin1Char('\n'))));
-    }
+    return recorded;
 }
 
 // ---------------------------------------------------------------- pressing and popups
@@ -788,6 +868,14 @@ void TFrmDiagram::DCEditActorMouseDown(Qt::MouseButton button, const QPointF&, T
     // The navigator follows the selection where it lists the table.
     if (isTableVertex(object) && vertexTable(object, table, true) && currentTable() != table)
         RelationsDM->Relations->Locate(kRelationName, table);
+}
+
+void TFrmDiagram::DCEditActorDoubleClick(TDCObject* object)
+{
+    if (!isTableVertex(object))
+        return;
+    SelectedObject = {this, object->Id()};
+    Properties1Click();
 }
 
 void TFrmDiagram::DCEditActorRightClick(TDCObject* object, const QPoint& screenPoint)
@@ -885,9 +973,29 @@ void TFrmDiagram::DeletefromDatabase2Click()
     DiagramBox->Redraw();
 }
 
+void TFrmDiagram::DeleteSelectedFromSubmodel()
+{
+    TDCObject* object = selected();
+    if (isTableVertex(object))
+        Delete1Click();
+    else if (isReference(object))
+        DeletefromSubmodel1Click();
+}
+
 // ---------------------------------------------------------------- view
 
 void TFrmDiagram::FitToWindow() { DiagramBox->FitAll(); }
+
+void TFrmDiagram::ZoomBy(int steps, const QPoint& viewPoint)
+{
+    // A fifth per step: even steps on the eye, at any scale.
+    qreal scale = DiagramBox->Scale();
+    for (int i = 0; i < std::abs(steps); ++i)
+        scale = steps > 0 ? scale * 1.2 : scale / 1.2;
+    const int next = qBound(MinimumZoom, int(std::lround(scale)), MaximumZoom);
+    if (next != DiagramBox->Scale())
+        DiagramBox->setScaleAt(next, DiagramBox->ViewToDiagram(viewPoint));
+}
 
 bool TFrmDiagram::FindTable(const QString& table)
 {
@@ -947,6 +1055,51 @@ void TFrmDiagram::UndoLayout()
     m_beforeLayout.clear();
     m_routesBeforeLayout.clear();
     UndoLayoutAct->setEnabled(false);
+}
+
+bool TFrmDiagram::DrawTables(const QStringList& tables)
+{
+    if (!LocateSubmodel(name())) {
+        ui::ShowMessage(QStringLiteral("Error, could not locate Submodel ") + name());
+        return false;
+    }
+    QSet<QString> shown;
+    for (const VertexRow& r : vertexRows())
+        shown.insert(r.table);
+    // Side by side for a start; the layout places them.
+    qreal left = 0;
+    for (const QString& table : tables) {
+        if (shown.contains(table))
+            continue;
+        if (!catalogueOn(table))
+            return false;
+        TTableVertex* vertex = NewTableVertex({});
+        restoreFilter();
+        FitTableVertex(vertex);
+        const QRectF bounds = vertex->BoundsRect();
+        vertex->setBoundsRect(QRectF(QPointF(left, 0), bounds.size()));
+        left += bounds.width() + 40;
+        // A refused box is gone already; a refused row takes its box along.
+        const bool added = DiagramBox->AddObject(vertex);
+        if (!added || !AddVertexRecord(name(), table, VertexKindTable, vertex->Id())) {
+            if (added)
+                DiagramBox->RemoveObject(vertex);
+            ui::ShowMessage(QStringLiteral("Table %1 could not be recorded in submodel %2.").arg(table, name()));
+            return false;
+        }
+        shown.insert(table);
+    }
+    QString error;
+    if (!Reconcile(error)) {
+        ui::ShowMessage(error);
+        return false;
+    }
+    DiagramPlacement before;
+    if (!LayoutDiagram(DiagramBox, before, error)) {
+        ui::ShowMessage(QStringLiteral("The diagram could not be laid out: %1.").arg(error));
+        return false;
+    }
+    return SaveDiagram();
 }
 
 bool TFrmDiagram::ExportTo(const QString& fileName)

@@ -102,6 +102,7 @@ public:
     static const QStringList SourceEdgesSql;
     // The smallest zoom: a scale of 0 could not be mapped back.
     static constexpr int MinimumZoom = 5;
+    static constexpr int MaximumZoom = 1000;
 
     int Mode() const { return FMode; }
 
@@ -117,12 +118,22 @@ public:
     void RemoveOrphanVertices() override;
     void RemoveOrphanEdges() override;
     QWidget* OverviewTarget() override;
+    QList<QAction*> WindowActions() override;
+    QSize DrawingSize() const override;
 
-    // What the last UpdateGraphics changed, one line per change.
+    // What the last UpdateGraphics (or Reconcile) changed, one line per change.
     QStringList LastUpdateChanges;
+    // UpdateGraphics without its messages: false with the reason when the picture
+    // could not be brought up to date (or the rows of new lines were refused).
+    bool Reconcile(QString& error);
 
     // ---- beyond the basic tools
     void FitToWindow();
+    // Zooms in (steps > 0) or out by a fifth per step, keeping the diagram point
+    // under viewPoint (a point of the box's viewport) where it is.
+    void ZoomBy(int steps, const QPoint& viewPoint);
+    // Delete from Submodel for the selected box or line (the Delete key).
+    void DeleteSelectedFromSubmodel();
     // Centres and selects the table's box; false when the diagram does not show it.
     bool FindTable(const QString& table);
     // Fills every box's columns afresh from the catalogue.
@@ -135,16 +146,24 @@ public:
     bool CanUndoLayout() const { return !m_beforeLayout.isEmpty(); }
     // PNG, SVG or PDF by the file name's suffix; false after a message.
     bool ExportTo(const QString& fileName);
+    // Draws a box for each of the tables that the submodel does not show yet, draws
+    // every reference between the submodel's tables, lays the diagram out and saves
+    // it: a submodel's first picture in one step. False, after a message, when a
+    // table is not in the database or a row, the layout or the save was refused.
+    bool DrawTables(const QStringList& tables);
 
     // The window's own tools: fit, find, layout and its undo, refresh, export, print preview.
     QToolBar* DiagramBar;
     QAction* FitAct;
+    QAction* ZoomInAct;
+    QAction* ZoomOutAct;
     QAction* FindAct;
     QAction* LayoutAct;
     QAction* UndoLayoutAct;
     QAction* RefreshTablesAct;
     QAction* ExportAct;
     QAction* PrintPreviewAct;
+    QAction* DeleteFromSubmodelAct;
 
     // ---- event handlers (public so that a test can drive them like the kit does)
     void FormActivate();
@@ -158,6 +177,8 @@ public:
                                           dc::TDCVertex* target);
     void DCEditActorMouseDown(Qt::MouseButton button, const QPointF& point, dc::TDCObject* object);
     void DCEditActorRightClick(dc::TDCObject* object, const QPoint& screenPoint);
+    // A double click on a table's box opens its fields window, as the popup's "Fields".
+    void DCEditActorDoubleClick(dc::TDCObject* object);
     void Properties1Click();
     void Indexes1Click();
     void PrimaryKey1Click();

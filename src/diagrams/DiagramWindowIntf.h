@@ -7,8 +7,10 @@
 // that knows the open windows and the open model.
 
 #include <QList>
+#include <QSize>
 #include <QString>
 
+class QAction;
 class QWidget;
 
 // Window modes: what the next click or line in the diagram does.
@@ -33,6 +35,12 @@ public:
     virtual void RemoveOrphanEdges() = 0;
     // The diagram box the overview window shows while this window is bound to it.
     virtual QWidget* OverviewTarget() = 0;
+    // The window's own commands with their keys, for the main window's Diagram menu
+    // while this window is the active one.
+    virtual QList<QAction*> WindowActions() { return {}; }
+    // The size at which the window shows its whole drawing at the drawing's scale;
+    // invalid when it has no preference.
+    virtual QSize DrawingSize() const { return {}; }
 
     QString SubmodelName();
 };

@@ -287,6 +287,17 @@ void FillTableVertex(TDCVertex* vertex)
     vertex->StyleChanged();
 }
 
+void FitTableVertex(TDCVertex* vertex)
+{
+    const QSizeF content = vertex ? vertex->ListContentSize(kFelder) : QSizeF();
+    if (content.isEmpty())
+        return;
+    const QRectF bounds = vertex->BoundsRect();
+    // A little air to the right of the longest name and below the last row.
+    const QSizeF size(qMax(bounds.width(), content.width() + 10), content.height() + 4);
+    vertex->setBoundsRect(QRectF(bounds.topLeft(), size));
+}
+
 TReferenceEdge* NewReferenceEdge(TDCVertex* source, TDCVertex* target, const QPointF& sourcePoint,
                                  const QPointF& targetPoint)
 {

@@ -62,6 +62,9 @@ void RegisterTableShapes();
 TTableVertex* NewTableVertex(const QPointF& centre);
 // Title and field list of the vertex's own "Felder" item from the catalogue's current table.
 void FillTableVertex(dc::TDCVertex* vertex);
+// Sizes the box to its title and columns: every column shows, no row is left
+// empty, and it is no narrower than a new box.
+void FitTableVertex(dc::TDCVertex* vertex);
 TReferenceEdge* NewReferenceEdge(dc::TDCVertex* source, dc::TDCVertex* target, const QPointF& sourcePoint,
                                  const QPointF& targetPoint);
 TJoinEdge* NewJoinEdge(dc::TDCVertex* source, dc::TDCVertex* target, const QPointF& sourcePoint,

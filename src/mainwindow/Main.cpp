@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyle>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -226,7 +227,7 @@ void TfrmMain::buildActions()
     const QString info = QStringLiteral("Shows the current table's %1.");
     OpenModellAct->setStatusTip(QStringLiteral("Saves the diagrams, closes them and logs in to a model."));
     NewSubModell->setStatusTip(QStringLiteral("Creates a submodel of the open model and opens its diagram."));
-    DeleteSubModel->setStatusTip(QStringLiteral("Deletes the current submodel with its diagram rows."));
+    DeleteSubModel->setStatusTip(QStringLiteral("Deletes the current submodel with its diagram, after a question."));
     PrintPreviewAct->setStatusTip(QStringLiteral("Shows the active diagram as it will be printed."));
     connect(PrintPreviewAct, &QAction::triggered, this, [this] {
         if (auto* diagram = dynamic_cast<TFrmDiagram*>(ActiveDiagramWindow()))
@@ -498,6 +499,18 @@ void TfrmMain::buildMenus()
     diagram->addAction(RedrawAct);
     diagram->addAction(OverviewAct);
     diagram->addAction(PrintPreviewAct);
+    // Below these, the active diagram window's own commands with their keys.
+    QAction* windowPart = diagram->addSeparator();
+    windowPart->setObjectName(QStringLiteral("DiagramWindowPart"));
+    connect(diagram, &QMenu::aboutToShow, this, [this, diagram, windowPart] {
+        const QList<QAction*> all = diagram->actions();
+        for (qsizetype i = all.indexOf(windowPart) + 1; i < all.size(); ++i)
+            diagram->removeAction(all[i]);
+        IDiagramWindow* active = ActiveDiagramWindow();
+        const QList<QAction*> own = active ? active->WindowActions() : QList<QAction*>();
+        windowPart->setVisible(!own.isEmpty());
+        diagram->addActions(own);
+    });
 
     QMenu* tools = menu("ToolsMenu", QStringLiteral("T&ools"));
     tools->addAction(SqlEditorAct);
@@ -687,8 +700,15 @@ void TfrmMain::OpenModellActExecute()
     // Over a copy: saving must not meet a list that changes under it.
     const QList<IDiagramWindow*> windows = DiagramWindows();
     for (IDiagramWindow* w : windows)
-        if (!w->SaveDiagram())
+        if (!w->SaveDiagram()) {
+            // The window said why its save failed; here is what that means for the model.
+            ui::ShowMessage(QStringLiteral(
+                "Open Model stopped: the diagram of submodel %1 is not saved, and opening a model closes every "
+                "diagram window.\n\nMend what kept it from being saved and choose Open Model again; or, to give "
+                "up its changes since the last save, close the diagram windows with Close All Diagrams first.")
+                                .arg(w->SubmodelName()));
             return;
+        }
     CloseAllFormsExecute();
     m_openModellId = -1;
     updateActions();
@@ -759,9 +779,18 @@ void TfrmMain::OpenSubModelExecute()
         if (!factory)
             return;
         window = factory->CreateDiagramWindow(m_mdiArea);
+        const bool placed = m_windowPlaces.contains(name);
         QMdiSubWindow* sub = addDiagramWindow(window, name);
         window->Window()->show();
         window->LoadDiagram();
+        // Opened for the first time: large enough for its whole drawing where the area
+        // has the room, never smaller than a new window.
+        if (const QSize drawing = window->DrawingSize(); !placed && drawing.isValid()) {
+            const int border = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
+            const int title = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+            const QSize frame(2 * border, title + 2 * border);
+            sub->resize((drawing + frame).expandedTo(kDiagramWindowSize).boundedTo(m_mdiArea->viewport()->size()));
+        }
         sub->show();
         m_mdiArea->setActiveSubWindow(sub);
     }
@@ -781,6 +810,17 @@ void TfrmMain::DeleteSubModellBtnClick()
     if (!ModelIsOpen() || !submodels->Active() || submodels->IsEmpty())
         return;
     const QString name = data::CurrentStr(submodels, kSubmodelName);
+    // One click must not take a diagram's layout work: ask, No by default. The vertex
+    // query holds the current submodel's rows, one per table drawn.
+    data::TSqlQuery* vertices = IbMasterDM->ModellVertices;
+    const int tables = vertices->Active() ? vertices->RecordCount() : 0;
+    const QString drawn = tables == 0 ? QStringLiteral("draws no tables")
+                        : tables == 1 ? QStringLiteral("draws 1 table")
+                                      : QStringLiteral("draws %1 tables").arg(tables);
+    if (!ui::Confirm(QStringLiteral("Delete the submodel %1?\n\nIts diagram %2; the diagram and its layout are "
+                                    "deleted with it. The tables stay in the database.")
+                         .arg(name, drawn)))
+        return;
     if (!DeleteSubmodel(m_openModellId, name))
         return;
     CloseVanishedDiagram(m_mdiArea);

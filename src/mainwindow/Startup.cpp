@@ -10,14 +10,25 @@
 #include "catalogue/DMTriggers.h"
 #include "catalogue/DMUserData.h"
 #include "catalogue/DMViews.h"
+#include "Pictures.h"
+#include "diagrams/DiagramFrm.h"
+#include "diagrams/TableShapes.h"
+#include "platform/data/FieldAccess.h"
+#include "platform/fb/FbError.h"
+#include "repository/AppSettings.h"
 #include "repository/BackupInterbaseFrm.h"
 #include "repository/DMIbMaster.h"
+#include "repository/DemoDatabase.h"
 #include "repository/RestoreInterbaseFrm.h"
 #include "repository/WindowCalls.h"
 #include "sqltools/DMMacros.h"
 #include "sqltools/FrmSqlEdit.h"
 #include "tabledesign/DMVirtualData.h"
 #include "tabledesign/DatabaseDeletions.h"
+
+#include <QDir>
+#include <QFile>
+#include <stdexcept>
 
 namespace {
 
@@ -92,4 +103,79 @@ void DestroyDataModules()
     drop(IbMasterDM);
     if (&Windows() == &g_windows)
         SetWindowCalls(nullptr);
+}
+
+namespace {
+
+// What the login dialog does for the demo's administrator: the repository, the
+// model "Demo" and its target database, the catalogues.
+void openDemoModel(const QString& user, const QString& password)
+{
+    fb::Connection* repository = IbMasterDM->IBModellConnection;
+    repository->setParam(fb::Connection::UserNameParam, user);
+    repository->setParam(fb::Connection::PasswordParam, password);
+    repository->connect();
+    IbMasterDM->tibModell->setParam(QStringLiteral("user"), user);
+    for (data::TSqlQuery* q : {IbMasterDM->tibModell, IbMasterDM->ModellVersion, IbMasterDM->ModellUser,
+                               IbMasterDM->ModellChangen})
+        q->Open();
+    if (!IbMasterDM->tibModell->Locate(QStringLiteral("MODELLNAME"), QStringLiteral("Demo"))
+        || !IbMasterDM->ModellUser->Locate(QStringLiteral("USRNAME"), user))
+        throw std::runtime_error("The demo repository holds no model Demo for this user");
+    CurrentUser = user;
+    CurrentRights = data::Int(IbMasterDM->ModellUser, "ADMINR");
+    LoginPassword = password;
+    fb::Connection* target = IbMasterDM->DefaultDatabase;
+    target->setParam(fb::Connection::UserNameParam, user);
+    target->setParam(fb::Connection::PasswordParam, password);
+    AssignModelDatabase(target, IbMasterDM->tibModell);
+    target->connect();
+    IbMasterDM->OpenAllCatalogues();
+}
+
+} // namespace
+
+void CreateDrawnDemo(const QString& folder, const QString& user, const QString& password)
+{
+    repository::CreateDemo(folder, user, password);
+    const QDir dir(folder);
+    const QString repositoryFile = dir.absoluteFilePath(QStringLiteral("Modell.gdb"));
+    const QString targetFile = dir.absoluteFilePath(repository::DemoDatabaseName());
+    const QString previousRepository = settings::RepositoryPath();
+    // The program's own library, unless one is there already (a test's).
+    const bool ownLibrary = !TabellenTemplate;
+    QString failure;
+    settings::SetRepositoryPath(repositoryFile);
+    CreateDataModules();
+    try {
+        openDemoModel(user, password);
+        if (ownLibrary) {
+            RegisterTableShapes();
+            CreateTableStyleLibrary(pictures::KeyMarkers());
+        }
+        for (const repository::DemoSubmodel& submodel : repository::DemoSubmodels()) {
+            TFrmDiagram window;
+            window.setObjectName(submodel.name);
+            window.LoadDiagram();
+            if (!window.DrawTables(submodel.tables)) {
+                failure = QStringLiteral("The demo's submodel %1 could not be drawn.").arg(submodel.name);
+                break;
+            }
+        }
+    } catch (const fb::Error& e) {
+        failure = e.text();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (ownLibrary)
+        DestroyTableStyleLibrary();
+    DestroyDataModules();
+    ResetSession();
+    settings::SetRepositoryPath(previousRepository);
+    if (!failure.isEmpty()) {
+        // A demo without its diagrams is not the demo: the next attempt starts afresh.
+        QFile::remove(repositoryFile);
+        QFile::remove(targetFile);
+        throw std::runtime_error(failure.toStdString());
+    }
 }

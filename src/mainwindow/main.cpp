@@ -10,7 +10,6 @@
 #include "platform/ui/Prompts.h"
 #include "platform/ui/Process.h"
 #include "repository/AppSettings.h"
-#include "repository/DemoDatabase.h"
 #include "repository/MDLoginFrm.h"
 #include "repository/RepositoryCreator.h"
 #include "schema/DdlExport.h"
@@ -41,10 +40,30 @@ int createRepository(const QString& path, const QString& user, const QString& pa
     return 1;
 }
 
+// Where no window is shown, what the program would say goes to the error output
+// and every question is answered No.
+class ConsolePrompts : public ui::PromptHandler {
+public:
+    ConsolePrompts() { ui::SetPromptHandler(this); }
+    ~ConsolePrompts() override { ui::SetPromptHandler(nullptr); }
+    void message(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    bool confirm(const QString& text) override
+    {
+        std::fprintf(stderr, "%s (answered No)\n", qPrintable(text));
+        return false;
+    }
+    bool inputQuery(const QString&, const QString& prompt, QString&) override
+    {
+        std::fprintf(stderr, "%s (cancelled)\n", qPrintable(prompt));
+        return false;
+    }
+};
+
 int createDemo(const QString& folder, const QString& user, const QString& password)
 {
+    ConsolePrompts console;
     try {
-        repository::CreateDemo(folder, user, password);
+        CreateDrawnDemo(folder, user, password);
         std::printf("Demo repository and database created in %s\n", qPrintable(folder));
         return 0;
     } catch (const fb::Error& e) {

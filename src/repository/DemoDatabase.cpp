@@ -20,6 +20,18 @@ QString DemoDefinition()
     return QString::fromUtf8(file.readAll());
 }
 
+QList<DemoSubmodel> DemoSubmodels()
+{
+    const auto list = [](std::initializer_list<const char*> names) {
+        QStringList tables;
+        for (const char* n : names)
+            tables << QString::fromLatin1(n);
+        return tables;
+    };
+    return {{QStringLiteral("Sales"), list({"CUSTOMER", "ORDERS", "ORDER_LINE", "PAYMENT", "ADDRESS", "COUNTRY"})},
+            {QStringLiteral("Purchasing"), list({"SUPPLIER", "PRODUCT", "CATEGORY", "STOCK", "WAREHOUSE"})}};
+}
+
 namespace {
 
 void execute(fb::Connection& connection, fb::Transaction& transaction, const QString& sql, const QVariantList& values)
@@ -94,11 +106,10 @@ void CreateDemo(const QString& folder, const QString& user, const QString& passw
             {id, user});
     execute(repository, transaction, QStringLiteral("insert into MODELVERSION (MODELLID, VERSION, REVISION) values (?, 0, 0)"),
             {id});
-    // Two submodels to start drawing in; their diagrams are empty.
-    for (const char* submodel : {"Sales", "Purchasing"})
+    for (const DemoSubmodel& submodel : DemoSubmodels())
         execute(repository, transaction,
                 QStringLiteral("insert into SUBMODELL (MODELLID, SUBMODELLNAME, VERSION, REVISION) values (?, ?, 0, 0)"),
-                {id, QString::fromLatin1(submodel)});
+                {id, submodel.name});
     transaction.commit();
     repository.disconnect();
 }

@@ -158,7 +158,7 @@ void TUndoFormular::Button5Click()
 
 void TUndoFormular::Button6Click()
 {
-    if (!ui::Confirm(QString::fromLatin1(kClearWarning)))
+    if (!ui::ConfirmWarning(QString::fromLatin1(kClearWarning)))
         return;
     data::TSqlQuery* q = IbMasterDM->ModellChangen;
     q->DisableControls();

@@ -88,7 +88,9 @@ bool LosslessType(const Schema& a, const FieldType& from, const Schema& b, const
         return false;
     if (IsChar(to.type) && CharsetName(a, from.charsetId) == CharsetName(b, to.charsetId) && IsChar(from.type))
         return Characters(b, to) >= Characters(a, from); // VARCHAR -> CHAR pads
-    if (IsChar(to.type) && (IsExactNumber(from.type) || from.type == 27 || from.type == 10))
+    if (IsChar(to.type) && IsExactNumber(from.type))
+        return Characters(b, to) >= DeclaredDigits(from) + 2;
+    if (IsChar(to.type) && (from.type == 27 || from.type == 10))
         return Characters(b, to) >= 24;
     if (IsChar(to.type) && (from.type == 12 || from.type == 13 || from.type == 35 || from.type == 23))
         return Characters(b, to) >= 24;
@@ -101,6 +103,18 @@ bool LosslessType(const Schema& a, const FieldType& from, const Schema& b, const
     if (IsChar(from.type) && to.type == 261 && to.subType == 1)
         return CharsetName(a, from.charsetId) == CharsetName(b, to.charsetId);
     return false;
+}
+
+// The type with its character set spelled out: ALTER ... TYPE does not apply the
+// database's default character set, as CREATE and ADD do.
+QString ExplicitTypeText(const Schema& schema, const FieldType& t)
+{
+    QString text = TypeText(schema, t);
+    const bool textual = IsChar(t.type) || (t.type == 261 && t.subType == 1);
+    if (textual && t.charsetId >= 0 && t.charsetId == schema.defaultCharsetId && t.dimensions == 0
+        && !text.contains(QLatin1String(" CHARACTER SET ")))
+        text += QStringLiteral(" CHARACTER SET ") + QuoteName(CharsetName(schema, t.charsetId));
+    return text;
 }
 
 int EffectiveCollation(const Column& c) { return c.columnCollationId >= 0 ? c.columnCollationId : c.type.collationId; }
@@ -125,12 +139,19 @@ QString DefaultValue(const QString& source)
 }
 
 
-QString ColumnList(const QStringList& columns)
+// A value of the type that stands in until the real ones are copied in.
+QString StopGapValue(const FieldType& t)
 {
-    QStringList quoted;
-    for (const QString& c : columns)
-        quoted << QuoteName(c);
-    return quoted.join(QStringLiteral(", "));
+    switch (t.type) {
+    case 12: return QStringLiteral("CURRENT_DATE");
+    case 13: return QStringLiteral("CURRENT_TIME");
+    case 35: return QStringLiteral("CURRENT_TIMESTAMP");
+    case 23: return QStringLiteral("FALSE");
+    case 14:
+    case 37:
+    case 261: return QStringLiteral("''");
+    default: return QStringLiteral("0");
+    }
 }
 
 QString CommentTarget(const QString& statement)
@@ -553,46 +574,33 @@ private:
         for (const Trigger& t : a.triggers)
             if (m_droppedTriggers.contains(t.name))
                 plain(QStringLiteral("DROP TRIGGER %1;").arg(QuoteName(t.name)));
-        // Views, each before what it reads.
-        for (auto it = order.crbegin(); it != order.crend(); ++it)
-            if (it->startsWith(QLatin1String("V:")) && m_going.contains(*it))
-                plain(QStringLiteral("DROP VIEW %1;").arg(QuoteName(it->mid(2))));
-        dropConstraints("CHECK");
-        for (const Table& t : a.tables) {
-            if (m_roots.contains(TableKey(t.name)))
-                continue;
-            for (const Index& i : t.indexes)
-                if (i.constraint.isEmpty() && m_going.contains(IndexKey(i.name)))
-                    plain(QStringLiteral("DROP INDEX %1;").arg(QuoteName(i.name)));
-        }
-        // Computed columns, each before what it reads; one that becomes stored keeps
-        // its values through a rebuild.
+        // Each dependent before what it needs: views dropped, routines made stand-ins
+        // (they then need nothing), checks, indexes and computed columns dropped,
+        // package bodies dropped.
         for (auto it = order.crbegin(); it != order.crend(); ++it) {
-            if (!it->startsWith(QLatin1String("C:")) || !m_going.contains(*it))
-                continue;
-            const qsizetype dot = tableDot(*it);
-            const QString table = it->mid(2, dot - 2);
-            const Table* t = a.table(table);
-            const Column* c = t ? t->column(it->mid(dot + 1)) : nullptr;
-            if (!c || c->computed.isEmpty() || m_roots.contains(TableKey(table))
-                || m_columnPlans.value(*it).change == ColumnChange::ComputedToStored)
-                continue;
-            plain(QStringLiteral("ALTER TABLE %1 DROP %2;").arg(QuoteName(table), QuoteName(c->name)));
-            m_goneComputed.insert(*it);
-        }
-        // Package bodies: they call everything.
-        for (const Package& p : a.packages)
-            if (!p.body.isEmpty()
-                && (m_going.contains(QStringLiteral("H:") + p.name) || m_going.contains(QStringLiteral("B:") + p.name)
-                    || m_bodyChanged.contains(QStringLiteral("B:") + p.name)))
-                plain(QStringLiteral("DROP PACKAGE BODY %1;").arg(QuoteName(p.name)));
-        // Routines become stand-ins: they need nothing while the rest changes.
-        for (const Routine& r : a.routines) {
-            if (r.legacy || !r.package.isEmpty() || !m_going.contains(r.key()))
-                continue;
-            if (!m_droppedRoutines.contains(r.key()))
-                m_standIns.insert(r.key());
-            psql(RoutineStatement(a, r, RoutineForm::StandIn).replace(0, 6, QStringLiteral("ALTER")));
+            const QString& key = *it;
+            const bool going = m_going.contains(key);
+            if (key.startsWith(QLatin1String("V:")) && going) {
+                plain(QStringLiteral("DROP VIEW %1;").arg(QuoteName(key.mid(2))));
+            } else if ((key.startsWith(QLatin1String("P:")) || key.startsWith(QLatin1String("F:"))) && going) {
+                const Routine* r = routineByKey(a, key);
+                if (!r || r->legacy)
+                    continue;
+                if (!m_droppedRoutines.contains(key))
+                    m_standIns.insert(key);
+                psql(RoutineStatement(a, *r, RoutineForm::StandIn).replace(0, 6, QStringLiteral("ALTER")));
+            } else if (key.startsWith(QLatin1String("B:")) && (going || m_bodyChanged.contains(key)
+                                                                || m_going.contains(QStringLiteral("H:") + key.mid(2)))) {
+                plain(QStringLiteral("DROP PACKAGE BODY %1;").arg(QuoteName(key.mid(2))));
+            } else if (key.startsWith(QLatin1String("K:")) && going) {
+                const auto [t, c] = constraintByKey(key);
+                if (c && c->type == QLatin1String("CHECK") && !m_roots.contains(TableKey(t->name)))
+                    dropConstraint(*t, *c);
+            } else if (key.startsWith(QLatin1String("I:")) && going) {
+                dropOwnIndex(key.mid(2));
+            } else if (key.startsWith(QLatin1String("C:")) && going) {
+                dropComputed(key);
+            }
         }
         dropConstraints("FOREIGN KEY");
         dropConstraints("UNIQUE");
@@ -611,6 +619,39 @@ private:
         for (const Routine& r : a.routines)
             if (r.legacy && m_changedLegacy.contains(r.name))
                 plain(QStringLiteral("DROP EXTERNAL FUNCTION %1;").arg(QuoteName(r.name)));
+    }
+
+    QPair<const Table*, const Constraint*> constraintByKey(const QString& key) const
+    {
+        for (const Table& t : a.tables)
+            if (key.startsWith(QStringLiteral("K:") + t.name + QLatin1Char('.')))
+                for (const Constraint& c : t.constraints)
+                    if (key == ConstraintKey(t.name, c.name))
+                        return {&t, &c};
+        return {nullptr, nullptr};
+    }
+
+    void dropOwnIndex(const QString& name)
+    {
+        for (const Table& t : a.tables) {
+            const Index* i = index(t, name);
+            if (i && i->constraint.isEmpty() && !m_roots.contains(TableKey(t.name)))
+                plain(QStringLiteral("DROP INDEX %1;").arg(QuoteName(name)));
+        }
+    }
+
+    // A computed column that becomes stored keeps its values through a rebuild.
+    void dropComputed(const QString& key)
+    {
+        const qsizetype dot = tableDot(key);
+        const QString table = key.mid(2, dot - 2);
+        const Table* t = a.table(table);
+        const Column* c = t ? t->column(key.mid(dot + 1)) : nullptr;
+        if (!c || c->computed.isEmpty() || m_roots.contains(TableKey(table))
+            || m_columnPlans.value(key).change == ColumnChange::ComputedToStored)
+            return;
+        plain(QStringLiteral("ALTER TABLE %1 DROP %2;").arg(QuoteName(table), QuoteName(c->name)));
+        m_goneComputed.insert(key);
     }
 
     // The constraints of one kind that go; a table that goes takes its own with it,
@@ -674,6 +715,8 @@ private:
                                    "    END\n")
                         .arg(QuoteLiteral(t.name), QuoteLiteral(c.type), reference, QuoteLiteral(columns));
         }
+        // What the block does must not meet uncommitted changes to the same table.
+        commit();
         const QString what = QStringLiteral("%1 (%2)").arg(c.type, c.type == QLatin1String("CHECK") ? QString() : c.columns.join(QLatin1Char(','))).left(31);
         psql(QStringLiteral("EXECUTE BLOCK AS\n"
                             "    DECLARE N CHAR(63) CHARACTER SET UNICODE_FSS;\n"
@@ -721,6 +764,7 @@ private:
             if (old->increment != s.increment)
                 plain(QStringLiteral("ALTER SEQUENCE %1 INCREMENT BY %2;").arg(QuoteName(s.name)).arg(s.increment));
             if (old->initialValue != s.initialValue) {
+                commit();
                 // RESTART WITH sets the start value and the current one: the current value stays.
                 psql(QStringLiteral("EXECUTE BLOCK AS\n"
                                     "    DECLARE V BIGINT;\n"
@@ -828,7 +872,7 @@ private:
     {
         const QString name = QuoteName(d.name);
         if (m_alteredDomainTypes.contains(d.name))
-            plain(QStringLiteral("ALTER DOMAIN %1 TYPE %2;").arg(name, TypeText(b, d.type)));
+            plain(QStringLiteral("ALTER DOMAIN %1 TYPE %2;").arg(name, ExplicitTypeText(b, d.type)));
         if (old.defaultSource != d.defaultSource)
             plain(d.defaultSource.isEmpty() ? QStringLiteral("ALTER DOMAIN %1 DROP DEFAULT;").arg(name)
                                             : QStringLiteral("ALTER DOMAIN %1 SET %2;").arg(name, d.defaultSource));
@@ -916,7 +960,7 @@ private:
                     continue;
                 const Column& n = *b.table(t.name)->column(c.name);
                 plain(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3;")
-                          .arg(QuoteName(t.name), QuoteName(c.name), n.userDomain ? QuoteName(n.source) : TypeText(b, n.type)));
+                          .arg(QuoteName(t.name), QuoteName(c.name), n.userDomain ? QuoteName(n.source) : ExplicitTypeText(b, n.type)));
             }
     }
 
@@ -939,23 +983,32 @@ private:
                     m_plainRebuilt.insert(key);
                     continue;
                 }
+                // NOT NULL, named as it may be, only comes with ADD: a default the rows
+                // take first, replaced by the values, then dropped when it was ours.
                 Column added = n;
-                added.notNullConstraint = false;
+                const bool stopGap = n.notNullConstraint && OwnDefault(n).isEmpty() && !n.identity;
+                if (stopGap)
+                    added.columnDefault = QStringLiteral("DEFAULT ") + StopGapValue(n.type);
                 plain(QStringLiteral("ALTER TABLE %1 ADD %2;").arg(table, ColumnDefinition(b, added)));
                 commit();
                 plain(QStringLiteral("UPDATE %1 SET %2 = %3;").arg(table, QuoteName(n.name), QuoteName(p->temporary)));
                 commit();
                 plain(QStringLiteral("ALTER TABLE %1 DROP %2;").arg(table, QuoteName(p->temporary)));
-                if (n.identity)
+                if (stopGap)
+                    plain(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 DROP DEFAULT;").arg(table, QuoteName(n.name)));
+                if (n.identity) {
+                    hazard(QStringLiteral("COLUMN %1.%2").arg(table, QuoteName(n.name)),
+                           QStringLiteral("Firebird 3 adds an identity column to an empty table only: the script stops "
+                                          "there when the table has rows"));
                     restartIdentity(t.name, n.name);
-                if (n.notNullConstraint)
-                    setNotNull(t.name, n);
+                }
             }
     }
 
     void restartIdentity(const QString& table, const QString& column)
     {
         // The values copied in are beyond the new identity's start: it goes on after them.
+        commit();
         psql(QStringLiteral("EXECUTE BLOCK AS\n"
                             "    DECLARE V BIGINT;\n"
                             "BEGIN\n"
@@ -1010,13 +1063,9 @@ private:
                     m_createdComputed.insert(ColumnKey(t.name, c.name));
                     continue;
                 }
-                // NOT NULL after the default filled the rows there are.
-                Column added = c;
-                added.notNullConstraint = c.notNullConstraint && !(c.notNullName.isEmpty() || IsGeneratedConstraintName(c.notNullName))
-                                          && !OwnDefault(c).isEmpty();
-                plain(QStringLiteral("ALTER TABLE %1 ADD %2;").arg(QuoteName(t.name), ColumnDefinition(b, added)));
-                if (c.notNullConstraint && !added.notNullConstraint)
-                    setNotNull(t.name, c);
+                // With NOT NULL and a default, Firebird gives the rows there are the
+                // default; without a default it refuses NOT NULL on a table with rows.
+                plain(QStringLiteral("ALTER TABLE %1 ADD %2;").arg(QuoteName(t.name), ColumnDefinition(b, c)));
             }
         }
     }

@@ -40,6 +40,12 @@ public:
             for (const Column& c : t.columns)
                 if (!c.computed.isEmpty())
                     m_computedKeys.insert(c.source, ColumnKey(t.name, c.name));
+        // Firebird records what a view's column expression uses under the column's
+        // field source (a column taken from a table shares that column's).
+        for (const View& v : schema.views)
+            for (const Column& c : v.columns)
+                if (IsGeneratedFieldName(c.source) && !m_computedKeys.contains(c.source))
+                    m_computedKeys.insert(c.source, QStringLiteral("V:") + v.name);
     }
 
     DependencyGraph build()
@@ -168,7 +174,7 @@ private:
     QSet<QString> m_userCollations;
     QHash<QString, QString> m_checkKeys;    // check trigger -> constraint key
     QHash<QString, QString> m_keyOfIndex;   // index of a constraint -> constraint key
-    QHash<QString, QString> m_computedKeys; // field source of a computed column -> column key
+    QHash<QString, QString> m_computedKeys; // field source of a computed column -> column key, of a view column -> view key
 };
 
 } // namespace

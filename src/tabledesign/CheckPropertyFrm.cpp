@@ -140,7 +140,8 @@ TFrmCheckProperty::TFrmCheckProperty(QWidget* parent) : QDialog(parent, Qt::Tool
          {13, QStringLiteral("CONTAINING")}, {14, QStringLiteral("STARTING WITH")}});
     op.width = 14;
     op.editorName = QStringLiteral("OperaterCombo");
-    wwDBGrid1->setColumns({link, op, widgets::GridColumn::Text(QStringLiteral("VALUE"), QStringLiteral("Value"), 24)});
+    // A value may be as long as the field takes; the grid scrolls sideways to it.
+    wwDBGrid1->setColumns({link, op, widgets::GridColumn::Text(QStringLiteral("VALUE"), QStringLiteral("Value"), 255)});
     wwDBGrid1->setConfirmDelete(false);
     wwDBGrid1->setDataSource(v->CheckPropValuesSrc);
     wwDBGrid1->horizontalHeader()->setStretchLastSection(true);
@@ -165,7 +166,7 @@ TFrmCheckProperty::TFrmCheckProperty(QWidget* parent) : QDialog(parent, Qt::Tool
     ListValues->setObjectName(QStringLiteral("ListValues"));
     CheckListValueGrid = new widgets::DBGrid(ListValues);
     CheckListValueGrid->setObjectName(QStringLiteral("CheckListValueGrid"));
-    CheckListValueGrid->setColumns({widgets::GridColumn::Text(QStringLiteral("VALUE"), QStringLiteral("Value"), 24)});
+    CheckListValueGrid->setColumns({widgets::GridColumn::Text(QStringLiteral("VALUE"), QStringLiteral("Value"), 38)});
     CheckListValueGrid->setConfirmDelete(false);
     CheckListValueGrid->setDataSource(v->CPListValuesSrc);
     CheckListValueGrid->horizontalHeader()->setStretchLastSection(true);

@@ -66,9 +66,11 @@ TFrmIndexProp::TFrmIndexProp(QWidget* parent) : QDialog(parent)
     auto name = widgets::GridColumn::Text(QStringLiteral("NAME"), QStringLiteral("Name"), 41);
     name.keyFilter = widgets::CharSet::Name;
     name.upperCase = true;
-    IndexNameGrid->setColumns({name,
-                               widgets::GridColumn::CheckBox(QStringLiteral("SORT"), QStringLiteral("Desc"), 1, 0),
-                               widgets::GridColumn::CheckBox(QStringLiteral("UNIQUE"), QStringLiteral("Unique"), 1, 0)});
+    auto desc = widgets::GridColumn::CheckBox(QStringLiteral("SORT"), QStringLiteral("Desc"), 1, 0);
+    desc.width = 5;
+    auto unique = widgets::GridColumn::CheckBox(QStringLiteral("UNIQUE"), QStringLiteral("Unique"), 1, 0);
+    unique.width = 8;
+    IndexNameGrid->setColumns({name, desc, unique});
     IndexNameGrid->setConfirmDelete(false);
     IndexNameGrid->setDataSource(v->IndexPropsSrc);
     AddIdxBtn = Button(this, "AddIdxBtn", QStringLiteral("Add"));

@@ -367,10 +367,20 @@ bool TFrmNewRelation::eventFilter(QObject* watched, QEvent* event)
         QObject* child = static_cast<QChildEvent*>(event)->child();
         if (auto* combo = qobject_cast<QComboBox*>(child)) {
             combo->setObjectName(QStringLiteral("TableFieldTypes"));
+            // The grid opens the editor as the cell is entered; its list shows then too,
+            // and goes when the editor does (which may be before the list was shown).
+            combo->installEventFilter(this);
+            QTimer::singleShot(0, combo, [combo] {
+                if (combo->isVisible() && combo->hasFocus())
+                    combo->showPopup();
+            });
         } else if (auto* edit = qobject_cast<QLineEdit*>(child)) {
             widgets::KeyFilter::install(edit, widgets::CharSet::Name);
         }
     }
+    if (event->type() == QEvent::Hide && watched->objectName() == QLatin1String("TableFieldTypes"))
+        if (auto* combo = qobject_cast<QComboBox*>(watched))
+            combo->hidePopup();
     if (watched == FieldDomainLookUpCombo && event->type() == QEvent::FocusIn
         && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
         QTimer::singleShot(0, FieldDomainLookUpCombo, [this] { FieldDomainLookUpCombo->showPopup(); });

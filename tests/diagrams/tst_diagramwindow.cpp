@@ -23,7 +23,13 @@
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QToolBar>
 #include <QPushButton>
+#include <QPainter>
+#include <QTimer>
+#include <QWheelEvent>
 #include <QtTest>
 
 using namespace testsupport;
@@ -67,6 +73,8 @@ private slots:
     void overviewUnbindsFromADestroyedWindow();
     void droppedTableLeavesEverySubmodel();
     void demoByMouse();
+    void demoOpensDrawnAndAsksBeforeDeleting();
+    void keysAndMouse();
 
 private:
     TFrmDiagram* openD(Shop& shop) { return openNew(shop, QStringLiteral("D")); }
@@ -387,8 +395,8 @@ void TestDiagramWindow::droppedTableLeavesEverySubmodel()
     }
 }
 
-// A fresh demo, logged in through the login dialog: its tables dropped into "Sales",
-// the references drawn by the update, and the pictures.
+// A fresh demo, logged in through the login dialog: all its tables dropped into a new
+// submodel, the references drawn by the update, and the pictures.
 void TestDiagramWindow::demoByMouse()
 {
     ui::ScriptedPrompts prompts;
@@ -397,6 +405,11 @@ void TestDiagramWindow::demoByMouse()
     {
         ModalPilot pilot;
         pilot.on(QStringLiteral("FrmLoginMD"), DemoSession::LogIn);
+        pilot.on(QStringLiteral("FrmSubmodelPrp"), [](QWidget* w) {
+            QTest::keyClicks(w->findChild<QLineEdit*>(QStringLiteral("DBEdit1")), QStringLiteral("Everything"));
+            QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("OKBtn")), Qt::LeftButton);
+            return true;
+        });
         TfrmMain main;
         frmMain = &main;
         TFrmDGoverview overview(&main);
@@ -405,9 +418,8 @@ void TestDiagramWindow::demoByMouse()
         main.ModelOpened();
         main.resize(1280, 860);
         main.show();
-        QVERIFY(IbMasterDM->Submodell->Locate(QStringLiteral("SUBMODELLNAME"), QStringLiteral("Sales")));
-        main.OpenSubModel->trigger();
-        auto* w = dynamic_cast<TFrmDiagram*>(main.FindDiagramWindow(QStringLiteral("Sales")));
+        QTest::mouseClick(main.NewSubMBtn, Qt::LeftButton);
+        auto* w = dynamic_cast<TFrmDiagram*>(main.FindDiagramWindow(QStringLiteral("Everything")));
         QVERIFY(w);
         w->parentWidget()->showMaximized();
         QStringList tables;
@@ -468,6 +480,181 @@ void TestDiagramWindow::demoByMouse()
         FrmDGoverview = nullptr;
         frmMain = nullptr;
     }
+}
+
+// The demo as --create-demo leaves it: the first Open Submodel shows a finished
+// diagram that the update finds nothing to mend in; deleting a submodel asks first.
+void TestDiagramWindow::demoOpensDrawnAndAsksBeforeDeleting()
+{
+    ui::ScriptedPrompts prompts;
+    DemoSession demo;
+    SetDiagramWindowFactory(&m_factory);
+    ModalPilot pilot;
+    pilot.on(QStringLiteral("FrmLoginMD"), DemoSession::LogIn);
+    TfrmMain main;
+    frmMain = &main;
+    QVERIFY(ShowModelLogin());
+    main.ModelOpened();
+    main.resize(1280, 860);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    const QString shots = qEnvironmentVariable("RELVANE_SCREENSHOTS");
+
+    QVERIFY(IbMasterDM->Submodell->Locate(QStringLiteral("SUBMODELLNAME"), QStringLiteral("Sales")));
+    main.OpenSubModel->trigger();
+    auto* w = dynamic_cast<TFrmDiagram*>(main.FindDiagramWindow(QStringLiteral("Sales")));
+    QVERIFY(w);
+    QCOMPARE(w->DiagramBox->Vertices().size(), 6);
+    QCOMPARE(w->DiagramBox->Edges().size(), 6);
+    QCoreApplication::processEvents();
+    if (!shots.isEmpty())
+        QVERIFY(main.grab().save(QDir(shots).filePath(QStringLiteral("demo-first-open-submodel.png"))));
+    w->UpdateGraphics();
+    QCOMPARE(w->LastUpdateChanges, QStringList());
+    QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join('\n')));
+
+    // The real question, No by default: Enter keeps the submodel.
+    QVERIFY(IbMasterDM->Submodell->Locate(QStringLiteral("SUBMODELLNAME"), QStringLiteral("Purchasing")));
+    ui::SetPromptHandler(nullptr);
+    QString asked;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        asked = box->text();
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+        if (!shots.isEmpty()) {
+            QCoreApplication::processEvents();
+            box->grab().save(QDir(shots).filePath(QStringLiteral("demo-delete-submodel-question.png")));
+            // Over the main window, where it is seen.
+            QPixmap scene = main.grab();
+            QPainter painter(&scene);
+            painter.drawPixmap(main.mapFromGlobal(box->mapToGlobal(QPoint())), box->grab());
+            painter.end();
+            scene.save(QDir(shots).filePath(QStringLiteral("demo-delete-submodel-over-window.png")));
+        }
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QTest::mouseClick(main.DeleteSubModellBtn, Qt::LeftButton);
+    ui::SetPromptHandler(&prompts);
+    QVERIFY2(asked.startsWith(QStringLiteral("Delete the submodel Purchasing?")), qPrintable(asked));
+    QVERIFY2(asked.contains(QStringLiteral("draws 5 tables")), qPrintable(asked));
+    QCOMPARE(IbMasterDM->Submodell->RecordCount(), 2);
+    QCOMPARE(CountIn(demo.repositoryPath(), QStringLiteral("SELECT COUNT(*) FROM MODELLVERTICES WHERE "
+                                                           "SUBMODELLNAME = 'Purchasing'")),
+             5);
+    // The other one, with its category's reference to itself.
+    main.OpenSubModel->trigger();
+    auto* purchasing = dynamic_cast<TFrmDiagram*>(main.FindDiagramWindow(QStringLiteral("Purchasing")));
+    QVERIFY(purchasing);
+    QCOMPARE(purchasing->DiagramBox->Vertices().size(), 5);
+    QCOMPARE(purchasing->DiagramBox->Edges().size(), 5);
+    QCoreApplication::processEvents();
+    if (!shots.isEmpty())
+        QVERIFY(main.grab().save(QDir(shots).filePath(QStringLiteral("demo-purchasing.png"))));
+    frmMain = nullptr;
+}
+
+// The designer's keys and mouse in a diagram window, and the menus that show them.
+void TestDiagramWindow::keysAndMouse()
+{
+    Shop shop;
+    TFrmDiagram* w = openD(shop);
+    QVERIFY(w);
+    w->DiagramBoxDragDrop(shop.main->RelationsGrid, {150, 150}, QStringLiteral("PARENT"));
+    w->DiagramBoxDragDrop(shop.main->RelationsGrid, {520, 380}, QStringLiteral("CHILD"));
+    w->UpdateGraphics();
+    QCOMPARE(w->DiagramBox->Edges().size(), 1);
+    shop.main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(shop.main.get()));
+    dc::TDCDiagramBox* box = w->DiagramBox;
+    QWidget* viewport = box->viewport();
+    box->setFocus();
+    const auto press = [box](QKeyCombination keys) { QTest::keyClick(box, keys.key(), keys.keyboardModifiers()); };
+
+    // Zoom by keys, a fifth per step, and back.
+    box->setScale(100);
+    press(Qt::CTRL | Qt::Key_Plus);
+    QCOMPARE(box->Scale(), 120);
+    press(Qt::CTRL | Qt::Key_Equal);
+    QCOMPARE(box->Scale(), 144);
+    press(Qt::CTRL | Qt::Key_Minus);
+    QCOMPARE(box->Scale(), 120);
+    // Ctrl and the wheel zoom around the pointer: the point under it stays there.
+    const QPoint pointer = viewPointOf(w, QStringLiteral("CHILD")) + QPoint(-20, 10);
+    const QPointF under = box->ViewToDiagram(pointer);
+    QWheelEvent wheel(pointer, viewport->mapToGlobal(pointer), {}, {0, 120}, Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    QCOMPARE(box->Scale(), 144);
+    QVERIFY2((box->DiagramToView(under) - pointer).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("%1,%2").arg(box->DiagramToView(under).x()).arg(box->DiagramToView(under).y())));
+    // Fit shows every box.
+    press(Qt::CTRL | Qt::Key_0);
+    for (dc::TDCVertex* v : box->Vertices())
+        QVERIFY(viewport->rect().contains(QRect(box->DiagramToView(v->BoundsRect().topLeft()),
+                                                box->DiagramToView(v->BoundsRect().bottomRight()))));
+
+    // Ctrl+F asks for a table and selects it; Delete takes its box out of the submodel.
+    shop.prompts.inputAnswers = {QStringLiteral("child")};
+    press(Qt::CTRL | Qt::Key_F);
+    QCOMPARE(shop.prompts.inputPrompts, QStringList{QStringLiteral("Table name:")});
+    QString table;
+    QVERIFY(SelectedObject.get() && FindVertexRecord(QStringLiteral("D"), SelectedObject.id, table));
+    QCOMPARE(table, QStringLiteral("CHILD"));
+    press(Qt::Key_Delete);
+    QCOMPARE(box->Vertices().size(), 1);
+    QCOMPARE(box->Edges().size(), 0);
+    QCOMPARE(shop.repoCount(QStringLiteral("SELECT COUNT(*) FROM MODELLVERTICES WHERE SUBMODELLNAME = 'D'")), 1);
+    QCOMPARE(shop.targetCount(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'CHILD'")), 1);
+
+    // A line pressed and Delete: the line goes, its key stays.
+    w->DiagramBoxDragDrop(shop.main->RelationsGrid, {520, 380}, QStringLiteral("CHILD"));
+    w->UpdateGraphics();
+    QCOMPARE(box->Edges().size(), 1);
+    const QPolygonF line = box->Edges().first()->Points();
+    QLineF longest;
+    for (qsizetype i = 1; i < line.size(); ++i)
+        if (QLineF(line[i - 1], line[i]).length() > longest.length())
+            longest = QLineF(line[i - 1], line[i]);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, box->DiagramToView(longest.center()));
+    QVERIFY(SelectedObject.get() && SelectedObject.get()->IsEdge());
+    press(Qt::Key_Delete);
+    QCOMPARE(box->Edges().size(), 0);
+    QCOMPARE(box->Vertices().size(), 2);
+    QCOMPARE(shop.repoCount(QStringLiteral("SELECT COUNT(*) FROM MODELLEDGES WHERE SUBMODELLNAME = 'D'")), 0);
+    QCOMPARE(shop.targetCount(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE "
+                                             "RDB$CONSTRAINT_NAME = 'FK_CHILD_PARENT'")),
+             1);
+
+    // A double click on a box opens its table's fields.
+    ModalPilot pilot;
+    QString fieldsOf;
+    pilot.on(QStringLiteral("FrmFieldsInfo"), [&fieldsOf, &shop](QWidget* d) {
+        fieldsOf = shop.currentTable();
+        static_cast<QDialog*>(d)->reject();
+        return true;
+    });
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, viewPointOf(w, QStringLiteral("PARENT")));
+    QCOMPARE(pilot.seen, QStringList{QStringLiteral("FrmFieldsInfo")});
+    QCOMPARE(fieldsOf, QStringLiteral("PARENT"));
+
+    // Menus show the keys: the popups, the tool tips and the main window's Diagram menu.
+    QCOMPARE(w->Delete1->shortcut(), QKeySequence(QKeySequence::Delete));
+    QCOMPARE(w->DeletefromSubmodel1->shortcut(), QKeySequence(QKeySequence::Delete));
+    QCOMPARE(w->FitAct->toolTip(), QStringLiteral("Fit (Ctrl+0)"));
+    QCOMPARE(w->FindAct->toolTip(), QStringLiteral("Find Table (Ctrl+F)"));
+    auto* diagramMenu = shop.main->menuBar()->findChild<QMenu*>(QStringLiteral("DiagramMenu"));
+    QVERIFY(diagramMenu);
+    emit diagramMenu->aboutToShow();
+    QStringList keys;
+    for (QAction* a : diagramMenu->actions())
+        if (!a->shortcut().isEmpty())
+            keys << a->text() + QLatin1Char(' ') + a->shortcut().toString();
+    for (const QString& shown : {QStringLiteral("Fit Ctrl+0"), QStringLiteral("Zoom In Ctrl++"),
+                                 QStringLiteral("Zoom Out Ctrl+-"), QStringLiteral("Find Table... Ctrl+F"),
+                                 QStringLiteral("Delete from Submodel Del")})
+        QVERIFY2(keys.contains(shown), qPrintable(keys.join(QLatin1String(", "))));
 }
 
 int main(int argc, char** argv)

@@ -27,11 +27,9 @@ inline void designTable(ModalPilot& pilot, const QString& name, bool confirm = t
         const QModelIndex type = d->RelationFieldGrid->model()->index(0, 1);
         d->RelationFieldGrid->setCurrentIndex(type);
         d->RelationFieldGrid->edit(type);
-        if (auto* combo = qobject_cast<QComboBox*>(QApplication::focusWidget())) {
-            combo->setCurrentIndex(combo->findText(QStringLiteral("INTEGER")));
-            QTest::keyClick(combo, Qt::Key_Return);
-            QCoreApplication::processEvents();
-        }
+        // The type's list drops down as its cell is entered.
+        if (auto* combo = qobject_cast<QComboBox*>(QApplication::focusWidget()))
+            PickFromList(combo, QStringLiteral("INTEGER"));
         d->RelationFieldGrid->setCurrentIndex(d->RelationFieldGrid->model()->index(0, 4));
         QTest::keyClick(d->RelationFieldGrid, Qt::Key_Space);
         QTest::mouseClick(confirm ? d->RelOk : d->RelAbort, Qt::LeftButton);

@@ -188,7 +188,19 @@ void TestMainWindow::deleteSubmodel()
     DiagramStandIn* s2 = shop.open(QStringLiteral("S2"));
     QVERIFY(s2);
     QVERIFY(IbMasterDM->Submodell->Locate(kSubmodelName, QStringLiteral("S3")));
+    // Asked first, naming the submodel and what it draws; No keeps everything.
+    const QString question = QStringLiteral("Delete the submodel S3?\n\nIts diagram draws 2 tables; the diagram and "
+                                            "its layout are deleted with it. The tables stay in the database.");
+    shop.prompts.confirmAnswers = {false};
     QTest::mouseClick(shop.main->DeleteSubModellBtn, Qt::LeftButton);
+    QCOMPARE(shop.prompts.questions, QStringList{question});
+    QCOMPARE(shop.repoCount(QStringLiteral("select count(*) from modellvertices where submodellname = 'S3'")), 2);
+    QVERIFY(shop.main->FindDiagramWindow(QStringLiteral("S3")));
+    QCOMPARE(IbMasterDM->Submodell->RecordCount(), 3);
+
+    shop.prompts.confirmAnswers = {true};
+    QTest::mouseClick(shop.main->DeleteSubModellBtn, Qt::LeftButton);
+    QCOMPARE(shop.prompts.questions, (QStringList{question, question}));
     for (const char* table : {"SUBMODELL", "MODELLVERTICES", "MODELLEDGES"})
         QCOMPARE(shop.repoCount(QStringLiteral("select count(*) from %1 where submodellname = 'S3'")
                                     .arg(QString::fromLatin1(table))),
@@ -274,6 +286,11 @@ void TestMainWindow::failedSaveStopsBeforeLogin()
     QVERIFY(pilot.seen.isEmpty());
     QCOMPARE(shop.main->DiagramWindows().size(), 2);
     QVERIFY(shop.main->ModelIsOpen());
+    // Why nothing happened, and what to do.
+    QCOMPARE(shop.prompts.messages.size(), 1);
+    QVERIFY(shop.prompts.messages.first().startsWith(
+        QStringLiteral("Open Model stopped: the diagram of submodel S1 is not saved")));
+    QVERIFY(shop.prompts.messages.first().contains(QStringLiteral("Close All Diagrams")));
 }
 
 void TestMainWindow::cancelledLoginDisablesTheModel()

@@ -3,13 +3,18 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Prompts.h"
 
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
+#include <functional>
 
 class TestPrompts : public QObject {
     Q_OBJECT
 private slots:
     void scriptedAnswers();
+    void realQuestionsDefaultToNo_data();
+    void realQuestionsDefaultToNo();
     void exceptionInEventLoopIsShownAndDropped();
 };
 
@@ -29,6 +34,35 @@ void TestPrompts::scriptedAnswers()
     QCOMPARE(prompts.messages, QStringList{QStringLiteral("hello")});
     QCOMPARE(prompts.questions, (QStringList{QStringLiteral("first?"), QStringLiteral("second?")}));
     QCOMPARE(prompts.inputPrompts, (QStringList{QStringLiteral("p1"), QStringLiteral("p2")}));
+}
+
+using Ask = std::function<bool(const QString&)>;
+Q_DECLARE_METATYPE(Ask)
+
+void TestPrompts::realQuestionsDefaultToNo_data()
+{
+    QTest::addColumn<Ask>("ask");
+    QTest::addColumn<int>("icon");
+    QTest::newRow("question") << Ask(ui::Confirm) << int(QMessageBox::Question);
+    QTest::newRow("warning") << Ask(ui::ConfirmWarning) << int(QMessageBox::Warning);
+}
+
+// The real message boxes: the icon says what kind of question it is, and Enter
+// answers No.
+void TestPrompts::realQuestionsDefaultToNo()
+{
+    QFETCH(Ask, ask);
+    QFETCH(int, icon);
+    ui::SetPromptHandler(nullptr);
+    int shownIcon = -1;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        shownIcon = int(box->icon());
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QVERIFY(!ask(QStringLiteral("Really?")));
+    QCOMPARE(shownIcon, icon);
 }
 
 void TestPrompts::exceptionInEventLoopIsShownAndDropped()

@@ -12,6 +12,8 @@
 #include "repository/DMIbMaster.h"
 #include "repository/DemoDatabase.h"
 #include "repository/MDLoginFrm.h"
+#include "platform/diagram/DiagramStream.h"
+#include "platform/fb/FbStatement.h"
 
 #include <QDateTime>
 #include <QLineEdit>
@@ -25,6 +27,7 @@ class TestDemo : public QObject {
     Q_OBJECT
 private slots:
     void createsRepositoryAndSchema();
+    void drawsBothSubmodels();
     void refusesToOverwrite_data();
     void refusesToOverwrite();
     void loginOpensTheDemoModel();
@@ -64,6 +67,103 @@ void TestDemo::createsRepositoryAndSchema()
     QCOMPARE(count("select count(*) from rdb$procedures where rdb$procedure_name = 'ORDER_TOTAL'"), 1);
     QCOMPARE(count("select count(*) from rdb$triggers where rdb$trigger_name = 'ORDERS_BI'"), 1);
     QCOMPARE(count("select count(*) from rdb$generators where rdb$generator_name = 'GEN_ORDER_ID'"), 1);
+}
+
+namespace {
+
+struct Row {
+    QString name;
+    int id;
+    QString source;
+    QString target;
+};
+
+QList<Row> rowsIn(const QString& path, const QString& sql)
+{
+    QList<Row> rows;
+    auto c = EmbeddedConnection(path);
+    fb::Statement st(c.get(), c->defaultTransaction());
+    st.prepare(sql);
+    st.execute();
+    while (st.fetch())
+        rows.append({st.value(0).toString().trimmed(), st.value(1).toInt(), st.value(2).toString().trimmed(),
+                     st.value(3).toString().trimmed()});
+    return rows;
+}
+
+// Each submodel of the demo as the program stored it: every listed table a box
+// titled with its name, every foreign key between them a line with its row, and
+// no two boxes on top of each other.
+void verifyDrawnDemo(const QString& folder)
+{
+    const QString repo = QDir(folder).filePath(QStringLiteral("Modell.gdb"));
+    const QString target = QDir(folder).filePath(QStringLiteral("Demo.gdb"));
+    const QList<Row> keys = rowsIn(target, QStringLiteral(
+        "SELECT RC.RDB$CONSTRAINT_NAME, 0, RC.RDB$RELATION_NAME, PK.RDB$RELATION_NAME FROM RDB$RELATION_CONSTRAINTS RC"
+        " JOIN RDB$REF_CONSTRAINTS RF ON RF.RDB$CONSTRAINT_NAME = RC.RDB$CONSTRAINT_NAME"
+        " JOIN RDB$RELATION_CONSTRAINTS PK ON PK.RDB$CONSTRAINT_NAME = RF.RDB$CONST_NAME_UQ"));
+    QCOMPARE(repository::DemoSubmodels().size(), 2);
+    for (const repository::DemoSubmodel& submodel : repository::DemoSubmodels()) {
+        auto c = EmbeddedConnection(repo);
+        fb::Statement st(c.get(), c->defaultTransaction());
+        st.prepare(QStringLiteral("SELECT DIAGRAM FROM SUBMODELL WHERE SUBMODELLNAME = '%1'").arg(submodel.name));
+        st.execute();
+        QVERIFY(st.fetch());
+        dc::TDCDiagramDocument doc;
+        QString reason;
+        QVERIFY2(dc::DecodeDiagram(st.value(0).toByteArray(), doc, reason), qPrintable(submodel.name + reason));
+        QHash<int, const dc::TDCObjectRecord*> byId;
+        for (const dc::TDCObjectRecord& o : doc.objects)
+            byId.insert(o.id, &o);
+
+        QHash<QString, int> boxOf;
+        for (const Row& r : rowsIn(repo, QStringLiteral("SELECT RELATION_NAME, VERTICES_ID, '', '' FROM MODELLVERTICES "
+                                                        "WHERE SUBMODELLNAME = '%1'").arg(submodel.name))) {
+            const dc::TDCObjectRecord* box = byId.value(r.id);
+            QVERIFY2(box && box->className == QLatin1String("TTableVertex"), qPrintable(r.name));
+            QCOMPARE(box->vertexStyle.item(QStringLiteral("Felder"))->text, r.name);
+            boxOf.insert(r.name, r.id);
+        }
+        QStringList drawn = boxOf.keys();
+        QStringList listed = submodel.tables;
+        drawn.sort();
+        listed.sort();
+        QCOMPARE(drawn, listed);
+
+        QStringList expected, lines;
+        for (const Row& k : keys)
+            if (boxOf.contains(k.source) && boxOf.contains(k.target))
+                expected << k.name;
+        for (const Row& e : rowsIn(repo, QStringLiteral("SELECT EDGENAME, EDGE_ID, SOURCE_RELATION, TARGET_RELATION "
+                                                        "FROM MODELLEDGES WHERE SUBMODELLNAME = '%1'").arg(submodel.name))) {
+            const dc::TDCObjectRecord* line = byId.value(e.id);
+            QVERIFY2(line && line->className == QLatin1String("TReferenceEdge"), qPrintable(e.name));
+            QCOMPARE(line->source, boxOf.value(e.source));
+            QCOMPARE(line->target, boxOf.value(e.target));
+            lines << e.name;
+        }
+        expected.sort();
+        lines.sort();
+        QCOMPARE(lines, expected);
+        QVERIFY(expected.size() >= 5);
+
+        const QList<int> boxes = boxOf.values();
+        for (int i = 0; i < boxes.size(); ++i)
+            for (int j = i + 1; j < boxes.size(); ++j)
+                QVERIFY2(!byId.value(boxes[i])->rect.intersects(byId.value(boxes[j])->rect),
+                         qPrintable(QStringLiteral("%1: boxes %2 and %3 overlap").arg(submodel.name).arg(boxes[i]).arg(boxes[j])));
+    }
+}
+
+} // namespace
+
+void TestDemo::drawsBothSubmodels()
+{
+    ui::ScriptedPrompts prompts;
+    TempFolder folder;
+    CreateDrawnDemo(folder.path(), QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+    QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join('\n')));
+    verifyDrawnDemo(folder.path());
 }
 
 void TestDemo::refusesToOverwrite_data()
@@ -138,6 +238,10 @@ void TestDemo::commandLineWorksWithoutADisplay()
     QCOMPARE(CountIn(folder.file(QStringLiteral("Modell.gdb")),
                      QStringLiteral("select count(*) from modelluser where usrname = 'SYSDBA'")),
              1);
+    // The submodels come drawn, as the program draws them.
+    verifyDrawnDemo(folder.path());
+    if (QTest::currentTestFailed())
+        return;
     // Once there, it stays: a second run fails and says why.
     relvane.start(QStringLiteral(RELVANE_EXECUTABLE), {QStringLiteral("--create-demo"), folder.path()});
     QVERIFY(relvane.waitForFinished(120000));

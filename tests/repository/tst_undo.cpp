@@ -413,6 +413,8 @@ void TestUndo::clearUndos()
              QStringList{QStringLiteral("Warning ! Clearing the undo list, disbaled the generating of an\r\n"
                                         "update script, it highly recomandet to generate an update script\r\n"
                                         "before you clear the undo list. Really clear undo list ?")});
+    // Asked as a warning.
+    QCOMPARE(prompts.warnings, prompts.questions);
     QCOMPARE(Objects().size(), answer ? 0 : 2);
     QCOMPARE(CountIn(s.repositoryPath, QStringLiteral("select count(*) from modellchange")), answer ? 1 : 3);
     // Clearing the list undoes nothing.

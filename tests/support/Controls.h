@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTimer>
@@ -70,6 +71,19 @@ inline void Pick(QComboBox* combo, const QString& text)
     QVERIFY2(at >= 0, qPrintable(text));
     combo->setCurrentIndex(at);
     emit combo->activated(at);
+}
+
+// Picks the item with this text from a combo's dropped-down list as a user does:
+// the item chosen in the list, then Return.
+inline void PickFromList(QComboBox* combo, const QString& text)
+{
+    QVERIFY(combo);
+    QTRY_VERIFY(combo->view()->isVisible());
+    const int at = combo->findText(text);
+    QVERIFY2(at >= 0, qPrintable(text));
+    combo->view()->setCurrentIndex(combo->model()->index(at, combo->modelColumn()));
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    QCoreApplication::processEvents();
 }
 
 inline QStringList Items(const QComboBox* combo)

@@ -1,7 +1,7 @@
 #pragma once
 // The embedded default as a first start finds it: a fresh repository Modell.gdb and
-// demo target in a temporary folder that is the working directory, with the data
-// modules created. Going out of scope waits for background processes, destroys the
+// demo target with its submodels drawn, in a temporary folder that is the working
+// directory, with the data modules created. Going out of scope waits for background processes, destroys the
 // modules, resets the session and restores the working directory.
 
 #include "TestSupport.h"
@@ -22,7 +22,7 @@ class DemoSession {
 public:
     DemoSession()
     {
-        repository::CreateDemo(folder.path(), QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+        CreateDrawnDemo(folder.path(), QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
         QDir::setCurrent(folder.path());
         settings::SetRepositoryPath(QStringLiteral("Modell.gdb"));
         CreateDataModules();

@@ -135,6 +135,18 @@ void Shoot(QWidget* dialog, const QString& name)
         QVERIFY(dialog->grab().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
 }
 
+// The display widths of a grid's columns, in characters, and each column at least that wide.
+QList<int> Widths(widgets::DBGrid* grid)
+{
+    QList<int> chars;
+    for (int c = 0; c < grid->dataSetModel()->columnCount(); ++c) {
+        chars << grid->dataSetModel()->column(c).width;
+        if (grid->columnWidth(c) < chars.last() * grid->fontMetrics().horizontalAdvance(QLatin1Char('0')))
+            chars.last() = -1;
+    }
+    return chars;
+}
+
 // Every caption gets the width it asks for and every control lies inside the window.
 void CheckLayout(QWidget* dialog)
 {
@@ -651,6 +663,8 @@ void TestDesignDialogs::indexDialog()
         Click(d, "DeleteIdxBtn");
         Click(d, "DeleteIndexColumnBtn");
         auto* indexes = Find<widgets::DBGrid>(d, "IndexNameGrid");
+        QCOMPARE(Widths(indexes), (QList<int>{41, 5, 8}));
+        QCOMPARE(Widths(Find<widgets::DBGrid>(d, "IndexColumnNameGrid")), QList<int>{56});
         Click(d, "AddIdxBtn");
         // The name column takes name characters only, in upper case.
         TypeCell(indexes, 0, 0, QStringLiteral("ix-orders note"));
@@ -730,6 +744,8 @@ void TestDesignDialogs::columnCheckDialog()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     dialog.activateWindow();
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Field Check for Field : STATUS"));
+    QCOMPARE(Widths(dialog.wwDBGrid1), (QList<int>{10, 14, 255}));
+    QCOMPARE(Widths(dialog.CheckListValueGrid), QList<int>{38});
     // The column is shown, not edited: the check would lose its column.
     QCOMPARE(dialog.DBEdit1->text(), QStringLiteral("STATUS"));
     QVERIFY(dialog.DBEdit1->isReadOnly());

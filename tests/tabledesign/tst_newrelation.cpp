@@ -16,6 +16,7 @@
 #include "tabledesign/DMVirtualData.h"
 #include "tabledesign/NewRelationFrm.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
@@ -57,9 +58,8 @@ void ChooseType(widgets::DBGrid* grid, int row, const QString& type)
     auto* combo = qobject_cast<QComboBox*>(QApplication::focusWidget());
     QVERIFY2(combo, "no type editor");
     QCOMPARE(combo->objectName(), QStringLiteral("TableFieldTypes"));
-    combo->setCurrentIndex(combo->findText(type));
-    QTest::keyClick(combo, Qt::Key_Return);
-    QCoreApplication::processEvents();
+    // Its list drops down as the cell is entered.
+    PickFromList(combo, type);
 }
 
 void ToggleCell(widgets::DBGrid* grid, int row, int column)
@@ -175,6 +175,16 @@ void TestNewRelation::controls()
             QVERIFY(!d->RelIndx->isEnabled());
             QVERIFY(!d->RelChk->isEnabled());
             QVERIFY(d->CheckRelationField->isEnabled());
+
+            // Entering the type cell drops its list down; the list goes with its editor.
+            Click(d->AddNewRelationField);
+            d->RelationFieldGrid->setFocus();
+            d->RelationFieldGrid->setCurrentIndex(model->index(0, 1));
+            QComboBox* typeList = nullptr;
+            QTRY_VERIFY((typeList = d->RelationFieldGrid->findChild<QComboBox*>(QStringLiteral("TableFieldTypes")))
+                        && typeList->view()->isVisible());
+            d->RelationFieldGrid->setCurrentIndex(model->index(0, 0));
+            QTRY_VERIFY(!typeList->view()->isVisible());
         }();
         Click(d->RelAbort);
         return true;
@@ -473,15 +483,21 @@ void TestNewRelation::subDialogs()
         for (checks->First(); !checks->Eof(); checks->Next())
             checksAfterCancel << checks->FieldByName(QStringLiteral("FIELDNAME"))->AsString();
         Click(d->CheckRelationField); // 1 to 9
+        Click(d->CheckRelationField); // shown again and cancelled: the check stays
         Click(d->RelIndx);
         Click(d->RelChk);
         Click(d->RelOk);
         return true;
     });
     QString checkTitle;
+    QStringList boundsShownAgain;
     pilot.on(QStringLiteral("FrmCheckProperty"), [&](QWidget* c) {
-        if (++checkPresses == 1) {
-            checkTitle = c->windowTitle();
+        if (++checkPresses != 2) {
+            if (checkPresses == 1)
+                checkTitle = c->windowTitle();
+            else
+                boundsShownAgain << child<QLineEdit>(c, "MinConstraintEdit")->text()
+                                 << child<QLineEdit>(c, "MaxConstraintEdit")->text();
             QTest::mouseClick(child<QPushButton>(c, "AbortBtn"), Qt::LeftButton);
             return true;
         }
@@ -513,8 +529,9 @@ void TestNewRelation::subDialogs()
     QString name;
     QCOMPARE(NewTableAction(name), 0);
     QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join(QLatin1Char('\n'))));
-    QCOMPARE(checkPresses, 2);
+    QCOMPARE(checkPresses, 3);
     QCOMPARE(checkTitle, QStringLiteral("Field Check for Field : QTY"));
+    QCOMPARE(boundsShownAgain, (QStringList{QStringLiteral("1"), QStringLiteral("9")}));
     QVERIFY2(checksAfterCancel.isEmpty(), qPrintable(checksAfterCancel.join(QLatin1Char(' '))));
     QCOMPARE(name, QStringLiteral("PARTS"));
     QCOMPARE(CountIn(s.targetPath, QStringLiteral("select count(*) from rdb$indices where rdb$index_name = 'IX_PARTS_QTY'")),

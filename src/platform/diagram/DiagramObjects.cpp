@@ -96,6 +96,26 @@ void TDCVertex::setStyle(const TDCVertexStyle& style)
 
 TDCStyleItem* TDCVertex::StyleItem(const QString& name) { return m_style.item(name); }
 
+QSizeF TDCVertex::ListContentSize(const QString& itemName) const
+{
+    const TDCStyleItem* item = m_style.item(itemName);
+    if (!item || item->kind != TDCItemKind::List)
+        return {};
+    // As the painting measures: the title with its margins, then one row per entry
+    // below a one-pixel gap, each name after its marker and text indents.
+    const FontInfo& title = fontInfo(item->font);
+    const FontInfo& row = fontInfo(item->rowFont);
+    qreal width = title.metrics.horizontalAdvance(item->text) + 6;
+    for (const QString& entry : item->data) {
+        QString name;
+        int code = -1;
+        SplitEntry(entry, name, code);
+        width = qMax(width, item->textIndent + item->markerIndent + row.metrics.horizontalAdvance(name) + 2);
+    }
+    const qreal height = title.height + 4 + 1 + item->data.size() * row.height + 1;
+    return {std::ceil(width), std::ceil(height)};
+}
+
 void TDCVertex::StyleChanged()
 {
     prepareGeometryChange();

@@ -58,6 +58,9 @@ public:
     TDCStyleItem* StyleItem(const QString& name);
     // Call after changing an item obtained from StyleItem.
     void StyleChanged();
+    // The size at which the named list item shows its whole title and every row, for
+    // a list item that fills the box (empty when there is no such list item).
+    QSizeF ListContentSize(const QString& itemName) const;
 
     // Bounding box in diagram coordinates.
     QRectF BoundsRect() const { return QRectF(pos(), m_size); }

@@ -27,6 +27,13 @@ bool DialogPrompts::confirm(const QString& text)
         == QMessageBox::Yes;
 }
 
+bool DialogPrompts::confirmWarning(const QString& text)
+{
+    return QMessageBox::warning(parentWindow(), QApplication::applicationDisplayName(), text,
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
 bool DialogPrompts::inputQuery(const QString& caption, const QString& prompt, QString& value)
 {
     bool ok = false;
@@ -53,6 +60,12 @@ bool ScriptedPrompts::confirm(const QString& text)
     return confirmAnswers.isEmpty() ? false : confirmAnswers.takeFirst();
 }
 
+bool ScriptedPrompts::confirmWarning(const QString& text)
+{
+    warnings << text;
+    return confirm(text);
+}
+
 bool ScriptedPrompts::inputQuery(const QString& caption, const QString& prompt, QString& value)
 {
     Q_UNUSED(caption);
@@ -73,6 +86,8 @@ PromptHandler* CurrentPromptHandler() { return g_handler ? g_handler : &g_dialog
 void ShowMessage(const QString& text) { CurrentPromptHandler()->message(text); }
 
 bool Confirm(const QString& text) { return CurrentPromptHandler()->confirm(text); }
+
+bool ConfirmWarning(const QString& text) { return CurrentPromptHandler()->confirmWarning(text); }
 
 bool InputQuery(const QString& caption, const QString& prompt, QString& value)
 {

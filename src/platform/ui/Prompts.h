@@ -17,6 +17,8 @@ public:
     virtual void message(const QString& text) = 0;
     // Yes/No question; true for Yes.
     virtual bool confirm(const QString& text) = 0;
+    // The same, for a step that cannot be taken back: shown as a warning.
+    virtual bool confirmWarning(const QString& text) { return confirm(text); }
     // Asks for one text; false when cancelled (value unchanged then).
     virtual bool inputQuery(const QString& caption, const QString& prompt, QString& value) = 0;
 };
@@ -26,6 +28,7 @@ class DialogPrompts : public PromptHandler {
 public:
     void message(const QString& text) override;
     bool confirm(const QString& text) override;
+    bool confirmWarning(const QString& text) override;
     bool inputQuery(const QString& caption, const QString& prompt, QString& value) override;
 };
 
@@ -36,12 +39,14 @@ public:
     ~ScriptedPrompts() override; // puts the previous handler back
     void message(const QString& text) override;
     bool confirm(const QString& text) override;
+    bool confirmWarning(const QString& text) override;
     bool inputQuery(const QString& caption, const QString& prompt, QString& value) override;
 
-    QList<bool> confirmAnswers;      // answers to confirm(), first first
+    QList<bool> confirmAnswers;      // answers to confirm() and confirmWarning(), first first
     QList<QVariant> inputAnswers;    // a string answers, an invalid QVariant cancels
     QStringList messages;            // texts of message()
-    QStringList questions;           // texts of confirm()
+    QStringList questions;           // texts of confirm() and confirmWarning()
+    QStringList warnings;            // texts of confirmWarning()
     QStringList inputPrompts;        // prompts of inputQuery()
     std::function<void(const QString&)> onMessage; // e.g. to fail a test on a surprise
 
@@ -54,6 +59,8 @@ PromptHandler* CurrentPromptHandler();
 
 void ShowMessage(const QString& text);
 bool Confirm(const QString& text);
+// Confirm with a warning's look (No is the default all the same).
+bool ConfirmWarning(const QString& text);
 bool InputQuery(const QString& caption, const QString& prompt, QString& value);
 
 // Shows an exception's text the way the application's handler does.
