@@ -13,10 +13,13 @@
 #include "repository/MDLoginFrm.h"
 #include "repository/RepositoryCreator.h"
 #include "schema/DdlExport.h"
+#include "schema/SchemaDiff.h"
 #include "tabledesign/SchemaActions.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
 #include <cstdio>
 #include <memory>
 
@@ -88,6 +91,54 @@ int extractDdl(const QString& database, const QStringList& tables, const QString
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+void writeOut(FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+}
+
+// Exit 0: no differences, nothing printed. 1: the migration on stdout, its undo in
+// `undoFile`. 2: trouble, said on stderr, nothing on stdout, no undo file. 3: the
+// migration would lose data and that was not allowed: the hazards on stderr.
+int diff(const QString& older, const QString& newer, bool allowDataLoss, const QString& undoFile,
+         const QString& user, const QString& password)
+{
+    ddl::DiffOptions options;
+    options.side.user = user;
+    options.side.password = password;
+    options.allowDataLoss = allowDataLoss;
+    const ddl::DiffResult result = ddl::DiffSides(older, newer, options);
+    switch (result.outcome) {
+    case ddl::DiffOutcome::Same:
+        return 0;
+    case ddl::DiffOutcome::Trouble:
+        writeOut(stderr, QStringLiteral("Could not compare %1 with %2:\n%3\n").arg(older, newer, result.error));
+        return 2;
+    case ddl::DiffOutcome::Hazards:
+        writeOut(stderr, QStringLiteral("The migration from %1 to %2 would lose data; --allow-data-loss lets it:\n%3\n")
+                             .arg(older, newer, result.hazardLines().join(QLatin1Char('\n'))));
+        return 3;
+    case ddl::DiffOutcome::Differences:
+        break;
+    }
+    // The undo script first: when it cannot be written, nothing is printed.
+    if (!undoFile.isEmpty()) {
+        QSaveFile undo(undoFile);
+        const QByteArray text = (result.plan.undoScript().join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+        if (!undo.open(QIODevice::WriteOnly) || undo.write(text) != text.size() || !undo.commit()) {
+            writeOut(stderr, QStringLiteral("Could not write the undo script %1: %2\n").arg(undoFile, undo.errorString()));
+            return 2;
+        }
+    }
+    writeOut(stdout, result.plan.script().join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    if (std::fflush(stdout) != 0) {
+        if (!undoFile.isEmpty())
+            QFile::remove(undoFile);
+        return 2;
+    }
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -123,10 +174,20 @@ int main(int argc, char** argv)
     const QCommandLineOption sequenceValuesOption(QStringLiteral("sequence-values"),
         QStringLiteral("With --extract-ddl of a whole database: restart every sequence and identity column at its "
                        "current value."));
+    const QCommandLineOption diffOption(QStringLiteral("diff"),
+        QStringLiteral("Compare <old> with the NEW named after the options (each a database, host:path through a "
+                       "server, a .gbk/.fbk backup or a .sql script), print the script that turns OLD into NEW and "
+                       "exit: 0 no differences, 1 differences, 2 trouble, 3 refused for data loss."),
+        QStringLiteral("old"));
+    const QCommandLineOption allowDataLossOption(QStringLiteral("allow-data-loss"),
+        QStringLiteral("With --diff: give the migration even where it drops or narrows data."));
+    const QCommandLineOption undoOption(QStringLiteral("undo"),
+        QStringLiteral("With --diff: write the script that takes the migration back to <file>."), QStringLiteral("file"));
     parser.addOptions({createRepositoryOption, createDemoOption, repositoryOption, userOption, extractDdlOption,
-                       sequenceValuesOption});
-    parser.addPositionalArgument(QStringLiteral("tables"), QStringLiteral("Tables to export with --extract-ddl."),
-                                 QStringLiteral("[TABLE ...]"));
+                       sequenceValuesOption, diffOption, allowDataLossOption, undoOption});
+    parser.addPositionalArgument(QStringLiteral("tables"),
+                                 QStringLiteral("Tables to export with --extract-ddl; with --diff, NEW."),
+                                 QStringLiteral("[TABLE ... | NEW]"));
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "%s\n\n%s", qPrintable(parser.errorText()), qPrintable(parser.helpText()));
         return 2;
@@ -140,7 +201,15 @@ int main(int argc, char** argv)
                     qPrintable(QCoreApplication::applicationVersion()));
         return 0;
     }
-    if (!parser.positionalArguments().isEmpty() && !parser.isSet(extractDdlOption)) {
+    if (parser.isSet(diffOption)) {
+        if (parser.positionalArguments().size() != 1 || parser.isSet(extractDdlOption)) {
+            std::fprintf(stderr, "--diff takes two sides: --diff OLD NEW.\n\n%s", qPrintable(parser.helpText()));
+            return 2;
+        }
+    } else if (parser.isSet(allowDataLossOption) || parser.isSet(undoOption)) {
+        std::fprintf(stderr, "--allow-data-loss and --undo go with --diff only.\n\n%s", qPrintable(parser.helpText()));
+        return 2;
+    } else if (!parser.positionalArguments().isEmpty() && !parser.isSet(extractDdlOption)) {
         std::fprintf(stderr, "Table names go with --extract-ddl only.\n\n%s", qPrintable(parser.helpText()));
         return 2;
     }
@@ -154,6 +223,9 @@ int main(int argc, char** argv)
                      qPrintable(parser.helpText()));
         return 2;
     }
+    if (parser.isSet(diffOption))
+        return diff(parser.value(diffOption), parser.positionalArguments().constFirst(), parser.isSet(allowDataLossOption),
+                    parser.value(undoOption), user, password);
     if (parser.isSet(extractDdlOption)) {
         ddl::ExportOptions options;
         options.sequenceValues = parser.isSet(sequenceValuesOption);

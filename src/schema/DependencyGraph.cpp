@@ -2,6 +2,8 @@
 
 #include <QSet>
 #include <algorithm>
+#include <functional>
+#include <queue>
 
 namespace ddl {
 
@@ -128,25 +130,33 @@ QStringList DependencyGraph::order(const QStringList& nodes, const QSet<QString>
             dependents[static_cast<size_t>(position.value(to))].push_back(i);
         }
     }
+    // The ready nodes in a heap, smallest position on top: n log n for any number of
+    // nodes (a scan for the next ready node made a whole catalogue cost seconds).
+    std::priority_queue<int, std::vector<int>, std::greater<int>> ready;
+    for (int i = 0; i < nodes.size(); ++i)
+        if (waiting[static_cast<size_t>(i)] == 0)
+            ready.push(i);
     QStringList out;
+    out.reserve(nodes.size());
     std::vector<char> done(static_cast<size_t>(nodes.size()), 0);
+    int firstUndone = 0;
     while (out.size() < nodes.size()) {
+        while (!ready.empty() && done[static_cast<size_t>(ready.top())])
+            ready.pop();
         int next = -1;
-        for (int i = 0; i < nodes.size(); ++i)
-            if (!done[static_cast<size_t>(i)] && waiting[static_cast<size_t>(i)] == 0) {
-                next = i;
-                break;
-            }
-        if (next == -1) // a circle the ignored nodes did not break
-            for (int i = 0; i < nodes.size(); ++i)
-                if (!done[static_cast<size_t>(i)]) {
-                    next = i;
-                    break;
-                }
+        if (!ready.empty()) {
+            next = ready.top();
+            ready.pop();
+        } else { // a circle the ignored nodes did not break
+            while (done[static_cast<size_t>(firstUndone)])
+                ++firstUndone;
+            next = firstUndone;
+        }
         done[static_cast<size_t>(next)] = 1;
         out << nodes[next];
         for (int d : dependents[static_cast<size_t>(next)])
-            --waiting[static_cast<size_t>(d)];
+            if (--waiting[static_cast<size_t>(d)] == 0 && !done[static_cast<size_t>(d)])
+                ready.push(d);
     }
     return out;
 }

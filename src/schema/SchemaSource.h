@@ -13,7 +13,7 @@ namespace ddl {
 enum class SideKind { Database, Backup, Script };
 
 // .gbk / .fbk: a backup; .sql: a script; anything else names a database.
-SideKind SideKindOf(const QString& spec);
+SideKind SideKindOf(const QString& side);
 
 struct SideResult {
     bool ok = false;
@@ -24,13 +24,22 @@ struct SideResult {
 struct SideOptions {
     QString user;
     QString password;
-    // Called between steps with what is being done ("Restoring ..."); answers false to
-    // cancel, which fails the side with "Cancelled".
+    // Called between steps with what is being done ("Restoring ..."), and again with the
+    // same text every tenth of a second while gbak or isql runs; answers false to
+    // cancel, which fails the side with "Cancelled" (a running gbak or isql is killed).
     std::function<bool(const QString&)> progress;
 };
 
 // Reads one side. A database is only read (read-only attachment, one snapshot); a
-// backup or a script never touches anything but its scratch database.
-SideResult LoadSide(const QString& spec, const SideOptions& options);
+// backup or a script never touches anything but its scratch database, whose database
+// triggers never fire and where external table files and legacy function libraries
+// are out of reach. A backup is restored without its rows (gbak -c -m). A script runs
+// with isql-fb -b into a database made with its own CREATE DATABASE's page size and
+// default character set (UTF8 when it has none), that statement (and a CONNECT to the
+// same file) taken out; refused are a CONNECT to anything else, isql's INPUT, OUTPUT,
+// SHELL, EDIT, BLOBDUMP and BLOBVIEW, DROP DATABASE, files beside the database, and
+// EXECUTE STATEMENT in a script that also runs code (it could attach elsewhere).
+// A database of dialect 1 is refused, as the export refuses it.
+SideResult LoadSide(const QString& side, const SideOptions& options);
 
 } // namespace ddl

@@ -111,6 +111,11 @@ void Connection::connect()
     if (!role.isEmpty())
         addDpbString(dpb, isc_dpb_sql_role_name, role.toUtf8());
     addDpbString(dpb, isc_dpb_lc_ctype, QByteArrayLiteral("UTF8"));
+    if (!m_databaseTriggers) {
+        dpb.append(static_cast<char>(isc_dpb_no_db_triggers));
+        dpb.append(static_cast<char>(1));
+        dpb.append(static_cast<char>(1));
+    }
     // File names travel as UTF-8 like everything else.
     dpb.append(static_cast<char>(isc_dpb_utf8_filename));
     dpb.append(static_cast<char>(0));

@@ -60,6 +60,10 @@ public:
     // A read-only login: every transaction on this connection is read-only.
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool readOnly() const { return m_readOnly; }
+    // Attaches without firing the database's ON CONNECT, transaction and DDL triggers
+    // (only the owner or SYSDBA may ask for it): for databases whose code nobody vetted.
+    void setDatabaseTriggers(bool fire) { m_databaseTriggers = fire; }
+    bool databaseTriggers() const { return m_databaseTriggers; }
 
     void connect();
     // Always lets go of the attachment, however broken: clients close first (an
@@ -102,6 +106,7 @@ private:
     QMap<QString, QString> m_params;
     Protocol m_protocol = Protocol::Local;
     bool m_readOnly = false;
+    bool m_databaseTriggers = true;
     isc_db_handle m_handle = 0;
     bool m_closing = false;
     int m_dialect = 3;

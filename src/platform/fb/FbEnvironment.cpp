@@ -122,6 +122,36 @@ void EnsureEmbeddedEnvironment()
     qputenv("FIREBIRD", QFile::encodeName(folder));
 }
 
+bool WriteConfiguration(const QString& folder, const QStringList& settings)
+{
+    const size_t nConf = sizeof kConfFolders / sizeof *kConfFolders;
+    const size_t nIntl = sizeof kIntlFolders / sizeof *kIntlFolders;
+    const QString own = qEnvironmentVariable("FIREBIRD");
+    auto confFile = [&](const char* name) {
+        const QString mine = own + QLatin1Char('/') + QString::fromLatin1(name);
+        return !own.isEmpty() && QFileInfo::exists(mine) ? mine : firstExisting(kConfFolders, nConf, QString::fromLatin1(name));
+    };
+    auto intlFile = [&](const char* name) {
+        const QString mine = own + QStringLiteral("/intl/") + QString::fromLatin1(name);
+        return !own.isEmpty() && QFileInfo::exists(mine) ? mine : firstExisting(kIntlFolders, nIntl, QString::fromLatin1(name));
+    };
+    QFile base(confFile("firebird.conf"));
+    if (base.fileName().isEmpty() || !base.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray text = "# Written for a child process; these settings come first so that they win.\n";
+    for (const QString& line : settings)
+        text += line.toUtf8() + '\n';
+    text += '\n' + base.readAll();
+    if (!writeIfChanged(folder + QStringLiteral("/firebird.conf"), text))
+        return false;
+    for (const char* name : {"databases.conf", "plugins.conf", "fbtrace.conf"})
+        copyFresh(confFile(name), folder + QLatin1Char('/') + QString::fromLatin1(name));
+    QDir().mkpath(folder + QStringLiteral("/intl"));
+    for (const char* name : {"libfbintl.so", "fbintl.conf"})
+        copyFresh(intlFile(name), folder + QStringLiteral("/intl/") + QString::fromLatin1(name));
+    return true;
+}
+
 QString FindUtility(const QString& name)
 {
     const QString local = QDir::current().absoluteFilePath(name);

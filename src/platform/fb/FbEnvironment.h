@@ -8,6 +8,7 @@
 // and processes in that mode share database files.
 
 #include <QString>
+#include <QStringList>
 
 namespace fb {
 
@@ -17,5 +18,13 @@ void EnsureEmbeddedEnvironment();
 // Full path of a Firebird utility such as "gbak": the working directory first, then
 // the Firebird binary folders, then PATH. Empty when not found.
 QString FindUtility(const QString& name);
+
+// Writes a configuration folder for child processes at `folder` (which must exist):
+// the configuration this process uses (FIREBIRD, else the system's) with `settings`
+// ("ExternalFileAccess = None", ...) in front, where they win over the same settings
+// further down (Firebird takes a setting's first occurrence), and the other files the
+// engine reads from its folder. Point a child's FIREBIRD at it. False when the
+// configuration could not be found or written.
+bool WriteConfiguration(const QString& folder, const QStringList& settings);
 
 } // namespace fb

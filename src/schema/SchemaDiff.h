@@ -1,0 +1,35 @@
+#pragma once
+// The compare of the command line: two sides read, the migration between them
+// planned, and what the command line does with it decided.
+
+#include "MigrationPlanner.h"
+#include "SchemaSource.h"
+
+namespace ddl {
+
+// The exit codes of the command line.
+enum class DiffOutcome {
+    Same = 0,        // no differences
+    Differences = 1, // a migration script
+    Trouble = 2,     // a side could not be read, restored or run
+    Hazards = 3,     // the migration would lose data and that was not allowed
+};
+
+struct DiffOptions {
+    SideOptions side;           // credentials and progress, for both sides
+    bool allowDataLoss = false; // plan and hand out a migration with hazards
+};
+
+struct DiffResult {
+    DiffOutcome outcome = DiffOutcome::Trouble;
+    QString error;      // Trouble: which side, and the words of Firebird, gbak or isql
+    MigrationPlan plan; // when both sides were read
+    // "COLUMN T.C: why", one line per hazard of the migration
+    QStringList hazardLines() const;
+};
+
+// Reads OLD, then NEW (a database, a .gbk/.fbk backup or a .sql script each) and plans
+// the migration from OLD to NEW. No differences when the plan has no statement.
+DiffResult DiffSides(const QString& older, const QString& newer, const DiffOptions& options);
+
+} // namespace ddl

@@ -1,0 +1,398 @@
+// The compare of the command line, run as a separate process without a display: the
+// sides it reads (databases, gbak backups, scripts), what it refuses and how it
+// fails, the exit codes; and a version of the demo as a side.
+#include "CatalogueSnapshot.h"
+#include "EveryObject.h"
+#include "Session.h"
+#include "TestSupport.h"
+#include "platform/fb/FbStatement.h"
+#include "schema/SchemaCompare.h"
+#include "schema/SchemaSource.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QProcess>
+#include <QtTest>
+
+using namespace testsupport;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+};
+
+// Credentials the way a user gives them: in the environment.
+QProcessEnvironment CredentialEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
+    env.insert(QStringLiteral("ISC_PASSWORD"), QStringLiteral("masterkey"));
+    return env;
+}
+
+// The program, with no window system in reach; its scratch folders go to `tmp` when given.
+Run relvane(const QStringList& args, const QString& tmp = {})
+{
+    QProcess p;
+    QProcessEnvironment env = CredentialEnvironment();
+    if (!tmp.isEmpty())
+        env.insert(QStringLiteral("TMPDIR"), tmp);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(RELVANE_EXECUTABLE), args);
+    p.waitForFinished(600000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+// A Firebird tool with the credentials in its environment; its stderr, or "exit n: ..." on failure.
+QString Tool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.setProcessEnvironment(CredentialEnvironment());
+    p.start(program, args);
+    p.waitForFinished(600000);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? QString()
+                                                                      : QStringLiteral("exit %1: %2").arg(p.exitCode()).arg(err);
+}
+
+QString Isql(const QString& database, const QString& scriptFile)
+{
+    return Tool(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-i"), scriptFile, database});
+}
+
+QString WriteFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    f.write(data);
+    return path;
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What a side is now: a database's catalogue, any other file's bytes, or that it is missing.
+QString State(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return QStringLiteral("missing");
+    // The engine writes to a database's header on every attachment: its catalogue is what counts.
+    if (path.endsWith(QLatin1String("dialect1.fdb")))
+        return IsqlExtract(path); // the snapshot's queries are of dialect 3
+    if (path.endsWith(QLatin1String(".fdb")))
+        return CatalogueSnapshot(path).join(QLatin1Char('\n'));
+    return QString::fromLatin1(QCryptographicHash::hash(ReadFile(path), QCryptographicHash::Sha256).toHex());
+}
+
+QStringList ScratchFolders(const QString& tmp)
+{
+    return QDir(tmp).entryList({QStringLiteral("relvane-side-*")}, QDir::AllEntries | QDir::Hidden);
+}
+
+const char* kSmallSchema = "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, A INTEGER, B VARCHAR(10));\n";
+
+} // namespace
+
+class TestDiff : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void badInput_data();
+    void badInput();
+    void sameSides_data();
+    void sameSides();
+    void scriptKeepsToItsDatabase();
+    void droppedColumn();
+    void versionAsSide();
+    void progressAndCancel();
+
+private:
+    TempFolder m_dir;
+    QString m_everyScript;
+    QString m_everyDatabase;
+};
+
+void TestDiff::initTestCase()
+{
+    m_everyScript = WriteFile(m_dir.file(QStringLiteral("every.sql")), everyobject::Script());
+    m_everyDatabase = m_dir.file(QStringLiteral("every.fdb"));
+    CreateDatabase(m_everyDatabase);
+    const QString errors = Isql(m_everyDatabase, m_everyScript);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
+}
+
+void TestDiff::badInput_data()
+{
+    QTest::addColumn<QString>("older");
+    QTest::addColumn<QString>("newer");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing database") << "missing.fdb" << "good.fdb" << "OLD: Cannot read";
+    QTest::newRow("missing database as NEW") << "good.fdb" << "missing.fdb" << "NEW: Cannot read";
+    QTest::newRow("missing backup") << "missing.gbk" << "good.fdb" << "missing.gbk: the file does not exist";
+    QTest::newRow("garbage backup") << "garbage.gbk" << "good.fdb" << "gbak: ERROR";
+    QTest::newRow("truncated backup") << "good.fdb" << "truncated.fbk" << "ERROR: Backup incomplete";
+    QTest::newRow("script with an error") << "broken.sql" << "good.fdb" << "INTEGR";
+    QTest::newRow("dialect 1") << "good.fdb" << "dialect1.fdb" << "dialect 1";
+    QTest::newRow("script connects elsewhere") << "connects.sql" << "good.fdb" << "line 2: CONNECT";
+    QTest::newRow("script writes a file") << "good.fdb" << "output.sql" << "line 1: OUTPUT";
+    QTest::newRow("script runs a shell") << "shell.sql" << "good.fdb" << "line 2: SHELL";
+    QTest::newRow("script writes an external file")
+        << "good.fdb" << "external-file.sql" << "Use of external file at location";
+    QTest::newRow("script reaches another database")
+        << "external.sql" << "good.fdb" << "line 6: EXECUTE runs code, and the script holds EXECUTE STATEMENT (line 2)";
+}
+
+// Whatever goes wrong: exit 2, the reason on stderr, nothing on stdout, no undo
+// file, no scratch folder left, and neither side (nor any other file) touched.
+void TestDiff::badInput()
+{
+    QFETCH(QString, older);
+    QFETCH(QString, newer);
+    QFETCH(QString, message);
+    TempFolder dir;
+    const QString good = dir.file(QStringLiteral("good.fdb"));
+    CreateDatabase(good, QString::fromLatin1(kSmallSchema));
+    CreateDatabase(dir.file(QStringLiteral("dialect1.fdb")), QStringLiteral("CREATE TABLE T (D DATE);"), 1);
+    QByteArray garbage(64 * 1024, '\0');
+    for (qsizetype i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<char>((i * 7919) % 251);
+    WriteFile(dir.file(QStringLiteral("garbage.gbk")), garbage);
+    QVERIFY(Tool(QStringLiteral("gbak"), {QStringLiteral("-b"), good, dir.file(QStringLiteral("whole.fbk"))}).isEmpty());
+    const QByteArray whole = ReadFile(dir.file(QStringLiteral("whole.fbk")));
+    QVERIFY(whole.size() > 1000);
+    WriteFile(dir.file(QStringLiteral("truncated.fbk")), whole.left(whole.size() / 2));
+    WriteFile(dir.file(QStringLiteral("broken.sql")), "CREATE TABLE X (ID INTEGER);\nCREATE TABLE Y (A INTEGR);\n");
+    const QString victim = dir.file(QStringLiteral("victim.fdb"));
+    CreateDatabase(victim);
+    WriteFile(dir.file(QStringLiteral("connects.sql")),
+              QStringLiteral("CREATE TABLE X (ID INTEGER);\nCONNECT '%1';\nCREATE TABLE HIJACKED (ID INTEGER);\n").arg(victim).toUtf8());
+    WriteFile(dir.file(QStringLiteral("output.sql")),
+              QStringLiteral("OUTPUT '%1';\nSHOW TABLES;\n").arg(dir.file(QStringLiteral("written.txt"))).toUtf8());
+    WriteFile(dir.file(QStringLiteral("shell.sql")),
+              QStringLiteral("CREATE TABLE X (ID INTEGER);\nSHELL touch %1;\n").arg(dir.file(QStringLiteral("written.txt"))).toUtf8());
+    WriteFile(dir.file(QStringLiteral("external-file.sql")),
+              QStringLiteral("CREATE TABLE FEED EXTERNAL FILE '%1' (A CHAR(10));\nCOMMIT;\nINSERT INTO FEED VALUES ('x');\n")
+                  .arg(dir.file(QStringLiteral("written.txt"))).toUtf8());
+    WriteFile(dir.file(QStringLiteral("external.sql")),
+              QStringLiteral("SET TERM ^;\nCREATE PROCEDURE P AS BEGIN EXECUTE STATEMENT 'CREATE TABLE HIJACKED (ID INTEGER)'\n"
+                             "  ON EXTERNAL '%1' AS USER 'SYSDBA' PASSWORD 'x'; END^\nSET TERM ;^\nCOMMIT;\n"
+                             "EXECUTE PROCEDURE P;\n").arg(victim).toUtf8());
+
+    const QString olderPath = dir.file(older);
+    const QString newerPath = dir.file(newer);
+    const QString undo = dir.file(QStringLiteral("undo.sql"));
+    const QStringList watched = {olderPath, newerPath, victim};
+    QStringList before;
+    for (const QString& path : watched)
+        before << State(path);
+    const QString tmp = dir.file(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(tmp));
+
+    const Run run = relvane({QStringLiteral("--diff"), olderPath, newerPath, QStringLiteral("--undo"), undo}, tmp);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.out.isEmpty(), run.out.constData());
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY(!QFileInfo::exists(undo));
+    QVERIFY(!QFileInfo::exists(dir.file(QStringLiteral("written.txt"))));
+    QCOMPARE(ScratchFolders(tmp), QStringList());
+    for (qsizetype i = 0; i < watched.size(); ++i)
+        QVERIFY2(State(watched[i]) == before[i], qPrintable(watched[i]));
+    // The victim database never got the table a hostile script meant for it.
+    QCOMPARE(CountIn(victim, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'HIJACKED'")), 0);
+}
+
+void TestDiff::sameSides_data()
+{
+    QTest::addColumn<bool>("oldIsScript");
+    QTest::addColumn<bool>("newIsScript");
+    QTest::newRow("script and script") << true << true;
+    QTest::newRow("database and database") << false << false;
+    QTest::newRow("script and database") << true << false;
+    QTest::newRow("database and script") << false << true;
+}
+
+// The same schema, however given: exit 0 and nothing printed, no undo file.
+void TestDiff::sameSides()
+{
+    QFETCH(bool, oldIsScript);
+    QFETCH(bool, newIsScript);
+    const QString undo = m_dir.file(QStringLiteral("same-undo.sql"));
+    const Run run = relvane({QStringLiteral("--diff"), oldIsScript ? m_everyScript : m_everyDatabase,
+                             newIsScript ? m_everyScript : m_everyDatabase, QStringLiteral("--undo"), undo});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err + QString::fromUtf8(run.out)));
+    QVERIFY2(run.out.isEmpty(), run.out.constData());
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+    QVERIFY(!QFileInfo::exists(undo));
+}
+
+// A script side's users and global mappings go into its scratch database, which is
+// its own security database, never into the system's.
+void TestDiff::scriptKeepsToItsDatabase()
+{
+    const Server server = Server::fromEnvironment();
+    TempFolder dir;
+    const QString probe = dir.file(QStringLiteral("probe.fdb"));
+    CreateServerDatabase(server, probe);
+    const QString users = QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = 'RELVANE_SIDE_PROBE') "
+        "+ (SELECT COUNT(*) FROM SEC$GLOBAL_AUTH_MAPPING WHERE SEC$MAP_NAME = 'RELVANE_SIDE_MAP') FROM RDB$DATABASE");
+    auto count = [&] {
+        auto c = ServerConnection(server, probe);
+        c->connect();
+        fb::Statement st(c.get(), c->defaultTransaction());
+        st.prepare(users);
+        st.execute();
+        const int n = st.fetch() ? st.value(0).toInt() : -1;
+        st.closeCursor();
+        c->disconnect();
+        return n;
+    };
+    QCOMPARE(count(), 0);
+    const QString script = WriteFile(dir.file(QStringLiteral("users.sql")),
+                                     "CREATE TABLE T (ID INTEGER);\nCREATE USER RELVANE_SIDE_PROBE PASSWORD 'probe';\n"
+                                     "CREATE GLOBAL MAPPING RELVANE_SIDE_MAP USING PLUGIN SRP FROM USER NOBODY_HERE TO USER NOBODY_THERE;\n");
+    const Run run = relvane({QStringLiteral("--diff"), script, script});
+    const int left = count();
+    if (left > 0) { // do not leave them behind for everybody else
+        auto c = ServerConnection(server, probe);
+        c->connect();
+        for (const char* drop : {"DROP USER RELVANE_SIDE_PROBE;", "DROP GLOBAL MAPPING RELVANE_SIDE_MAP;"}) {
+            try {
+                RunSql(*c, QString::fromLatin1(drop));
+            } catch (const fb::Error&) {
+                // the one that did not leak
+            }
+        }
+        c->disconnect();
+    }
+    QCOMPARE(left, 0);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+}
+
+// A dropped column loses data: refused without --allow-data-loss, given with it; the
+// migration run on OLD gives NEW, and its undo gives OLD back.
+void TestDiff::droppedColumn()
+{
+    TempFolder dir;
+    const QString older = dir.file(QStringLiteral("old.fdb"));
+    const QString newer = WriteFile(dir.file(QStringLiteral("new.sql")),
+                                    "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, A INTEGER);\n");
+    CreateDatabase(older, QString::fromLatin1(kSmallSchema));
+    const QString oldCatalogue = State(older);
+    const QString undo = dir.file(QStringLiteral("undo.sql"));
+
+    const Run refused = relvane({QStringLiteral("--diff"), older, newer, QStringLiteral("--undo"), undo});
+    QVERIFY2(refused.exitCode == 3, qPrintable(refused.err));
+    QVERIFY(refused.out.isEmpty());
+    QVERIFY2(refused.err.contains(QStringLiteral("COLUMN T.B: ")), qPrintable(refused.err));
+    QVERIFY(!QFileInfo::exists(undo));
+
+    const Run allowed = relvane({QStringLiteral("--diff"), older, newer, QStringLiteral("--allow-data-loss"), QStringLiteral("--undo"), undo});
+    QVERIFY2(allowed.exitCode == 1, qPrintable(allowed.err));
+    QVERIFY2(allowed.out.contains("DROP B"), allowed.out.constData());
+    QVERIFY(QFileInfo::exists(undo));
+    QCOMPARE(State(older), oldCatalogue); // the compare itself changed nothing
+
+    const QString migration = WriteFile(dir.file(QStringLiteral("migration.sql")), allowed.out);
+    QString errors = Isql(older, migration);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors + QString::fromUtf8(allowed.out)));
+    const Run after = relvane({QStringLiteral("--diff"), older, newer});
+    QVERIFY2(after.exitCode == 0, qPrintable(after.err + QString::fromUtf8(after.out)));
+    errors = Isql(older, undo);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors + QString::fromUtf8(ReadFile(undo))));
+    QCOMPARE(State(older), oldCatalogue);
+}
+
+// The demo, a new version backed up with gbak as New Version does, then a column added
+// outside the program: the version compared with the live target shows that column
+// and nothing else, and the migration adds it.
+void TestDiff::versionAsSide()
+{
+    TempFolder dir;
+    const Run demo = relvane({QStringLiteral("--create-demo"), dir.path()});
+    QVERIFY2(demo.exitCode == 0, qPrintable(demo.err));
+    const QString live = dir.file(QStringLiteral("Demo.gdb"));
+    const QString version = dir.file(QStringLiteral("Backup/Demo_1_0.gbk"));
+    const QString backup = Tool(QStringLiteral("gbak"), {QStringLiteral("-b"), live, version, QStringLiteral("-T")});
+    QVERIFY2(backup.isEmpty(), qPrintable(backup));
+    const QString change = WriteFile(dir.file(QStringLiteral("change.sql")), "ALTER TABLE CUSTOMER ADD PHONE VARCHAR(30);\n");
+    const QString errors = Isql(live, change);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
+
+    ddl::SideOptions options;
+    options.user = QStringLiteral("SYSDBA");
+    options.password = QStringLiteral("masterkey");
+    const ddl::SideResult older = ddl::LoadSide(version, options);
+    QVERIFY2(older.ok, qPrintable(older.error));
+    const ddl::SideResult newer = ddl::LoadSide(live, options);
+    QVERIFY2(newer.ok, qPrintable(newer.error));
+    QVERIFY(older.schema.table(QStringLiteral("ORDER_LINE")));
+    const QList<ddl::Difference> differences = ddl::CompareSchemas(older.schema, newer.schema);
+    QStringList seen;
+    for (const ddl::Difference& d : differences)
+        seen << QStringLiteral("%1 %2 %3").arg(d.kind, d.name, ddl::DiffKindText(d.change));
+    QCOMPARE(seen, QStringList{QStringLiteral("COLUMN CUSTOMER.PHONE added")});
+
+    const Run run = relvane({QStringLiteral("--diff"), version, live});
+    QVERIFY2(run.exitCode == 1, qPrintable(run.err));
+    QVERIFY2(run.out.contains("ALTER TABLE CUSTOMER ADD PHONE VARCHAR(30)"), run.out.constData());
+}
+
+// Progress names each step; a cancel fails the side with "Cancelled" and leaves no
+// scratch folder behind.
+void TestDiff::progressAndCancel()
+{
+    TempFolder dir;
+    const QString good = dir.file(QStringLiteral("good.fdb"));
+    CreateDatabase(good, QString::fromLatin1(kSmallSchema));
+    const QString backup = dir.file(QStringLiteral("good.gbk"));
+    QVERIFY(Tool(QStringLiteral("gbak"), {QStringLiteral("-b"), good, backup}).isEmpty());
+    const QString tmp = dir.file(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(tmp));
+    const QByteArray previous = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+
+    QStringList steps;
+    ddl::SideOptions options;
+    options.user = QStringLiteral("SYSDBA");
+    options.progress = [&steps](const QString& step) {
+        if (steps.isEmpty() || steps.last() != step)
+            steps << step;
+        return true;
+    };
+    const ddl::SideResult read = ddl::LoadSide(backup, options);
+    QVERIFY2(read.ok, qPrintable(read.error));
+    QVERIFY(read.schema.table(QStringLiteral("T")));
+    QCOMPARE(steps, (QStringList{QStringLiteral("Restoring %1").arg(backup), QStringLiteral("Reading %1").arg(backup),
+                                 QStringLiteral("Read %1").arg(backup)}));
+
+    for (const QString& side : {backup, good, WriteFile(dir.file(QStringLiteral("s.sql")), kSmallSchema)}) {
+        // A database is read in one step; a backup or a script is made first.
+        for (int stopAt = 1; stopAt <= (side == good ? 2 : 3); ++stopAt) {
+            int calls = 0;
+            options.progress = [&calls, stopAt](const QString&) { return ++calls < stopAt; };
+            const ddl::SideResult cancelled = ddl::LoadSide(side, options);
+            QVERIFY(!cancelled.ok);
+            QCOMPARE(cancelled.error, QStringLiteral("Cancelled"));
+            QVERIFY(cancelled.schema.tables.isEmpty());
+            QCOMPARE(ScratchFolders(tmp), QStringList());
+        }
+    }
+    if (previous.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", previous);
+}
+
+QTEST_GUILESS_MAIN(TestDiff)
+#include "tst_diff.moc"
