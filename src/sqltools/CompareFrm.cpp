@@ -40,8 +40,8 @@
 // One compare as the worker thread runs it. The window keeps it alive while the
 // worker runs; the worker only reads the inputs and writes the outputs.
 struct CompareJob {
-    QString olderSpec;
-    QString newerSpec;
+    QString olderSide;
+    QString newerSide;
     ddl::SideOptions olderOptions; // progress is set by the worker
     ddl::SideOptions newerOptions;
     std::atomic<bool> cancelled{false};
@@ -54,8 +54,8 @@ struct CompareJob {
 };
 
 struct TCompareFrm::Result {
-    QString olderSpec;
-    QString newerSpec;
+    QString olderSide;
+    QString newerSide;
     bool olderIsTarget = false;
     ddl::Schema older;
     QList<ddl::Difference> differences;
@@ -82,10 +82,10 @@ QString ProtocolText(const QStringList& lines)
 }
 
 // What names a side in messages and captions: the file's name, or the whole text.
-QString ShortName(const QString& spec)
+QString ShortName(const QString& side)
 {
-    const QString name = QFileInfo(spec.mid(spec.lastIndexOf(QLatin1Char(':')) + 1)).fileName();
-    return name.isEmpty() ? spec : name;
+    const QString name = QFileInfo(side.mid(side.lastIndexOf(QLatin1Char(':')) + 1)).fileName();
+    return name.isEmpty() ? side : name;
 }
 
 QString HazardText(const ddl::Hazard& h) { return h.object + QStringLiteral(": ") + h.reason; }
@@ -112,29 +112,29 @@ ddl::SideOptions TargetOptions()
 // cancelled. `report` is called from this (the worker's) thread.
 void RunJob(CompareJob& job, const std::function<void(int, const QString&)>& report)
 {
-    auto load = [&](const QString& spec, ddl::SideOptions options, int step, const QString& side) {
+    auto load = [&](const QString& name, ddl::SideOptions options, int step, const QString& side) {
         options.progress = [&job, &report, step, side](const QString& what) {
             if (job.cancelled)
                 return false;
             report(step, side + QStringLiteral(": ") + what);
             return true;
         };
-        report(step, side + QStringLiteral(": ") + spec);
-        return ddl::LoadSide(spec, options);
+        report(step, side + QStringLiteral(": ") + name);
+        return ddl::LoadSide(name, options);
     };
     try {
-        job.older = load(job.olderSpec, job.olderOptions, StepOld, QStringLiteral("Old side"));
+        job.older = load(job.olderSide, job.olderOptions, StepOld, QStringLiteral("Old side"));
         if (job.cancelled)
             return;
         if (!job.older.ok) {
-            job.error = QStringLiteral("The old side %1 cannot be read.\r\n\r\n%2").arg(job.olderSpec, job.older.error);
+            job.error = QStringLiteral("The old side %1 cannot be read.\r\n\r\n%2").arg(job.olderSide, job.older.error);
             return;
         }
-        job.newer = load(job.newerSpec, job.newerOptions, StepNew, QStringLiteral("New side"));
+        job.newer = load(job.newerSide, job.newerOptions, StepNew, QStringLiteral("New side"));
         if (job.cancelled)
             return;
         if (!job.newer.ok) {
-            job.error = QStringLiteral("The new side %1 cannot be read.\r\n\r\n%2").arg(job.newerSpec, job.newer.error);
+            job.error = QStringLiteral("The new side %1 cannot be read.\r\n\r\n%2").arg(job.newerSide, job.newer.error);
             return;
         }
         report(StepCompare, QStringLiteral("Comparing"));
@@ -198,7 +198,7 @@ void ShowDefinition(QsciScintilla* view, const QString& text, const QString& oth
 
 // ---------------------------------------------------------------- sides of the open model
 
-QString TargetSideSpec() { return IbMasterDM->DefaultDatabase->databaseName(); }
+QString TargetSideName() { return IbMasterDM->DefaultDatabase->databaseName(); }
 
 QString CurrentVersionBackup()
 {
@@ -302,7 +302,7 @@ TCompareFrm::TCompareFrm(QWidget* parent) : QDialog(parent)
     // the program included.
     const QString backup = CurrentVersionBackup();
     SetOldSide(VersionSide, backup);
-    SetNewSide(TargetSide, TargetSideSpec());
+    SetNewSide(TargetSide, TargetSideName());
     setBusy(false);
     clearResult(backup.isEmpty() ? QStringLiteral("No backup of this model's versions was found: choose the old side.")
                                  : QStringLiteral("Compare the version backup with the target database, or choose "
@@ -313,21 +313,21 @@ TCompareFrm::~TCompareFrm() { stopWorker(); }
 
 void TCompareFrm::buildSides()
 {
-    auto side = [this](bool old, QGroupBox*& box, QComboBox*& kind, QLineEdit*& spec, QToolButton*& pick) {
+    auto side = [this](bool old, QGroupBox*& box, QComboBox*& kind, QLineEdit*& edit, QToolButton*& pick) {
         box = new QGroupBox(old ? QStringLiteral("Old side (from)") : QStringLiteral("New side (to)"), this);
         box->setObjectName(old ? QStringLiteral("OldSideBox") : QStringLiteral("NewSideBox"));
         kind = new QComboBox(box);
         kind->setObjectName(old ? QStringLiteral("OldKind") : QStringLiteral("NewKind"));
         for (const char* k : kSideKinds)
             kind->addItem(QString::fromLatin1(k));
-        spec = new QLineEdit(box);
-        spec->setObjectName(old ? QStringLiteral("OldSide") : QStringLiteral("NewSide"));
-        spec->setPlaceholderText(QStringLiteral("a database path, host/port:path, a .gbk backup or a .sql script"));
+        edit = new QLineEdit(box);
+        edit->setObjectName(old ? QStringLiteral("OldSide") : QStringLiteral("NewSide"));
+        edit->setPlaceholderText(QStringLiteral("a database path, host/port:path, a .gbk backup or a .sql script"));
         pick = ToolButton(box, old ? "OldBrowseBtn" : "NewBrowseBtn", QStringLiteral("..."),
                           QStringLiteral("Choose the file"));
         auto* row = new QHBoxLayout(box);
         row->addWidget(kind);
-        row->addWidget(spec, 1);
+        row->addWidget(edit, 1);
         row->addWidget(pick);
         connect(kind, &QComboBox::activated, this, [this, old] { kindChanged(old); });
         connect(pick, &QToolButton::clicked, this, [this, old] { browse(old); });
@@ -405,61 +405,61 @@ void TCompareFrm::buildResult()
 
 // ---------------------------------------------------------------- sides
 
-void TCompareFrm::SetOldSide(SideChoice kind, const QString& spec)
+void TCompareFrm::SetOldSide(SideChoice kind, const QString& name)
 {
     OldKind->setCurrentIndex(kind);
-    OldSide->setText(spec);
+    OldSide->setText(name);
     kindChanged(true);
 }
 
-void TCompareFrm::SetNewSide(SideChoice kind, const QString& spec)
+void TCompareFrm::SetNewSide(SideChoice kind, const QString& name)
 {
     NewKind->setCurrentIndex(kind);
-    NewSide->setText(spec);
+    NewSide->setText(name);
     kindChanged(false);
 }
 
 void TCompareFrm::kindChanged(bool oldSide)
 {
     QComboBox* kind = oldSide ? OldKind : NewKind;
-    QLineEdit* spec = oldSide ? OldSide : NewSide;
+    QLineEdit* edit = oldSide ? OldSide : NewSide;
     QToolButton* browse = oldSide ? OldBrowseBtn : NewBrowseBtn;
-    const QString text = spec->text().trimmed();
+    const QString text = edit->text().trimmed();
     const bool target = kind->currentIndex() == TargetSide;
     switch (kind->currentIndex()) {
     case TargetSide:
-        spec->setText(TargetSideSpec());
+        edit->setText(TargetSideName());
         break;
     case VersionSide:
         if (ddl::SideKindOf(text) != ddl::SideKind::Backup)
-            spec->setText(CurrentVersionBackup());
+            edit->setText(CurrentVersionBackup());
         break;
     case DatabaseSide:
-        if (ddl::SideKindOf(text) != ddl::SideKind::Database || text == TargetSideSpec())
-            spec->clear();
+        if (ddl::SideKindOf(text) != ddl::SideKind::Database || text == TargetSideName())
+            edit->clear();
         break;
     case ScriptSide:
         if (ddl::SideKindOf(text) != ddl::SideKind::Script)
-            spec->clear();
+            edit->clear();
         break;
     }
-    spec->setReadOnly(target);
+    edit->setReadOnly(target);
     browse->setEnabled(!target);
 }
 
 void TCompareFrm::browse(bool oldSide)
 {
     QComboBox* kind = oldSide ? OldKind : NewKind;
-    QLineEdit* spec = oldSide ? OldSide : NewSide;
+    QLineEdit* edit = oldSide ? OldSide : NewSide;
     QFileDialog dialog(this);
     dialog.setObjectName(QStringLiteral("OpenSideDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    QString folder = QFileInfo(spec->text()).absolutePath();
+    QString folder = QFileInfo(edit->text()).absolutePath();
     switch (kind->currentIndex()) {
     case VersionSide:
         dialog.setNameFilter(QStringLiteral("Backup (*.gbk *.fbk)"));
-        if (spec->text().isEmpty() && IbMasterDM->tibModell->Active() && !IbMasterDM->tibModell->IsEmpty())
+        if (edit->text().isEmpty() && IbMasterDM->tibModell->Active() && !IbMasterDM->tibModell->IsEmpty())
             folder = QFileInfo(data::Str(IbMasterDM->tibModell, "SAVEPATH") + QStringLiteral("x")).absolutePath();
         break;
     case ScriptSide:
@@ -472,15 +472,15 @@ void TCompareFrm::browse(bool oldSide)
     if (QFileInfo(folder).isDir())
         dialog.setDirectory(folder);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        spec->setText(dialog.selectedFiles().first());
+        edit->setText(dialog.selectedFiles().first());
 }
 
 void TCompareFrm::SwapBtnClick()
 {
     const int oldKind = OldKind->currentIndex();
-    const QString oldSpec = OldSide->text();
+    const QString oldName = OldSide->text();
     SetOldSide(static_cast<SideChoice>(NewKind->currentIndex()), NewSide->text());
-    SetNewSide(static_cast<SideChoice>(oldKind), oldSpec);
+    SetNewSide(static_cast<SideChoice>(oldKind), oldName);
 }
 
 ddl::SideOptions TCompareFrm::sideOptions() const
@@ -500,8 +500,8 @@ void TCompareFrm::CompareBtnClick()
     if (Comparing())
         return;
     // Each side must be what its kind says: the kind decides how it is read.
-    auto check = [](QComboBox* kind, QLineEdit* spec, const QString& side) {
-        const QString text = spec->text().trimmed();
+    auto check = [](QComboBox* kind, QLineEdit* edit, const QString& side) {
+        const QString text = edit->text().trimmed();
         if (text.isEmpty()) {
             ui::ShowMessage(QStringLiteral("Choose the %1 side first.").arg(side));
             return false;
@@ -525,8 +525,8 @@ void TCompareFrm::CompareBtnClick()
 
     clearResult(QString());
     auto job = std::make_shared<CompareJob>();
-    job->olderSpec = OldSide->text().trimmed();
-    job->newerSpec = NewSide->text().trimmed();
+    job->olderSide = OldSide->text().trimmed();
+    job->newerSide = NewSide->text().trimmed();
     job->olderOptions = OldKind->currentIndex() == TargetSide ? TargetOptions() : sideOptions();
     job->newerOptions = NewKind->currentIndex() == TargetSide ? TargetOptions() : sideOptions();
     m_job = job;
@@ -547,7 +547,7 @@ void TCompareFrm::CompareBtnClick()
     connect(m_worker, &QThread::finished, this, &TCompareFrm::compareDone);
     setBusy(true);
     Progress->setValue(StepOld);
-    ProgressText->setText(QStringLiteral("Old side: %1").arg(job->olderSpec));
+    ProgressText->setText(QStringLiteral("Old side: %1").arg(job->olderSide));
     m_worker->start();
 }
 
@@ -594,9 +594,9 @@ void TCompareFrm::compareDone()
         ui::ShowMessage(job->error);
     } else {
         m_result = std::make_unique<Result>();
-        m_result->olderSpec = job->olderSpec;
-        m_result->newerSpec = job->newerSpec;
-        m_result->olderIsTarget = job->olderSpec == TargetSideSpec();
+        m_result->olderSide = job->olderSide;
+        m_result->newerSide = job->newerSide;
+        m_result->olderIsTarget = job->olderSide == TargetSideName();
         m_result->older = std::move(job->older.schema);
         m_result->differences = std::move(job->differences);
         m_result->plan = std::move(job->plan);
@@ -675,10 +675,10 @@ void TCompareFrm::showResult()
     }
     DiffTree->expandAll();
 
-    OldDefinitionLabel->setText(QStringLiteral("Old: %1").arg(ShortName(r.olderSpec)));
-    NewDefinitionLabel->setText(QStringLiteral("New: %1").arg(ShortName(r.newerSpec)));
-    OldDefinitionLabel->setToolTip(r.olderSpec);
-    NewDefinitionLabel->setToolTip(r.newerSpec);
+    OldDefinitionLabel->setText(QStringLiteral("Old: %1").arg(ShortName(r.olderSide)));
+    NewDefinitionLabel->setText(QStringLiteral("New: %1").arg(ShortName(r.newerSide)));
+    OldDefinitionLabel->setToolTip(r.olderSide);
+    NewDefinitionLabel->setToolTip(r.newerSide);
 
     HazardList->clear();
     for (const ddl::Hazard& h : r.plan.hazards)
@@ -751,7 +751,7 @@ bool TCompareFrm::RunBtnClick()
     if (!m_result || Comparing() || m_result->plan.empty())
         return false;
     const Result& r = *m_result;
-    if (!r.olderIsTarget || r.olderSpec != TargetSideSpec()) {
+    if (!r.olderIsTarget || r.olderSide != TargetSideName()) {
         ui::ShowMessage(QStringLiteral("The migration turns the old side into the new one: it runs on the target only "
                                        "when the old side is the target database."));
         return false;
@@ -767,7 +767,7 @@ bool TCompareFrm::RunBtnClick()
     ddl::SideResult now;
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        now = ddl::LoadSide(TargetSideSpec(), TargetOptions());
+        now = ddl::LoadSide(TargetSideName(), TargetOptions());
         QApplication::restoreOverrideCursor();
     }
     if (!now.ok) {
@@ -784,7 +784,7 @@ bool TCompareFrm::RunBtnClick()
     }
     QString question = QStringLiteral("Run the migration on the target database %1 ?\r\n%2 statement(s); the undo "
                                       "window can take it back as one change.")
-                           .arg(TargetSideSpec())
+                           .arg(TargetSideName())
                            .arg(r.plan.statements.size());
     if (!r.plan.undoHazards.isEmpty())
         question += QStringLiteral("\r\n\r\nTaking it back loses data:\r\n") + HazardLines(r.plan.undoHazards);
@@ -820,7 +820,7 @@ bool TCompareFrm::RunBtnClick()
     for (const ddl::Difference& d : r.differences)
         if (!d.oldDefinition.isEmpty())
             before << d.oldDefinition;
-    const QString object = Fit(QStringLiteral("Migration to %1").arg(ShortName(r.newerSpec)));
+    const QString object = Fit(QStringLiteral("Migration to %1").arg(ShortName(r.newerSide)));
     const QString field = Fit(QStringLiteral("%1 difference(s)").arg(r.differences.size()));
     try {
         IbMasterDM->RecordChange(static_cast<int>(ActionCode::ApplyMigration), object, field, ProtocolText(before),

@@ -74,8 +74,8 @@ public:
     QPushButton* CloseBtn;
 
     // Sets a side: its kind and what names it (a path, host[/port]:path, a file).
-    void SetOldSide(SideChoice kind, const QString& spec);
-    void SetNewSide(SideChoice kind, const QString& spec);
+    void SetOldSide(SideChoice kind, const QString& name);
+    void SetNewSide(SideChoice kind, const QString& name);
 
     void CompareBtnClick();
     void CancelBtnClick();
@@ -119,7 +119,7 @@ private:
 };
 
 // The open model's target database as a side ("host/port:path" or a local path).
-QString TargetSideSpec();
+QString TargetSideName();
 // The backup of the newest version (or revision) of the open model, not newer than
 // the current one, whose file exists: the state the current version started from.
 // Empty when there is none.
