@@ -156,3 +156,8 @@ bool StartRestore(const QString& databaseFile, const QString& backupFile);
 // one is given, and the protocol of IBPROTOCOL (0 or less local, 1 NetBEUI,
 // 2 Novell, 3 TCP/IP; another value leaves the protocol as it is).
 void AssignModelDatabase(fb::Connection* connection, data::TDataSet* model);
+
+// savePath + base name of dbPath + "_" + version + "_" + revision + ".gbk". The base
+// name is the file-name part of dbPath (after the last "/", "\" or ":") with the
+// text of its extension removed where that text first occurs in it.
+QString BackupFileName(const QString& savePath, const QString& dbPath, int version, int revision);
