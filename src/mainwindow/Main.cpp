@@ -17,6 +17,7 @@
 #include "repository/DMIbMaster.h"
 #include "repository/MDLoginFrm.h"
 #include "repository/UndoFrm.h"
+#include "sqltools/CompareFrm.h"
 #include "sqltools/FrmSnippets.h"
 #include "sqltools/FrmSqlEdit.h"
 #include "tabledesign/DatabaseDeletions.h"
@@ -218,6 +219,7 @@ void TfrmMain::buildActions()
                         QKeySequence(Qt::CTRL | Qt::Key_E), nullptr);
     SnippetsAct = make("SnippetsAct", QStringLiteral("&Snippets..."), tool(T::Snippets),
                        QKeySequence(Qt::CTRL | Qt::Key_J), nullptr);
+    CompareSchemasAct = make("CompareSchemasAct", QStringLiteral("Co&mpare Schemas..."), QIcon(), {}, nullptr);
     HelpAct = make("HelpAct", QStringLiteral("&Contents"), tool(T::Help), QKeySequence::HelpContents, nullptr);
     AboutAct = make("AboutAct", QStringLiteral("&About Relvane"), QIcon(), {}, nullptr);
     ExitAct = make("ExitAct", QStringLiteral("E&xit"), QIcon(), QKeySequence(Qt::CTRL | Qt::Key_Q), nullptr);
@@ -245,6 +247,9 @@ void TfrmMain::buildActions()
     connect(ForeignKeyInfoAct, &QAction::triggered, this, [] { ShowForeignKeyInfo(); });
     connect(SqlEditorAct, &QAction::triggered, this, &TfrmMain::showSqlEditor);
     connect(SnippetsAct, &QAction::triggered, this, &TfrmMain::showSnippets);
+    CompareSchemasAct->setStatusTip(QStringLiteral("Compares two schemas (the target, a version, a database, a script); "
+                                                   "migrates the target."));
+    connect(CompareSchemasAct, &QAction::triggered, this, [] { ShowCompareSchemas(); });
     connect(HelpAct, &QAction::triggered, this, [this] {
         // F1 in a diagram window opens the diagram window's page.
         QMdiSubWindow* sub = m_mdiArea->currentSubWindow();
@@ -510,6 +515,7 @@ void TfrmMain::buildMenus()
     QMenu* tools = menu("ToolsMenu", QStringLiteral("T&ools"));
     tools->addAction(SqlEditorAct);
     tools->addAction(SnippetsAct);
+    tools->addAction(CompareSchemasAct);
     tools->addSeparator();
     tools->addAction(UndoAct);
 
@@ -588,7 +594,8 @@ void TfrmMain::updateActions()
     const bool diagram = ActiveDiagramWindow() != nullptr;
     for (QAction* a : {NewSubModell, DeleteSubModel, SaveAllForms, CloseAllForms, NewTableAct, UndoAct,
                        DeleteRelationFromDataBase, DeleteForeignKeyFromDataBase, LocateTableAct, LocateSubmodelAct,
-                       FieldsInfoAct, IndexInfoAct, PrimaryKeyInfoAct, ForeignKeyInfoAct, SqlEditorAct, SnippetsAct})
+                       FieldsInfoAct, IndexInfoAct, PrimaryKeyInfoAct, ForeignKeyInfoAct, SqlEditorAct, SnippetsAct,
+                       CompareSchemasAct})
         a->setEnabled(open);
     OpenSubModel->setEnabled(open && windows);
     OpenSubModel->setToolTip(windows ? QString() : notYet(QStringLiteral("the diagram window")));

@@ -122,6 +122,7 @@ public:
     QAction* ForeignKeyInfoAct;
     QAction* SqlEditorAct;
     QAction* SnippetsAct;
+    QAction* CompareSchemasAct;
     QAction* HelpAct;
     QAction* AboutAct;
     QAction* ExitAct;

@@ -48,6 +48,8 @@ enum class ActionCode : int {
     RevokeUserFromRole = 1101,
     GrantToUser = 2000,
     RevokeUserGrant = 2001,
+    // A migration from the compare window: many statements, one change.
+    ApplyMigration = 3000,
 };
 
 struct ActionCodeName {
@@ -100,6 +102,7 @@ inline const QList<ActionCodeName>& ActionCodeTable()
         {ActionCode::RevokeUserFromRole, "Revoke User from Role"},
         {ActionCode::GrantToUser, "Grant to User"},
         {ActionCode::RevokeUserGrant, "Revoke User Grant"},
+        {ActionCode::ApplyMigration, "Apply Migration"},
         {ActionCode::ActivateTrigger, "activate / deactivate Trigger"},
     };
     return table;

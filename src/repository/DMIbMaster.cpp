@@ -494,3 +494,17 @@ void AssignModelDatabase(fb::Connection* connection, data::TDataSet* row)
     if (protocol <= 3)
         connection->setProtocol(fb::ProtocolFromCode(protocol));
 }
+
+QString BackupFileName(const QString& savePath, const QString& dbPath, int version, int revision)
+{
+    int cut = -1;
+    for (const QChar separator : {QLatin1Char('/'), QLatin1Char('\\'), QLatin1Char(':')})
+        cut = std::max(cut, static_cast<int>(dbPath.lastIndexOf(separator)));
+    QString base = dbPath.mid(cut + 1);
+    const int dot = base.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        const QString extension = base.mid(dot);
+        base.remove(base.indexOf(extension), extension.size());
+    }
+    return savePath + base + QStringLiteral("_%1_%2.gbk").arg(version).arg(revision);
+}

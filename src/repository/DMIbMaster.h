@@ -162,6 +162,11 @@ bool StartRestore(const QString& databaseFile, const QString& backupFile);
 // 2 Novell, 3 TCP/IP; another value leaves the protocol as it is).
 void AssignModelDatabase(fb::Connection* connection, data::TDataSet* model);
 
+// savePath + base name of dbPath + "_" + version + "_" + revision + ".gbk". The base
+// name is the file-name part of dbPath (after the last "/", "\" or ":") with the
+// text of its extension removed where that text first occurs in it.
+QString BackupFileName(const QString& savePath, const QString& dbPath, int version, int revision);
+
 // The catalogue positions of one kind, the table catalogue's unless told, saved now
 // and restored on every way out of the scope.
 class CataloguePositionsKept : public data::PositionsKept {

@@ -34,20 +34,6 @@ QPushButton* button(QWidget* parent, const char* name, const char* caption, int 
 
 } // namespace
 
-QString BackupFileName(const QString& savePath, const QString& dbPath, int version, int revision)
-{
-    int cut = -1;
-    for (const QChar separator : {QLatin1Char('/'), QLatin1Char('\\'), QLatin1Char(':')})
-        cut = std::max(cut, static_cast<int>(dbPath.lastIndexOf(separator)));
-    QString base = dbPath.mid(cut + 1);
-    const int dot = base.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0) {
-        const QString extension = base.mid(dot);
-        base.remove(base.indexOf(extension), extension.size());
-    }
-    return savePath + base + QStringLiteral("_%1_%2.gbk").arg(version).arg(revision);
-}
-
 TFrmLoginMD::TFrmLoginMD(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FrmLoginMD"));

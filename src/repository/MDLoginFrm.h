@@ -14,11 +14,6 @@ namespace widgets {
 class DBGrid;
 }
 
-// savePath + base name of dbPath + "_" + version + "_" + revision + ".gbk". The base
-// name is the file-name part of dbPath (after the last "/", "\" or ":") with the
-// text of its extension removed where that text first occurs in it.
-QString BackupFileName(const QString& savePath, const QString& dbPath, int version, int revision);
-
 class TFrmLoginMD : public QDialog {
     Q_OBJECT
 public:

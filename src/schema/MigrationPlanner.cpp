@@ -267,7 +267,10 @@ struct ColumnPlan {
 
 class Planner {
 public:
-    Planner(const Schema& from, const Schema& to) : a(from), b(to), ga(SchemaGraph(from)), gb(SchemaGraph(to)) {}
+    Planner(const Schema& from, const Schema& to, const DependencyGraph& fromGraph, const DependencyGraph& toGraph)
+        : a(from), b(to), ga(fromGraph), gb(toGraph)
+    {
+    }
 
     void plan(QList<ScriptStatement>& out, QList<Hazard>& hazards)
     {
@@ -570,7 +573,12 @@ private:
 
     void phaseDrop()
     {
-        const QStringList order = ga.order(ga.keys(), {});
+        // What goes is closed under "depends on": ordering it alone orders it as the whole.
+        QStringList touched;
+        for (const QString& key : ga.keys())
+            if (m_going.contains(key) || m_bodyChanged.contains(key))
+                touched << key;
+        const QStringList order = ga.order(touched, {});
         for (const Trigger& t : a.triggers)
             if (m_droppedTriggers.contains(t.name))
                 plain(QStringLiteral("DROP TRIGGER %1;").arg(QuoteName(t.name)));
@@ -1154,12 +1162,9 @@ private:
             }
         }
         // Keep only what the new side has.
-        QSet<QString> present;
-        for (const QString& key : gb.keys())
-            present.insert(key);
         QSet<QString> wanted;
         for (const QString& key : keys)
-            if (present.contains(key) && !key.startsWith(QLatin1String("T:")))
+            if (gb.hasNode(key) && !key.startsWith(QLatin1String("T:")))
                 wanted.insert(key);
         m_out << DependentStatements(b, gb, wanted, existing, false);
         for (const Index& i : allIndexes(a))
@@ -1235,7 +1240,11 @@ private:
     {
         const QMap<QString, QString> before = Comments(a);
         const QMap<QString, QString> after = Comments(b);
-        const QSet<QString> targets = CommentTargets(b);
+        // Which objects of the new side could carry a comment: asked only when a comment goes.
+        bool commentGoes = false;
+        for (auto it = before.cbegin(); it != before.cend() && !commentGoes; ++it)
+            commentGoes = !after.contains(it.key());
+        const QSet<QString> targets = commentGoes ? CommentTargets(b) : QSet<QString>();
         QSet<QString> remade; // comment targets of objects that were made again
         for (const QString& key : m_recreated) {
             const QString kind = key.left(2);
@@ -1487,8 +1496,8 @@ private:
 
     const Schema& a;
     const Schema& b;
-    const DependencyGraph ga;
-    const DependencyGraph gb;
+    const DependencyGraph& ga;
+    const DependencyGraph& gb;
     QList<ScriptStatement> m_out;
     QList<Hazard> m_hazards;
 
@@ -1521,8 +1530,10 @@ private:
 MigrationPlan PlanMigration(const Schema& older, const Schema& newer)
 {
     MigrationPlan plan;
-    Planner(older, newer).plan(plan.statements, plan.hazards);
-    Planner(newer, older).plan(plan.undoStatements, plan.undoHazards);
+    const DependencyGraph olderGraph = SchemaGraph(older);
+    const DependencyGraph newerGraph = SchemaGraph(newer);
+    Planner(older, newer, olderGraph, newerGraph).plan(plan.statements, plan.hazards);
+    Planner(newer, older, newerGraph, olderGraph).plan(plan.undoStatements, plan.undoHazards);
     return plan;
 }
 

@@ -246,10 +246,13 @@ QList<ScriptStatement> DependentStatements(const Schema& schema, const Dependenc
     auto plain = [&](const QString& text) { out << ScriptStatement{text, false}; };
     auto psql = [&](const QString& text) { out << ScriptStatement{text, true}; };
     QHash<QString, std::function<void(RoutineForm)>> writers;
+    // Only what is asked for: a migration makes a few objects of a large schema.
+    auto wanted = [&keys](const QString& key) { return keys.contains(key); };
     for (const View& v : schema.views)
-        writers.insert(QStringLiteral("V:") + v.name, [&plain, &v](RoutineForm) { plain(ViewStatement(v)); });
+        if (wanted(QStringLiteral("V:") + v.name))
+            writers.insert(QStringLiteral("V:") + v.name, [&plain, &v](RoutineForm) { plain(ViewStatement(v)); });
     for (const Routine& r : schema.routines)
-        if (!r.legacy && r.package.isEmpty())
+        if (!r.legacy && r.package.isEmpty() && wanted(r.key()))
             writers.insert(r.key(), [&psql, &schema, &r](RoutineForm form) { psql(RoutineStatement(schema, r, form)); });
     for (const Package& p : schema.packages) {
         writers.insert(QStringLiteral("H:") + p.name, [&psql, &p](RoutineForm) { psql(PackageHeaderStatement(p)); });
@@ -258,7 +261,7 @@ QList<ScriptStatement> DependentStatements(const Schema& schema, const Dependenc
     }
     for (const Table& t : schema.tables) {
         for (const Column& c : t.columns) {
-            if (c.computed.isEmpty())
+            if (c.computed.isEmpty() || !wanted(ColumnKey(t.name, c.name)))
                 continue;
             writers.insert(ColumnKey(t.name, c.name), [&plain, &schema, &t, &c, placeColumns](RoutineForm) {
                 plain(QStringLiteral("ALTER TABLE %1 ADD %2;").arg(QuoteName(t.name), ColumnDefinition(schema, c)));
@@ -273,16 +276,32 @@ QList<ScriptStatement> DependentStatements(const Schema& schema, const Dependenc
             });
         }
         for (const Index& i : t.indexes)
-            if (i.constraint.isEmpty())
+            if (i.constraint.isEmpty() && wanted(IndexKey(i.name)))
                 writers.insert(IndexKey(i.name), [&plain, &t, &i](RoutineForm) {
                     for (const QString& s : IndexStatements(t, i))
                         plain(s);
                 });
         for (const Constraint& c : t.constraints)
-            writers.insert(ConstraintKey(t.name, c.name), [&plain, &t, &c](RoutineForm) { plain(ConstraintStatement(t, c)); });
+            if (wanted(ConstraintKey(t.name, c.name)))
+                writers.insert(ConstraintKey(t.name, c.name), [&plain, &t, &c](RoutineForm) { plain(ConstraintStatement(t, c)); });
     }
     auto isRoutine = [](const QString& key) { return key.startsWith(QLatin1String("P:")) || key.startsWith(QLatin1String("F:")); };
-    for (const QStringList& whole : graph.orderedComponents()) {
+    // The objects asked for and the edges between them: what they need besides is
+    // there already, so the order and the circles among them are those of the whole.
+    DependencyGraph sub;
+    const DependencyGraph* ordered = &graph;
+    if (keys.size() < graph.keys().size()) {
+        for (const QString& key : graph.keys()) {
+            if (!keys.contains(key))
+                continue;
+            sub.addNode(key);
+            for (const QString& to : graph.dependenciesOf(key))
+                if (keys.contains(to))
+                    sub.addEdge(key, to);
+        }
+        ordered = &sub;
+    }
+    for (const QStringList& whole : ordered->orderedComponents()) {
         QStringList component;
         for (const QString& key : whole)
             if (keys.contains(key) && writers.contains(key))
@@ -304,7 +323,7 @@ QList<ScriptStatement> DependentStatements(const Schema& schema, const Dependenc
                 if (!existing.contains(key))
                     writers.value(key)(RoutineForm::StandIn);
             }
-        for (const QString& key : graph.order(component, standIns))
+        for (const QString& key : ordered->order(component, standIns))
             writers.value(key)(standIns.contains(key) ? RoutineForm::Alter : RoutineForm::Create);
     }
     return out;

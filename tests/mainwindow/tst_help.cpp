@@ -19,6 +19,7 @@
 #include "repository/RestoreInterbaseFrm.h"
 #include "repository/UndoFrm.h"
 #include "repository/UserAdminFrm.h"
+#include "sqltools/CompareFrm.h"
 #include "sqltools/FrmSnippets.h"
 #include "sqltools/FrmSqlEdit.h"
 #include "tabledesign/CheckConstTblFrm.h"
@@ -85,6 +86,7 @@ void TestHelp::helpButtons_data()
     QTest::newRow("restore") << DialogMaker([] { return new TIBRestoreForm; }) << "IBRestoreForm";
     QTest::newRow("sql editor") << DialogMaker([] { return new TSqlEditFrm; }) << "SqlEditFrm";
     QTest::newRow("snippets") << DialogMaker([] { return new TSnippetFrm; }) << "SnippetFrm";
+    QTest::newRow("compare") << DialogMaker([] { return new TCompareFrm; }) << "CompareFrm";
     QTest::newRow("submodel") << DialogMaker([] { return new TFrmSubmodelPrp; }) << "SubModelPropFrm";
     QTest::newRow("foreign keys") << DialogMaker([] { return new TFrmInfoFrKey; }) << "FrmInfoFrKey";
     QTest::newRow("primary key") << DialogMaker([] { return new TFrmParentKeyInfo; }) << "FrmParentKeyInfo";

@@ -709,6 +709,17 @@ void TestMainWindow::menusCarryTheTools()
     shop.main->SqlEditorAct->trigger();
     QCOMPARE(pilot.seen.last(), QStringLiteral("SqlEditFrm"));
     QVERIFY(script.isEmpty());
+    // Tools: Compare Schemas opens the compare window on the target.
+    QVERIFY(shop.main->findChild<QMenu*>(QStringLiteral("ToolsMenu"))->actions().contains(shop.main->CompareSchemasAct));
+    QString newSide;
+    pilot.on(QStringLiteral("CompareFrm"), [&newSide](QWidget* w) {
+        newSide = child<QLineEdit>(w, "NewSide")->text();
+        QTest::mouseClick(child<QPushButton>(w, "CloseBtn"), Qt::LeftButton);
+        return true;
+    });
+    shop.main->CompareSchemasAct->trigger();
+    QCOMPARE(pilot.seen.last(), QStringLiteral("CompareFrm"));
+    QCOMPARE(newSide, IbMasterDM->DefaultDatabase->databaseName());
 }
 
 void TestMainWindow::screenshot()

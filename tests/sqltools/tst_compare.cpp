@@ -1,0 +1,508 @@
+// The compare window, offscreen, on a real repository and target: the differences of
+// a known pair as a tree with both definitions side by side, the hazards, the scripts
+// in the SQL editor, the run on the target refused for data loss unless allowed, the
+// run recorded as one change and taken back from the undo window, a run that
+// Firebird refuses, the default sides (the version backup against the target), a
+// database through the server with its own credentials, a side that cannot be read,
+// and cancelling.
+#include "CatalogueSnapshot.h"
+#include "Session.h"
+
+#include "platform/fb/FbEnvironment.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Prompts.h"
+#include "platform/widgets/DBGrid.h"
+#include "repository/ChangeProtocol.h"
+#include "repository/DMIbMaster.h"
+#include "repository/UndoFrm.h"
+#include "sqltools/CompareFrm.h"
+#include "sqltools/FrmSqlEdit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <functional>
+
+using namespace testsupport;
+
+namespace {
+
+// The target as it is: rows in the tables, a view, and a table the new side drops.
+const char* kOld = "CREATE TABLE CUSTOMER (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40), CITY VARCHAR(30));\n"
+                   "CREATE TABLE LEGACY (ID INTEGER);\n"
+                   "CREATE VIEW CUSTOMER_NAMES AS SELECT ID, NAME FROM CUSTOMER;\n"
+                   "COMMIT;\n"
+                   "INSERT INTO CUSTOMER VALUES (1, 'Ann', 'Graz');\n"
+                   "INSERT INTO CUSTOMER VALUES (2, 'Bob', 'Linz');\n"
+                   "INSERT INTO LEGACY VALUES (7);\n";
+
+// What it should become: a column more, a new table, the view reading the new
+// column, the table LEGACY gone.
+const char* kNew = "CREATE TABLE CUSTOMER (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40), CITY VARCHAR(30),\n"
+                   "  EMAIL VARCHAR(60));\n"
+                   "CREATE TABLE ORDERS (ID INTEGER NOT NULL PRIMARY KEY, CUSTOMER_ID INTEGER);\n"
+                   "CREATE VIEW CUSTOMER_NAMES AS SELECT ID, NAME, EMAIL FROM CUSTOMER;\n";
+
+const QString kUser = QStringLiteral("SYSDBA");
+
+void Login(Session& s)
+{
+    s.addModel(QStringLiteral("Shop"), kUser, 10);
+    s.connectTarget(kUser, 10);
+}
+
+QString WriteFile(const QString& path, const QString& text)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    f.write(text.toUtf8());
+    return path;
+}
+
+// Clicks Compare and waits until the compare has ended.
+bool Compare(TCompareFrm& w)
+{
+    QSignalSpy finished(&w, &TCompareFrm::CompareFinished);
+    QTest::mouseClick(w.CompareBtn, Qt::LeftButton);
+    return finished.count() > 0 || finished.wait(120000);
+}
+
+// The tree as "KIND: name (change)" lines, kinds in their order.
+QStringList TreeLines(const QTreeWidget* tree)
+{
+    QStringList lines;
+    for (int k = 0; k < tree->topLevelItemCount(); ++k) {
+        const QTreeWidgetItem* kind = tree->topLevelItem(k);
+        for (int i = 0; i < kind->childCount(); ++i)
+            lines << QStringLiteral("%1: %2 (%3)").arg(kind->text(0), kind->child(i)->text(0), kind->child(i)->text(1));
+    }
+    return lines;
+}
+
+QTreeWidgetItem* FindItem(QTreeWidget* tree, const QString& kind, const QString& name)
+{
+    for (int k = 0; k < tree->topLevelItemCount(); ++k)
+        if (tree->topLevelItem(k)->text(0) == kind)
+            for (int i = 0; i < tree->topLevelItem(k)->childCount(); ++i)
+                if (tree->topLevelItem(k)->child(i)->text(0) == name)
+                    return tree->topLevelItem(k)->child(i);
+    return nullptr;
+}
+
+QStringList HazardLines(const QListWidget* list)
+{
+    QStringList lines;
+    for (int i = 0; i < list->count(); ++i)
+        lines << list->item(i)->text();
+    return lines;
+}
+
+int ProtocolRows(Session& s)
+{
+    return CountIn(s.repositoryPath, QStringLiteral("select count(*) from modellchange"));
+}
+
+void Shot(QWidget* w, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("RELVANE_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QCoreApplication::processEvents();
+    if (!w->grab().save(QDir(folder).filePath(name)))
+        qWarning("screenshot %s not saved", qPrintable(name));
+}
+
+// The lines the SQL editor shows when `open` brings it up; the editor is cancelled.
+QStringList EditorLines(const std::function<void()>& open, const QString& shot = QString())
+{
+    QStringList shown;
+    bool opened = false;
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [&, timer] {
+        auto* editor = qobject_cast<TSqlEditFrm*>(QApplication::activeModalWidget());
+        if (!editor || !editor->isVisible())
+            return;
+        timer->stop();
+        opened = true;
+        shown = editor->Lines();
+        if (!shot.isEmpty())
+            Shot(editor, shot);
+        QTest::mouseClick(editor->BitBtn2, Qt::LeftButton);
+    });
+    timer->start();
+    open();
+    delete timer;
+    if (!opened)
+        qWarning("the SQL editor did not open");
+    return shown;
+}
+
+
+} // namespace
+
+class TestCompare : public QObject {
+    Q_OBJECT
+private slots:
+    void treeDefinitionsHazardsScripts();
+    void runRefusedThenRunAndUndo();
+    void runThatFirebirdRefuses_data();
+    void runThatFirebirdRefuses();
+    void defaultSidesShowTheChangeSinceTheVersion();
+    void serverDatabaseSide();
+    void sideThatCannotBeRead();
+    void cancel();
+};
+
+void TestCompare::treeDefinitionsHazardsScripts()
+{
+    ui::ScriptedPrompts prompts;
+    Session s(QString::fromLatin1(kOld), false);
+    Login(s);
+    const QString script = WriteFile(s.folder.file(QStringLiteral("new.sql")), QString::fromLatin1(kNew));
+
+    TCompareFrm w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Compare Schemas"));
+    w.SetOldSide(TCompareFrm::TargetSide, QString());
+    QCOMPARE(w.OldSide->text(), s.targetPath);
+    QVERIFY(w.OldSide->isReadOnly());
+    w.SetNewSide(TCompareFrm::ScriptSide, script);
+    QVERIFY(!w.RunBtn->isEnabled());
+    QVERIFY(Compare(w));
+    QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join('\n')));
+    QVERIFY(!w.Progress->isVisible());
+
+    QCOMPARE(TreeLines(w.DiffTree),
+             (QStringList{QStringLiteral("TABLE: LEGACY (removed)"), QStringLiteral("TABLE: ORDERS (added)"),
+                          QStringLiteral("COLUMN: CUSTOMER.EMAIL (added)"), QStringLiteral("COLUMN: LEGACY.ID (removed)"),
+                          QStringLiteral("COLUMN: ORDERS.CUSTOMER_ID (added)"), QStringLiteral("COLUMN: ORDERS.ID (added)"),
+                          QStringLiteral("CONSTRAINT: ORDERS.<PRIMARY KEY (ID)> (added)"),
+                          QStringLiteral("VIEW: CUSTOMER_NAMES (changed)")}));
+    QCOMPARE(w.DiffTree->topLevelItem(1)->text(1), QStringLiteral("3 added, 1 removed"));
+
+    // Both definitions side by side: a changed view shows both, an added table only the new one.
+    w.DiffTree->setCurrentItem(FindItem(w.DiffTree, QStringLiteral("VIEW"), QStringLiteral("CUSTOMER_NAMES")));
+    QVERIFY(w.OldDefinition->text().contains(QStringLiteral("SELECT ID, NAME FROM CUSTOMER")));
+    QVERIFY(w.NewDefinition->text().contains(QStringLiteral("SELECT ID, NAME, EMAIL FROM CUSTOMER")));
+    QCOMPARE(w.OldDefinitionLabel->text(), QStringLiteral("Old: target.fdb"));
+    QCOMPARE(w.NewDefinitionLabel->text(), QStringLiteral("New: new.sql"));
+    Shot(&w, QStringLiteral("compare-window.png"));
+    w.DiffTree->setCurrentItem(FindItem(w.DiffTree, QStringLiteral("TABLE"), QStringLiteral("ORDERS")));
+    QCOMPARE(w.OldDefinition->text(), QString());
+    QVERIFY(w.NewDefinition->text().contains(QStringLiteral("ORDERS")));
+
+    // Dropping LEGACY takes its row with it.
+    const QStringList hazards = HazardLines(w.HazardList);
+    QVERIFY2(!hazards.filter(QStringLiteral("LEGACY")).isEmpty(), qPrintable(hazards.join('\n')));
+    QVERIFY(w.HazardLabel->text().contains(QString::number(hazards.size())));
+    QVERIFY(w.RunBtn->isEnabled());
+
+    // The scripts open in the SQL editor as planned, line by line.
+    QStringList planned = w.Plan().script();
+    SplitLineBreaks(planned);
+    QCOMPARE(EditorLines([&] { QTest::mouseClick(w.MigrationScriptBtn, Qt::LeftButton); },
+                         QStringLiteral("compare-migration-script.png")),
+             planned);
+    QStringList undo = w.Plan().undoScript();
+    SplitLineBreaks(undo);
+    QCOMPARE(EditorLines([&] { QTest::mouseClick(w.UndoScriptBtn, Qt::LeftButton); }), undo);
+    QVERIFY(!undo.isEmpty());
+
+    // Swapped, the target is the new side: the migration would not turn the target
+    // into anything, so it is not offered.
+    QTest::mouseClick(w.SwapBtn, Qt::LeftButton);
+    QCOMPARE(w.OldKind->currentIndex(), int(TCompareFrm::ScriptSide));
+    QCOMPARE(w.NewSide->text(), s.targetPath);
+    QVERIFY(Compare(w));
+    QCOMPARE(TreeLines(w.DiffTree).size(), 8);
+    QVERIFY(TreeLines(w.DiffTree).contains(QStringLiteral("TABLE: LEGACY (added)")));
+    QVERIFY(w.MigrationScriptBtn->isEnabled());
+    QVERIFY(!w.RunBtn->isEnabled());
+    QCOMPARE(w.RunBtnClick(), false);
+    QCOMPARE(ProtocolRows(s), 0);
+}
+
+void TestCompare::runRefusedThenRunAndUndo()
+{
+    ui::ScriptedPrompts prompts;
+    Session s(QString::fromLatin1(kOld), false);
+    Login(s);
+    const QString script = WriteFile(s.folder.file(QStringLiteral("new.sql")), QString::fromLatin1(kNew));
+    const QString wanted = s.folder.file(QStringLiteral("new.fdb"));
+    CreateDatabase(wanted, QString::fromLatin1(kNew));
+    const QStringList before = CatalogueSnapshot(s.targetPath);
+
+    TCompareFrm w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.SetOldSide(TCompareFrm::TargetSide, QString());
+    w.SetNewSide(TCompareFrm::ScriptSide, script);
+    QVERIFY(Compare(w));
+    QVERIFY(w.HazardList->count() > 0);
+
+    // Without "Allow data loss" the run is refused, naming what would be lost.
+    QVERIFY(!w.AllowDataLoss->isChecked());
+    QTest::mouseClick(w.RunBtn, Qt::LeftButton);
+    QCOMPARE(prompts.messages.size(), 1);
+    QVERIFY(prompts.messages.first().contains(QStringLiteral("refused")));
+    QVERIFY(prompts.messages.first().contains(QStringLiteral("LEGACY")));
+    QVERIFY(prompts.questions.isEmpty());
+    QCOMPARE(CatalogueSnapshot(s.targetPath), before);
+    QCOMPARE(ProtocolRows(s), 0);
+
+    // Allowed and confirmed, it runs: the target's catalogue is the new side's, the
+    // rows of the columns kept are there, and the protocol holds one change.
+    QTest::mouseClick(w.AllowDataLoss, Qt::LeftButton);
+    prompts.confirmAnswers << true;
+    const QString undoText = w.Plan().undoScript().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    QTest::mouseClick(w.RunBtn, Qt::LeftButton);
+    QCOMPARE(prompts.questions.size(), 1);
+    QVERIFY(prompts.questions.first().contains(s.targetPath));
+    QCOMPARE(prompts.messages.size(), 1);
+    const QStringList after = CatalogueSnapshot(s.targetPath);
+    const QStringList expected = CatalogueSnapshot(wanted);
+    QVERIFY2(after == expected, qPrintable(DescribeSnapshotDifference(after, expected)));
+    QCOMPARE(CountIn(s.targetPath, QStringLiteral("select count(*) from customer where name in ('Ann', 'Bob') and "
+                                                  "city in ('Graz', 'Linz')")),
+             2);
+    QCOMPARE(ProtocolRows(s), 1);
+    QCOMPARE(CountIn(s.repositoryPath, QStringLiteral("select count(*) from modellchange where aktion = 3000 and "
+                                                      "tabelle_rel = 'Migration to new.sql'")),
+             1);
+    data::TSqlQuery* protocol = IbMasterDM->ModellChangen;
+    protocol->Refresh();
+    QCOMPARE(protocol->FieldByName(QStringLiteral("UNDOSTATEMENT"))->AsString(), undoText);
+    QVERIFY(!w.HasResult());
+    QVERIFY(!w.RunBtn->isEnabled());
+    QVERIFY(w.SummaryLabel->text().contains(QStringLiteral("undo list")));
+    w.close();
+
+    // The undo window takes the migration back as one change: the catalogue is as before.
+    TUndoFormular undo;
+    undo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&undo));
+    auto* model = undo.wwDBGrid1->model();
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("Migration to new.sql"));
+    QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("Apply Migration"));
+    Shot(&undo, QStringLiteral("undo-window-migration.png"));
+    undo.wwDBGrid1->setCurrentIndex(model->index(0, 0));
+    undo.SetUndoOptionIndex(UndoCurrent);
+    QTest::mouseClick(undo.Button5, Qt::LeftButton);
+    QVERIFY2(prompts.messages.size() == 1, qPrintable(prompts.messages.join('\n')));
+    QCOMPARE(model->rowCount(), 0);
+    const QStringList undone = CatalogueSnapshot(s.targetPath);
+    QVERIFY2(undone == before, qPrintable(DescribeSnapshotDifference(undone, before)));
+    QCOMPARE(CountIn(s.targetPath, QStringLiteral("select count(*) from customer")), 2);
+}
+
+void TestCompare::runThatFirebirdRefuses_data()
+{
+    QTest::addColumn<QString>("newSide");
+    QTest::addColumn<QString>("firebirdSays");
+    QTest::addColumn<bool>("partCommitted");
+    // CODE made unique while the rows repeat a code: refused before anything is committed.
+    QTest::newRow("unique over repeated values")
+        << QStringLiteral("CREATE TABLE ITEM (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(10), "
+                          "CONSTRAINT UQ_ITEM_CODE UNIQUE (CODE));\n")
+        << QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint \"UQ_ITEM_CODE\"") << false;
+    // CODE made a number: the values are copied after the new column was committed.
+    QTest::newRow("text that is no number")
+        << QStringLiteral("CREATE TABLE ITEM (ID INTEGER NOT NULL PRIMARY KEY, CODE INTEGER);\n")
+        << QStringLiteral("conversion error from string \"A\"") << true;
+}
+
+void TestCompare::runThatFirebirdRefuses()
+{
+    QFETCH(QString, newSide);
+    QFETCH(QString, firebirdSays);
+    QFETCH(bool, partCommitted);
+    ui::ScriptedPrompts prompts;
+    Session s(QStringLiteral("CREATE TABLE ITEM (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(10));\nCOMMIT;\n"
+                             "INSERT INTO ITEM VALUES (1, 'A');\nINSERT INTO ITEM VALUES (2, 'A');\n"),
+              false);
+    Login(s);
+    const QString script = WriteFile(s.folder.file(QStringLiteral("new.sql")), newSide);
+    const QStringList before = CatalogueSnapshot(s.targetPath);
+    TCompareFrm w;
+    w.SetOldSide(TCompareFrm::TargetSide, QString());
+    w.SetNewSide(TCompareFrm::ScriptSide, script);
+    QVERIFY(Compare(w));
+    QCOMPARE(TreeLines(w.DiffTree).size(), 1);
+    w.AllowDataLoss->setChecked(true);
+    prompts.confirmAnswers << true;
+    QCOMPARE(w.RunBtnClick(), false);
+    QCOMPARE(prompts.messages.size(), 1);
+    QVERIFY2(prompts.messages.first().contains(firebirdSays), qPrintable(prompts.messages.first()));
+    QCOMPARE(ProtocolRows(s), 0);
+    if (partCommitted) {
+        // What was committed stays, and says so; the compare no longer stands.
+        QVERIFY(prompts.messages.first().contains(QStringLiteral("part of it was committed")));
+        QVERIFY(CatalogueSnapshot(s.targetPath) != before);
+        QVERIFY(!w.HasResult());
+    } else {
+        QVERIFY(prompts.messages.first().contains(QStringLiteral("the target database is unchanged")));
+        QCOMPARE(CatalogueSnapshot(s.targetPath), before);
+        QVERIFY(w.HasResult());
+    }
+}
+
+void TestCompare::defaultSidesShowTheChangeSinceTheVersion()
+{
+    // Version 0 ended with a backup; version 1 is current; since then a table was
+    // added outside the program.
+    ui::ScriptedPrompts prompts;
+    Session s(QString::fromLatin1(kOld), false);
+    const QString saves = s.folder.file(QStringLiteral("Backup")) + QLatin1Char('/');
+    QVERIFY(QDir().mkpath(saves));
+    const QString backup = BackupFileName(saves, s.targetPath, 0, 0);
+    QProcess gbak;
+    gbak.start(fb::FindUtility(QStringLiteral("gbak")), {QStringLiteral("-b"), s.targetPath, backup});
+    QVERIFY(gbak.waitForFinished(60000));
+    QCOMPARE(gbak.exitCode(), 0);
+    Login(s);
+    data::TSqlQuery* model = IbMasterDM->tibModell;
+    model->Edit();
+    model->FieldByName(QStringLiteral("SAVEPATH"))->setAsString(saves);
+    model->Post();
+    data::TSqlQuery* versions = IbMasterDM->ModellVersion;
+    versions->Insert();
+    versions->FieldByName(QStringLiteral("VERSION"))->setAsInteger(1);
+    versions->FieldByName(QStringLiteral("REVISION"))->setAsInteger(0);
+    versions->Post();
+    QCOMPARE(model->FieldByName(QStringLiteral("VERSION"))->AsInteger(), 1);
+    {
+        auto outside = EmbeddedConnection(s.targetPath);
+        outside->connect();
+        RunSql(*outside, QStringLiteral("CREATE TABLE MADE_OUTSIDE (ID INTEGER);"));
+        outside->disconnect();
+    }
+
+    TCompareFrm w;
+    QCOMPARE(w.OldKind->currentIndex(), int(TCompareFrm::VersionSide));
+    QCOMPARE(w.OldSide->text(), backup);
+    QCOMPARE(w.NewKind->currentIndex(), int(TCompareFrm::TargetSide));
+    QCOMPARE(w.NewSide->text(), s.targetPath);
+    QVERIFY(Compare(w));
+    QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join('\n')));
+    QCOMPARE(TreeLines(w.DiffTree), (QStringList{QStringLiteral("TABLE: MADE_OUTSIDE (added)"),
+                                                 QStringLiteral("COLUMN: MADE_OUTSIDE.ID (added)")}));
+    // A backup is not the target: nothing to run there.
+    QVERIFY(!w.RunBtn->isEnabled());
+}
+
+void TestCompare::serverDatabaseSide()
+{
+    // A database through the server, read with the user and password typed for it;
+    // a wrong password gets the server's own answer.
+    ui::ScriptedPrompts prompts;
+    Session s(QString::fromLatin1(kOld), false);
+    Login(s);
+    const Server server = Server::fromEnvironment();
+    const QString wanted = s.folder.file(QStringLiteral("wanted.fdb"));
+    CreateServerDatabase(server, wanted, QString::fromLatin1(kNew));
+    TCompareFrm w;
+    w.SetOldSide(TCompareFrm::TargetSide, QString());
+    w.SetNewSide(TCompareFrm::DatabaseSide, server.databaseName(wanted));
+    w.UserEdit->setText(server.user);
+    w.PasswordEdit->setText(QStringLiteral("not the password"));
+    QVERIFY(Compare(w));
+    QCOMPARE(prompts.messages.size(), 1);
+    QVERIFY2(prompts.messages.first().contains(QStringLiteral("Your user name and password are not defined")),
+             qPrintable(prompts.messages.first()));
+    w.PasswordEdit->setText(server.password);
+    QVERIFY(Compare(w));
+    QCOMPARE(prompts.messages.size(), 1);
+    QCOMPARE(TreeLines(w.DiffTree).size(), 8);
+    QCOMPARE(w.NewDefinitionLabel->text(), QStringLiteral("New: wanted.fdb"));
+}
+
+void TestCompare::sideThatCannotBeRead()
+{
+    ui::ScriptedPrompts prompts;
+    Session s(QString::fromLatin1(kOld), false);
+    Login(s);
+    const QString broken = WriteFile(s.folder.file(QStringLiteral("broken.sql")),
+                                     QStringLiteral("CREATE TABLE X (ID INTEGR);\n"));
+    TCompareFrm w;
+    w.SetOldSide(TCompareFrm::TargetSide, QString());
+    w.SetNewSide(TCompareFrm::ScriptSide, broken);
+    QVERIFY(Compare(w));
+    QCOMPARE(prompts.messages.size(), 1);
+    // Firebird's own words.
+    QVERIFY2(prompts.messages.first().contains(QStringLiteral("INTEGR does not exist")), qPrintable(prompts.messages.first()));
+    QVERIFY(!w.HasResult());
+    QCOMPARE(w.DiffTree->topLevelItemCount(), 0);
+    QVERIFY(w.CompareBtn->isEnabled());
+
+    // A side whose kind does not fit is not read at all.
+    w.SetNewSide(TCompareFrm::VersionSide, broken);
+    QCOMPARE(w.NewSide->text(), QString()); // no backup of this model
+    w.NewSide->setText(broken);
+    QTest::mouseClick(w.CompareBtn, Qt::LeftButton);
+    QCOMPARE(prompts.messages.size(), 2);
+    QVERIFY(prompts.messages.last().contains(QStringLiteral(".gbk")));
+    QVERIFY(!w.Comparing());
+}
+
+void TestCompare::cancel()
+{
+    ui::ScriptedPrompts prompts;
+    Session s(QString::fromLatin1(kOld), false);
+    Login(s);
+    const QString script = WriteFile(s.folder.file(QStringLiteral("new.sql")), QString::fromLatin1(kNew));
+    TCompareFrm w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.SetOldSide(TCompareFrm::TargetSide, QString());
+    w.SetNewSide(TCompareFrm::ScriptSide, script);
+    QSignalSpy finished(&w, &TCompareFrm::CompareFinished);
+    QTest::mouseClick(w.CompareBtn, Qt::LeftButton);
+    QVERIFY(w.Comparing());
+    QVERIFY(w.Progress->isVisible());
+    QVERIFY(w.CancelBtn->isEnabled());
+    QVERIFY(!w.CompareBtn->isEnabled());
+    Shot(&w, QStringLiteral("compare-window-reading.png"));
+    QTest::mouseClick(w.CancelBtn, Qt::LeftButton);
+    QVERIFY(finished.count() > 0 || finished.wait(120000));
+    QVERIFY(!w.Comparing());
+    QVERIFY(!w.HasResult());
+    QCOMPARE(w.SummaryLabel->text(), QStringLiteral("The compare was cancelled."));
+    QVERIFY(prompts.messages.isEmpty());
+    QVERIFY(w.CompareBtn->isEnabled());
+    QVERIFY(!w.Progress->isVisible());
+
+    // Closing while a compare runs stops it and waits for it.
+    QTest::mouseClick(w.CompareBtn, Qt::LeftButton);
+    QVERIFY(w.Comparing());
+    w.close();
+    QVERIFY(!w.Comparing());
+}
+
+int main(int argc, char** argv)
+{
+    ui::Application app(argc, argv);
+    TestCompare test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_compare.moc"
