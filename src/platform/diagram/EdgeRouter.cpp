@@ -60,6 +60,146 @@ QPolygonF withoutStraightThroughPoints(const std::vector<QPointF>& points)
     return out;
 }
 
+// The lines a route may run on: every border of every (grown) rectangle, a second
+// lane beyond each, and the given extra lines (the two centres'). The cells between
+// neighbouring lines lie wholly inside or outside each rectangle.
+class RoutingGrid {
+public:
+    RoutingGrid(const std::vector<QRectF>& rects, qreal clearance, std::vector<qreal> xs, std::vector<qreal> ys)
+        : m_xs(std::move(xs)), m_ys(std::move(ys))
+    {
+        for (const QRectF& r : rects) {
+            m_xs.insert(m_xs.end(), {r.left(), r.right(), r.left() - clearance, r.right() + clearance});
+            m_ys.insert(m_ys.end(), {r.top(), r.bottom(), r.top() - clearance, r.bottom() + clearance});
+        }
+        for (auto* v : {&m_xs, &m_ys}) {
+            std::sort(v->begin(), v->end());
+            v->erase(std::unique(v->begin(), v->end()), v->end());
+        }
+        nx = int(m_xs.size());
+        ny = int(m_ys.size());
+        m_cover.assign(size_t(nx) * size_t(ny), 0);
+        for (const QRectF& r : rects) {
+            const int i0 = ix(r.left()), i1 = ix(r.right()), j0 = iy(r.top()), j1 = iy(r.bottom());
+            for (int j = j0; j < j1; ++j)
+                for (int i = i0; i < i1; ++i)
+                    m_cover[size_t(j) * size_t(nx) + size_t(i)] = 1;
+        }
+    }
+
+    int nx = 0, ny = 0;
+    int ix(qreal x) const { return int(std::lower_bound(m_xs.begin(), m_xs.end(), x) - m_xs.begin()); }
+    int iy(qreal y) const { return int(std::lower_bound(m_ys.begin(), m_ys.end(), y) - m_ys.begin()); }
+    QPointF point(int i, int j) const { return {m_xs[size_t(i)], m_ys[size_t(j)]}; }
+
+    bool nodeFree(int i, int j) const
+    {
+        return !(covered(i - 1, j - 1) && covered(i, j - 1) && covered(i - 1, j) && covered(i, j));
+    }
+    // The run from node (i, j) one step in direction d, when it stays out of the rectangles.
+    bool step(int i, int j, int d, int& ni, int& nj) const
+    {
+        ni = i + (d == Right) - (d == Left);
+        nj = j + (d == Down) - (d == Up);
+        if (ni < 0 || nj < 0 || ni >= nx || nj >= ny)
+            return false;
+        if (d == Right || d == Left) {
+            const int c = std::min(i, ni);
+            if (covered(c, j - 1) && covered(c, j))
+                return false;
+        } else {
+            const int c = std::min(j, nj);
+            if (covered(i - 1, c) && covered(i, c))
+                return false;
+        }
+        return nodeFree(ni, nj);
+    }
+
+private:
+    bool covered(int i, int j) const
+    {
+        return i >= 0 && j >= 0 && i < nx - 1 && j < ny - 1 && m_cover[size_t(j) * size_t(nx) + size_t(i)];
+    }
+
+    std::vector<qreal> m_xs, m_ys;
+    std::vector<unsigned char> m_cover;
+};
+
+// A way into or out of a box: the grid node in the middle of one of its sides, the
+// direction of the run there and the length from the centre.
+struct Exit {
+    int i, j, dir;
+    qreal length;
+};
+
+// The cheapest run of grid nodes from one of the starts to one of the goals, by
+// length, bends (kBendCost each) and extraCost; empty when there is none.
+std::vector<QPointF> cheapestRun(const RoutingGrid& grid, const QList<Exit>& starts, const QList<Exit>& goals,
+                                 const std::function<qreal(const QPointF& a, const QPointF& b)>& extraCost)
+{
+    const auto state = [&](int i, int j, int d) {
+        return (size_t(j) * size_t(grid.nx) + size_t(i)) * 4 + size_t(d);
+    };
+    const size_t states = size_t(grid.nx) * size_t(grid.ny) * 4;
+    std::vector<qreal> cost(states, std::numeric_limits<qreal>::infinity());
+    std::vector<int> from(states, -1);
+    using Entry = std::pair<qreal, size_t>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+    for (const Exit& e : starts) {
+        const size_t s = state(e.i, e.j, e.dir);
+        if (e.length < cost[s]) {
+            cost[s] = e.length;
+            open.push({e.length, s});
+        }
+    }
+    qreal best = std::numeric_limits<qreal>::infinity();
+    size_t bestState = 0;
+    while (!open.empty()) {
+        const auto [c, s] = open.top();
+        open.pop();
+        if (c > cost[s] || c >= best)
+            continue;
+        const int d = int(s % 4);
+        const size_t node = s / 4;
+        const int i = int(node % size_t(grid.nx)), j = int(node / size_t(grid.nx));
+        for (const Exit& g : goals)
+            if (g.i == i && g.j == j) {
+                const qreal total = c + g.length + (g.dir == d ? 0 : kBendCost);
+                if (total < best) {
+                    best = total;
+                    bestState = s;
+                }
+            }
+        for (int nd = 0; nd < 4; ++nd) {
+            if ((nd ^ 1) == d)
+                continue; // no turning back
+            int ni, nj;
+            if (!grid.step(i, j, nd, ni, nj))
+                continue;
+            const QPointF a = grid.point(i, j), b = grid.point(ni, nj);
+            const qreal length = std::abs(b.x() - a.x()) + std::abs(b.y() - a.y());
+            qreal next = c + length + (nd == d ? 0 : kBendCost);
+            if (extraCost)
+                next += extraCost(a, b);
+            const size_t ns = state(ni, nj, nd);
+            if (next < cost[ns]) {
+                cost[ns] = next;
+                from[ns] = int(s);
+                open.push({next, ns});
+            }
+        }
+    }
+    std::vector<QPointF> run;
+    if (!std::isfinite(best))
+        return run;
+    for (int s = int(bestState); s >= 0; s = from[size_t(s)]) {
+        const size_t node = size_t(s) / 4;
+        run.push_back(grid.point(int(node % size_t(grid.nx)), int(node / size_t(grid.nx))));
+    }
+    std::reverse(run.begin(), run.end());
+    return run;
+}
+
 } // namespace
 
 QPolygonF RouteAround(const QRectF& source, const QRectF& target, const QList<QRectF>& obstacles, qreal clearance,
@@ -79,129 +219,27 @@ QPolygonF RouteAround(const QRectF& source, const QRectF& target, const QList<QR
     rects.push_back(ti);
     for (const QRectF& o : obstacles)
         rects.push_back(grow(o));
+    const RoutingGrid grid(rects, clearance, {cs.x(), ct.x()}, {cs.y(), ct.y()});
 
-    // The grid: every border of every (grown) rectangle, a second lane beyond each,
-    // and the two centres' lines.
-    std::vector<qreal> xs{cs.x(), ct.x()}, ys{cs.y(), ct.y()};
-    for (const QRectF& r : rects) {
-        xs.insert(xs.end(), {r.left(), r.right(), r.left() - clearance, r.right() + clearance});
-        ys.insert(ys.end(), {r.top(), r.bottom(), r.top() - clearance, r.bottom() + clearance});
-    }
-    for (auto* v : {&xs, &ys}) {
-        std::sort(v->begin(), v->end());
-        v->erase(std::unique(v->begin(), v->end()), v->end());
-    }
-    const int nx = int(xs.size()), ny = int(ys.size());
-    const auto ix = [&](qreal x) { return int(std::lower_bound(xs.begin(), xs.end(), x) - xs.begin()); };
-    const auto iy = [&](qreal y) { return int(std::lower_bound(ys.begin(), ys.end(), y) - ys.begin()); };
-
-    // Cells between neighbouring grid lines lie wholly inside or outside each rectangle.
-    std::vector<unsigned char> cover(size_t(nx) * size_t(ny), 0);
-    for (const QRectF& r : rects) {
-        const int i0 = ix(r.left()), i1 = ix(r.right()), j0 = iy(r.top()), j1 = iy(r.bottom());
-        for (int j = j0; j < j1; ++j)
-            for (int i = i0; i < i1; ++i)
-                cover[size_t(j) * size_t(nx) + size_t(i)] = 1;
-    }
-    const auto covered = [&](int i, int j) {
-        return i >= 0 && j >= 0 && i < nx - 1 && j < ny - 1 && cover[size_t(j) * size_t(nx) + size_t(i)];
-    };
-    const auto nodeFree = [&](int i, int j) {
-        return !(covered(i - 1, j - 1) && covered(i, j - 1) && covered(i - 1, j) && covered(i, j));
-    };
-    // The run from node (i, j) one step in direction d.
-    const auto step = [&](int i, int j, int d, int& ni, int& nj) {
-        ni = i + (d == Right) - (d == Left);
-        nj = j + (d == Down) - (d == Up);
-        if (ni < 0 || nj < 0 || ni >= nx || nj >= ny)
-            return false;
-        if (d == Right || d == Left) {
-            const int c = std::min(i, ni);
-            if (covered(c, j - 1) && covered(c, j))
-                return false;
-        } else {
-            const int c = std::min(j, nj);
-            if (covered(i - 1, c) && covered(i, c))
-                return false;
-        }
-        return nodeFree(ni, nj);
-    };
-
-    const auto state = [&](int i, int j, int d) { return (size_t(j) * size_t(nx) + size_t(i)) * 4 + size_t(d); };
-    const size_t states = size_t(nx) * size_t(ny) * 4;
-    std::vector<qreal> cost(states, std::numeric_limits<qreal>::infinity());
-    std::vector<int> from(states, -1);
-    using Entry = std::pair<qreal, size_t>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
-
-    // Out of the source through the middle of one of its sides.
-    struct Exit {
-        int i, j, dir;
-        qreal length;
-    };
-    const Exit starts[4] = {{ix(cs.x()), iy(si.top()), Up, cs.y() - si.top()},
-                            {ix(cs.x()), iy(si.bottom()), Down, si.bottom() - cs.y()},
-                            {ix(si.left()), iy(cs.y()), Left, cs.x() - si.left()},
-                            {ix(si.right()), iy(cs.y()), Right, si.right() - cs.x()}};
-    for (const Exit& e : starts) {
-        if (!nodeFree(e.i, e.j) || ti.contains(QPointF(xs[size_t(e.i)], ys[size_t(e.j)])))
-            continue;
-        const size_t s = state(e.i, e.j, e.dir);
-        if (e.length < cost[s]) {
-            cost[s] = e.length;
-            open.push({e.length, s});
-        }
-    }
+    // Out of the source through the middle of one of its sides, not straight into the target.
+    QList<Exit> starts;
+    for (const Exit& e : {Exit{grid.ix(cs.x()), grid.iy(si.top()), Up, cs.y() - si.top()},
+                          Exit{grid.ix(cs.x()), grid.iy(si.bottom()), Down, si.bottom() - cs.y()},
+                          Exit{grid.ix(si.left()), grid.iy(cs.y()), Left, cs.x() - si.left()},
+                          Exit{grid.ix(si.right()), grid.iy(cs.y()), Right, si.right() - cs.x()}})
+        if (grid.nodeFree(e.i, e.j) && !ti.contains(grid.point(e.i, e.j)))
+            starts << e;
     // Into the target through the middle of one of its sides, moving inwards.
-    const Exit goals[4] = {{ix(ct.x()), iy(ti.top()), Down, ct.y() - ti.top()},
-                           {ix(ct.x()), iy(ti.bottom()), Up, ti.bottom() - ct.y()},
-                           {ix(ti.left()), iy(ct.y()), Right, ct.x() - ti.left()},
-                           {ix(ti.right()), iy(ct.y()), Left, ti.right() - ct.x()}};
-    qreal best = std::numeric_limits<qreal>::infinity();
-    size_t bestState = 0;
-    while (!open.empty()) {
-        const auto [c, s] = open.top();
-        open.pop();
-        if (c > cost[s] || c >= best)
-            continue;
-        const int d = int(s % 4);
-        const size_t node = s / 4;
-        const int i = int(node % size_t(nx)), j = int(node / size_t(nx));
-        for (const Exit& g : goals)
-            if (g.i == i && g.j == j) {
-                const qreal total = c + g.length + (g.dir == d ? 0 : kBendCost);
-                if (total < best) {
-                    best = total;
-                    bestState = s;
-                }
-            }
-        for (int nd = 0; nd < 4; ++nd) {
-            if ((nd ^ 1) == d)
-                continue; // no turning back
-            int ni, nj;
-            if (!step(i, j, nd, ni, nj))
-                continue;
-            const qreal length = std::abs(xs[size_t(ni)] - xs[size_t(i)]) + std::abs(ys[size_t(nj)] - ys[size_t(j)]);
-            qreal next = c + length + (nd == d ? 0 : kBendCost);
-            if (extraCost)
-                next += extraCost(QPointF(xs[size_t(i)], ys[size_t(j)]), QPointF(xs[size_t(ni)], ys[size_t(nj)]));
-            const size_t ns = state(ni, nj, nd);
-            if (next < cost[ns]) {
-                cost[ns] = next;
-                from[ns] = int(s);
-                open.push({next, ns});
-            }
-        }
-    }
-    if (!std::isfinite(best))
+    const QList<Exit> goals{{grid.ix(ct.x()), grid.iy(ti.top()), Down, ct.y() - ti.top()},
+                            {grid.ix(ct.x()), grid.iy(ti.bottom()), Up, ti.bottom() - ct.y()},
+                            {grid.ix(ti.left()), grid.iy(ct.y()), Right, ct.x() - ti.left()},
+                            {grid.ix(ti.right()), grid.iy(ct.y()), Left, ti.right() - ct.x()}};
+
+    std::vector<QPointF> points = cheapestRun(grid, starts, goals, extraCost);
+    if (points.empty())
         return {};
-    std::vector<QPointF> points{ct};
-    for (int s = int(bestState); s >= 0; s = from[size_t(s)]) {
-        const size_t node = size_t(s) / 4;
-        points.push_back(QPointF(xs[node % size_t(nx)], ys[node / size_t(nx)]));
-    }
-    points.push_back(cs);
-    std::reverse(points.begin(), points.end());
+    points.insert(points.begin(), cs);
+    points.push_back(ct);
     return withoutStraightThroughPoints(points);
 }
 
