@@ -267,6 +267,7 @@ QString CatalogueTypeText(int typeNumber, int length, int scale, int subType, in
     }
 }
 
+// A cursor form kept for its worked examples; the program uses CatalogueColumnRecreateText.
 void CatalogueColumnText(QString& text)
 {
     const TDataSet* fields = RelationsDM->Fields;
@@ -344,6 +345,7 @@ int ConstraintScript(QStringList& script, bool keyAllowed)
     return -1;
 }
 
+// A cursor form kept for its worked examples; the program uses CatalogueTableRecreateScript.
 void CatalogueTableScript(QStringList& script)
 {
     TRelationsDM* r = RelationsDM;

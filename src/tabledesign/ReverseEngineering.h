@@ -27,6 +27,13 @@ enum ConstraintKeyMode { ForeignKeyMode = 1, KeyMode = 2 };
 // referenced columns differ in number.
 int LoadConstraintKey(bool& openedHere, int mode);
 
+// ---- cursor forms: statement text read off the catalogue's current rows. The
+// program writes its DDL from the ddl:: values instead (the complete forms below,
+// schema/DdlWriter); CatalogueColumnText, CatalogueTableScript and the constraint
+// scripts stay for the worked examples they reproduce, which the tests and the
+// table script benchmark check them against. KeyConstraintScript also gives the
+// change protocol its "before" text of a foreign key that is altered.
+
 // Type text of a column from its catalogue numbers (scale as an absolute value). The
 // text depends on the database's dialect: the first form uses the target database's.
 QString CatalogueTypeText(int typeNumber, int length, int scale, int subType);
