@@ -5,6 +5,7 @@
 #include "../mainwindow/Shop.h"
 #include "../repository/Pilot.h"
 #include "DemoSession.h"
+#include "DiagramMouse.h"
 #include "mainwindow/Startup.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Process.h"
@@ -115,14 +116,6 @@ TFrmDiagram* TestDiagramWindow::openNew(Shop& shop, const QString& submodel)
     return w;
 }
 
-static QPoint viewPointOf(TFrmDiagram* w, const QString& table)
-{
-    for (dc::TDCVertex* v : w->DiagramBox->Vertices())
-        if (v->StyleItem(QStringLiteral("Felder"))->text == table)
-            return w->DiagramBox->DiagramToView(v->BoundsRect().center());
-    return {};
-}
-
 // Lines that run through a box other than their own two, named "SOURCE>TARGET@BOX".
 static QStringList linesThroughBoxes(TFrmDiagram* w)
 {
@@ -203,13 +196,7 @@ void TestDiagramWindow::drawingAReference()
     QCOMPARE(w->DiagramBox->Actor(), w->DCAddEdgeActor);
 
     // From the child's box to the parent's, by mouse.
-    QWidget* viewport = w->DiagramBox->viewport();
-    const QPoint from = viewPointOf(w, QStringLiteral("LONER"));
-    const QPoint to = viewPointOf(w, QStringLiteral("PARENT"));
-    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
-    QTest::mouseMove(viewport, (from + to) / 2);
-    QTest::mouseMove(viewport, to);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+    DragFromTo(w, QStringLiteral("LONER"), QStringLiteral("PARENT"));
 
     QCOMPARE(maker.parents, QStringList{QStringLiteral("PARENT")});
     QCOMPARE(w->DiagramBox->Actor(), w->DCEditActor);
@@ -252,7 +239,7 @@ void TestDiagramWindow::popupItemsTakeTheBoxsOwnTable()
     // on LONER's box must make "Delete from Database" drop LONER, nothing else.
     RelationsDM->ShowUnusedRelations();
     QVERIFY(RelationsDM->Relations->Locate(QStringLiteral("RDB$RELATION_NAME"), QStringLiteral("CHILD")));
-    QTest::mouseClick(w->DiagramBox->viewport(), Qt::RightButton, {}, viewPointOf(w, QStringLiteral("LONER")));
+    QTest::mouseClick(w->DiagramBox->viewport(), Qt::RightButton, {}, ViewPointOf(w, QStringLiteral("LONER")));
     QCOMPARE(shown, w->VertexPopUp);
     QStringList items;
     for (QAction* a : w->VertexPopUp->actions())
@@ -267,7 +254,7 @@ void TestDiagramWindow::popupItemsTakeTheBoxsOwnTable()
     QVERIFY(!TFrmDiagram::SelectedObject.get());
 
     // "Delete from Submodel" on the last box: row and box go, the table stays.
-    QTest::mouseClick(w->DiagramBox->viewport(), Qt::RightButton, {}, viewPointOf(w, QStringLiteral("PARENT")));
+    QTest::mouseClick(w->DiagramBox->viewport(), Qt::RightButton, {}, ViewPointOf(w, QStringLiteral("PARENT")));
     w->Delete1->trigger();
     QCOMPARE(w->DiagramBox->Vertices().size(), 0);
     QCOMPARE(shop.repoCount(QStringLiteral("SELECT COUNT(*) FROM MODELLVERTICES WHERE SUBMODELLNAME = 'D'")), 0);
@@ -376,7 +363,7 @@ void TestDiagramWindow::droppedTableLeavesEverySubmodel()
     QCOMPARE(shop.repoCount(QStringLiteral("SELECT COUNT(*) FROM MODELLEDGES")), 4);
 
     d->ShowPopup = [](QMenu*, const QPoint&) {};
-    QTest::mouseClick(d->DiagramBox->viewport(), Qt::RightButton, {}, viewPointOf(d, QStringLiteral("CHILD")));
+    QTest::mouseClick(d->DiagramBox->viewport(), Qt::RightButton, {}, ViewPointOf(d, QStringLiteral("CHILD")));
     shop.prompts.confirmAnswers = {true, true, true};
     d->DeletefromDatabase1->trigger();
     QCOMPARE(shop.targetCount(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'CHILD'")), 0);
@@ -581,7 +568,7 @@ void TestDiagramWindow::keysAndMouse()
     press(Qt::CTRL | Qt::Key_Minus);
     QCOMPARE(box->Scale(), 120);
     // Ctrl and the wheel zoom around the pointer: the point under it stays there.
-    const QPoint pointer = viewPointOf(w, QStringLiteral("CHILD")) + QPoint(-20, 10);
+    const QPoint pointer = ViewPointOf(w, QStringLiteral("CHILD")) + QPoint(-20, 10);
     const QPointF under = box->ViewToDiagram(pointer);
     QWheelEvent wheel(pointer, viewport->mapToGlobal(pointer), {}, {0, 120}, Qt::NoButton, Qt::ControlModifier,
                       Qt::NoScrollPhase, false);
@@ -635,7 +622,7 @@ void TestDiagramWindow::keysAndMouse()
         static_cast<QDialog*>(d)->reject();
         return true;
     });
-    QTest::mouseDClick(viewport, Qt::LeftButton, {}, viewPointOf(w, QStringLiteral("PARENT")));
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, ViewPointOf(w, QStringLiteral("PARENT")));
     QCOMPARE(pilot.seen, QStringList{QStringLiteral("FrmFieldsInfo")});
     QCOMPARE(fieldsOf, QStringLiteral("PARENT"));
 

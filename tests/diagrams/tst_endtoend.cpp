@@ -4,6 +4,7 @@
 // row are stored; undo it from the undo window, and Update takes the edge away.
 #include "../repository/Pilot.h"
 #include "DemoSession.h"
+#include "DiagramMouse.h"
 #include "Controls.h"
 #include "Session.h"
 #include "TestSupport.h"
@@ -55,14 +56,6 @@ void TestEndToEnd::initTestCase()
 void TestEndToEnd::cleanupTestCase() { DestroyTableStyleLibrary(); }
 
 namespace {
-
-QPoint ViewPointOf(TFrmDiagram* w, const QString& table)
-{
-    for (dc::TDCVertex* v : w->DiagramBox->Vertices())
-        if (v->StyleItem(QStringLiteral("Felder"))->text == table)
-            return w->DiagramBox->DiagramToView(v->BoundsRect().center());
-    return {};
-}
 
 enum Outcome { Created, Cancelled, Refused };
 
@@ -147,13 +140,7 @@ void TestEndToEnd::drawAReferenceAndUndoIt()
         // The reference tool, then from the child's box to the parent's.
         QTest::mouseClick(main.AddReferenceActorBtn, Qt::LeftButton);
         QCOMPARE(w->DiagramBox->Actor(), w->DCAddEdgeActor);
-        QWidget* viewport = w->DiagramBox->viewport();
-        const QPoint from = ViewPointOf(w, QStringLiteral("EMPLOYEE"));
-        const QPoint to = ViewPointOf(w, QStringLiteral("WAREHOUSE"));
-        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
-        QTest::mouseMove(viewport, (from + to) / 2);
-        QTest::mouseMove(viewport, to);
-        QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+        DragFromTo(w, QStringLiteral("EMPLOYEE"), QStringLiteral("WAREHOUSE"));
         QCOMPARE(keyDialog, QStringList{QStringLiteral("EMPLOYEE_REF_WAREHOUSE")});
 
         const QString keyName = outcome == Refused ? QStringLiteral("FK_STOCK_PRODUCT") : QStringLiteral("EMPLOYEE_REF_WAREHOUSE");

@@ -32,13 +32,6 @@ const char* kTarget = "CREATE TABLE BASE (ID INTEGER NOT NULL PRIMARY KEY);\nGRA
 
 const QString kUser = QStringLiteral("ANNA");
 
-// A model on the session's target with the user logged in, as the login leaves it.
-void Login(Session& s)
-{
-    s.addModel(QStringLiteral("Shop"), kUser, 10);
-    s.connectTarget(kUser, 10);
-}
-
 bool TableExists(Session& s, const QString& table)
 {
     return CountIn(s.targetPath,
@@ -137,7 +130,7 @@ void TestUndo::nextChangeTime()
 void TestUndo::recordedInOrder()
 {
     Session s(QString::fromLatin1(kTarget), false);
-    Login(s);
+    s.login(kUser);
     // Quicker than the clock moves: each row still sorts after the one before.
     for (int i = 0; i < 20; ++i)
         IbMasterDM->RecordChange(ActionCode::CreateRelation, QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')), QString(), QString(),
@@ -169,7 +162,7 @@ void TestUndo::undoUpToCurrent()
     QFETCH(QStringList, remaining);
     ui::ScriptedPrompts prompts;
     Session s(QString::fromLatin1(kTarget), false);
-    Login(s);
+    s.login(kUser);
     for (const char* t : {"T1", "T2", "T3"})
         MakeTable(QString::fromLatin1(t), QStringLiteral("DROP TABLE %1").arg(QString::fromLatin1(t)));
     SelectRow(chosen);
@@ -186,7 +179,7 @@ void TestUndo::undoUpToCurrentStopsAtFailure()
 {
     ui::ScriptedPrompts prompts;
     Session s(QString::fromLatin1(kTarget), false);
-    Login(s);
+    s.login(kUser);
     MakeTable(QStringLiteral("T1"), QStringLiteral("DROP TABLE T1"));
     MakeTable(QStringLiteral("T2"), QStringLiteral("DROP TABLE NO_SUCH_TABLE"));
     MakeTable(QStringLiteral("T3"), QStringLiteral("DROP TABLE T3"));
@@ -222,7 +215,7 @@ void TestUndo::undoCurrentFailing()
     QFETCH(QString, told);
     ui::ScriptedPrompts prompts;
     Session s(QString::fromLatin1(kTarget), false);
-    Login(s);
+    s.login(kUser);
     MakeTable(QStringLiteral("T1"), QStringLiteral("DROP TABLE T1"));
     MakeTable(QStringLiteral("T2"), undo);
     SelectRow(QStringLiteral("T2"));
@@ -254,7 +247,7 @@ void TestUndo::newerChangesAsked()
     ui::ScriptedPrompts prompts;
     prompts.confirmAnswers = {answer};
     Session s(QString::fromLatin1(kTarget), false);
-    Login(s);
+    s.login(kUser);
     MakeTable(QStringLiteral("T1"), QStringLiteral("DROP TABLE T1"));
     SelectRow(QStringLiteral("T1"));
 
@@ -293,7 +286,7 @@ void TestUndo::chosenChangeGone()
 {
     ui::ScriptedPrompts prompts;
     Session s(QString::fromLatin1(kTarget), false);
-    Login(s);
+    s.login(kUser);
     MakeTable(QStringLiteral("T1"), QStringLiteral("DROP TABLE T1"));
     MakeTable(QStringLiteral("T2"), QStringLiteral("DROP TABLE T2"));
     SelectRow(QStringLiteral("T1"));
@@ -347,7 +340,7 @@ void TestUndo::generateScripts()
 {
     ui::ScriptedPrompts prompts;
     Session s(QString::fromLatin1(kTarget), false);
-    Login(s);
+    s.login(kUser);
     MakeTable(QStringLiteral("T1"), QStringLiteral("DROP TABLE T1"));
     IbMasterDM->RecordChange(ActionCode::DropConstraint, QStringLiteral("BASE"), QStringLiteral("C1"), QString(),
                              QStringLiteral("ALTER TABLE BASE\r\nDROP CONSTRAINT C1;\r\n"), QString());
@@ -381,7 +374,7 @@ void TestUndo::generateScripts()
 void TestUndo::generateScriptOfEmptyProtocol()
 {
     Session s(QString::fromLatin1(kTarget), false);
-    Login(s);
+    s.login(kUser);
     QCOMPARE(ReviewedLines([] { IbMasterDM->GenerateUpdateScript(); }), QStringList{});
 }
 
@@ -398,7 +391,7 @@ void TestUndo::clearUndos()
     ui::ScriptedPrompts prompts;
     prompts.confirmAnswers = {answer};
     Session s(QString::fromLatin1(kTarget), false);
-    Login(s);
+    s.login(kUser);
     MakeTable(QStringLiteral("T1"), QStringLiteral("DROP TABLE T1"));
     MakeTable(QStringLiteral("T2"), QStringLiteral("DROP TABLE T2"));
     // A row of another revision is not in the list and stays.
@@ -425,7 +418,7 @@ void TestUndo::undoWindow()
 {
     ui::ScriptedPrompts prompts;
     Session s(QString::fromLatin1(kTarget), false);
-    Login(s);
+    s.login(kUser);
     MakeTable(QStringLiteral("CUSTOMER"), QStringLiteral("DROP TABLE CUSTOMER"));
     IbMasterDM->RecordChange(ActionCode::CreateForeignKey, QStringLiteral("BASE"), QStringLiteral("FK_BASE_REF_CUSTOMER"), QString(),
                              QStringLiteral("ALTER TABLE BASE ADD ..."), QStringLiteral("ALTER TABLE BASE DROP CONSTRAINT X;"));

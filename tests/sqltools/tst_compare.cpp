@@ -60,12 +60,6 @@ const char* kNew = "CREATE TABLE CUSTOMER (ID INTEGER NOT NULL PRIMARY KEY, NAME
 
 const QString kUser = QStringLiteral("SYSDBA");
 
-void Login(Session& s)
-{
-    s.addModel(QStringLiteral("Shop"), kUser, 10);
-    s.connectTarget(kUser, 10);
-}
-
 QString WriteFile(const QString& path, const QString& text)
 {
     QFile f(path);
@@ -175,7 +169,7 @@ void TestCompare::treeDefinitionsHazardsScripts()
 {
     ui::ScriptedPrompts prompts;
     Session s(QString::fromLatin1(kOld), false);
-    Login(s);
+    s.login(kUser);
     const QString script = WriteFile(s.folder.file(QStringLiteral("new.sql")), QString::fromLatin1(kNew));
 
     TCompareFrm w;
@@ -245,7 +239,7 @@ void TestCompare::runRefusedThenRunAndUndo()
 {
     ui::ScriptedPrompts prompts;
     Session s(QString::fromLatin1(kOld), false);
-    Login(s);
+    s.login(kUser);
     const QString script = WriteFile(s.folder.file(QStringLiteral("new.sql")), QString::fromLatin1(kNew));
     const QString wanted = s.folder.file(QStringLiteral("new.fdb"));
     CreateDatabase(wanted, QString::fromLatin1(kNew));
@@ -340,7 +334,7 @@ void TestCompare::runThatFirebirdRefuses()
     Session s(QStringLiteral("CREATE TABLE ITEM (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(10));\nCOMMIT;\n"
                              "INSERT INTO ITEM VALUES (1, 'A');\nINSERT INTO ITEM VALUES (2, 'A');\n"),
               false);
-    Login(s);
+    s.login(kUser);
     const QString script = WriteFile(s.folder.file(QStringLiteral("new.sql")), newSide);
     const QStringList before = CatalogueSnapshot(s.targetPath);
     TCompareFrm w;
@@ -379,7 +373,7 @@ void TestCompare::defaultSidesShowTheChangeSinceTheVersion()
     gbak.start(fb::FindUtility(QStringLiteral("gbak")), {QStringLiteral("-b"), s.targetPath, backup});
     QVERIFY(gbak.waitForFinished(60000));
     QCOMPARE(gbak.exitCode(), 0);
-    Login(s);
+    s.login(kUser);
     data::TSqlQuery* model = IbMasterDM->tibModell;
     model->Edit();
     model->FieldByName(QStringLiteral("SAVEPATH"))->setAsString(saves);
@@ -416,7 +410,7 @@ void TestCompare::serverDatabaseSide()
     // a wrong password gets the server's own answer.
     ui::ScriptedPrompts prompts;
     Session s(QString::fromLatin1(kOld), false);
-    Login(s);
+    s.login(kUser);
     const Server server = Server::fromEnvironment();
     const QString wanted = s.folder.file(QStringLiteral("wanted.fdb"));
     CreateServerDatabase(server, wanted, QString::fromLatin1(kNew));
@@ -440,7 +434,7 @@ void TestCompare::sideThatCannotBeRead()
 {
     ui::ScriptedPrompts prompts;
     Session s(QString::fromLatin1(kOld), false);
-    Login(s);
+    s.login(kUser);
     const QString broken = WriteFile(s.folder.file(QStringLiteral("broken.sql")),
                                      QStringLiteral("CREATE TABLE X (ID INTEGR);\n"));
     TCompareFrm w;
@@ -468,7 +462,7 @@ void TestCompare::cancel()
 {
     ui::ScriptedPrompts prompts;
     Session s(QString::fromLatin1(kOld), false);
-    Login(s);
+    s.login(kUser);
     const QString script = WriteFile(s.folder.file(QStringLiteral("new.sql")), QString::fromLatin1(kNew));
     TCompareFrm w;
     w.show();

@@ -70,6 +70,12 @@ void Session::connectTarget(const QString& user, int rights)
     IbMasterDM->OpenAllCatalogues();
 }
 
+void Session::login(const QString& user)
+{
+    addModel(QStringLiteral("Shop"), user, 10);
+    connectTarget(user, 10);
+}
+
 int CountIn(const QString& path, const QString& sql)
 {
     auto c = EmbeddedConnection(path);

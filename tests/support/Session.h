@@ -22,6 +22,9 @@ public:
     int addModel(const QString& name, const QString& user, int rights);
     // Connects the target under the model user, as the login does.
     void connectTarget(const QString& user, int rights);
+    // The model "Shop" with `user` as its administrator, logged in as the login
+    // dialog leaves it.
+    void login(const QString& user = QStringLiteral("SYSDBA"));
 };
 
 // Counts rows in the target through a separate connection.

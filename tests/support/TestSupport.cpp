@@ -108,5 +108,14 @@ QString IsqlExtract(const QString& database)
     return text;
 }
 
+QString IsqlExtractExact(const QString& path)
+{
+    QProcess isql;
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-x"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
+    if (!isql.waitForFinished(120000) || isql.exitCode() != 0)
+        return QStringLiteral("isql failed: ") + QString::fromUtf8(isql.readAllStandardError());
+    return QString::fromUtf8(isql.readAllStandardOutput());
+}
+
 } // namespace testsupport
 

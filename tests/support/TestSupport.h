@@ -46,5 +46,9 @@ std::unique_ptr<fb::Connection> ServerConnection(const Server& server, const QSt
 // line that names the database file and with the names Firebird makes up for unnamed
 // constraints and their indexes replaced, so that two databases can be compared.
 QString IsqlExtract(const QString& database);
+// The schema of a local database file exactly as isql-fb -x shows it, the names
+// Firebird made up included: equal texts mean an equal catalogue. The error when
+// isql fails.
+QString IsqlExtractExact(const QString& path);
 
 } // namespace testsupport

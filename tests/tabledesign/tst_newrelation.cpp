@@ -19,7 +19,6 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 
@@ -31,21 +30,6 @@ const char* kTarget = R"(
 CREATE DOMAIN D_NAME AS VARCHAR(40) NOT NULL;
 CREATE TABLE CUSTOMER (ID INTEGER NOT NULL PRIMARY KEY, NAME D_NAME);
 )";
-
-QString Extract(const QString& path)
-{
-    QProcess isql;
-    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-x"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
-    if (!isql.waitForFinished(120000) || isql.exitCode() != 0)
-        return QStringLiteral("isql failed: ") + QString::fromUtf8(isql.readAllStandardError());
-    return QString::fromUtf8(isql.readAllStandardOutput());
-}
-
-void Login(Session& s)
-{
-    s.addModel(QStringLiteral("Shop"), QStringLiteral("SYSDBA"), 10);
-    s.connectTarget(QStringLiteral("SYSDBA"), 10);
-}
 
 void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 
@@ -130,7 +114,7 @@ void TestNewRelation::controls()
 {
     ui::ScriptedPrompts prompts;
     Session s(QString::fromLatin1(kTarget), false);
-    Login(s);
+    s.login();
     ModalPilot pilot;
     bool seen = false;
     pilot.on(QStringLiteral("FrmNewRelation"), [&](QWidget* w) {
@@ -198,7 +182,7 @@ void TestNewRelation::nameAndKeyName()
 {
     ui::ScriptedPrompts prompts;
     Session s(QString::fromLatin1(kTarget), false);
-    Login(s);
+    s.login();
     ModalPilot pilot;
     pilot.on(QStringLiteral("FrmNewRelation"), [&](QWidget* w) {
         auto* d = static_cast<TFrmNewRelation*>(w);
@@ -244,7 +228,7 @@ void TestNewRelation::keysRefused()
     QFETCH(QString, control);
     ui::ScriptedPrompts prompts;
     Session s(QString::fromLatin1(kTarget), false);
-    Login(s);
+    s.login();
     ModalPilot pilot;
     pilot.on(QStringLiteral("FrmNewRelation"), [&](QWidget* w) {
         auto* d = static_cast<TFrmNewRelation*>(w);
@@ -281,7 +265,7 @@ void TestNewRelation::messagesOfTheSubDialogs()
 {
     ui::ScriptedPrompts prompts;
     Session s(QString::fromLatin1(kTarget), false);
-    Login(s);
+    s.login();
     ModalPilot pilot;
     pilot.on(QStringLiteral("FrmNewRelation"), [&](QWidget* w) {
         auto* d = static_cast<TFrmNewRelation*>(w);
@@ -306,7 +290,7 @@ void TestNewRelation::cancelled()
 {
     ui::ScriptedPrompts prompts;
     Session s(QString::fromLatin1(kTarget), false);
-    Login(s);
+    s.login();
     ModalPilot pilot;
     pilot.on(QStringLiteral("FrmNewRelation"), [&](QWidget* w) {
         auto* d = static_cast<TFrmNewRelation*>(w);
@@ -337,8 +321,8 @@ void TestNewRelation::typedToRecorded()
     QFETCH(bool, editorConfirmed);
     ui::ScriptedPrompts prompts;
     Session s(QString::fromLatin1(kTarget), false);
-    Login(s);
-    const QString before = Extract(s.targetPath);
+    s.login();
+    const QString before = IsqlExtractExact(s.targetPath);
     QStringList reviewed;
     ModalPilot pilot;
     bool filled = false;
@@ -410,7 +394,7 @@ void TestNewRelation::typedToRecorded()
 
     IbMasterDM->ModellChangen->Last();
     QCOMPARE(IbMasterDM->Undo(UndoCurrent), 0);
-    QCOMPARE(Extract(s.targetPath), before);
+    QCOMPARE(IsqlExtractExact(s.targetPath), before);
 }
 
 void TestNewRelation::failedCreateKeepsDesign()
@@ -419,7 +403,7 @@ void TestNewRelation::failedCreateKeepsDesign()
     // he left it; he corrects the name and the table is created.
     ui::ScriptedPrompts prompts;
     Session s(QString::fromLatin1(kTarget), false);
-    Login(s);
+    s.login();
     int shown = 0;
     ModalPilot pilot;
     pilot.on(QStringLiteral("FrmNewRelation"), [&](QWidget* w) {
@@ -465,8 +449,8 @@ void TestNewRelation::subDialogs()
 {
     ui::ScriptedPrompts prompts;
     Session s(QString::fromLatin1(kTarget), false);
-    Login(s);
-    const QString before = Extract(s.targetPath);
+    s.login();
+    const QString before = IsqlExtractExact(s.targetPath);
     ModalPilot pilot;
     int checkPresses = 0;
     QStringList checksAfterCancel;
@@ -555,7 +539,7 @@ void TestNewRelation::subDialogs()
 
     IbMasterDM->ModellChangen->Last();
     QCOMPARE(IbMasterDM->Undo(UndoCurrent), 0);
-    QCOMPARE(Extract(s.targetPath), before);
+    QCOMPARE(IsqlExtractExact(s.targetPath), before);
 }
 
 int main(int argc, char** argv)

@@ -87,22 +87,6 @@ INSERT INTO "order lines" VALUES (10, 1, 'ANNA', 1, 2, 'first');
 COMMIT;
 )";
 
-// The schema as isql shows it; equal texts mean an equal catalogue.
-QString Extract(const QString& path)
-{
-    QProcess isql;
-    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-x"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
-    if (!isql.waitForFinished(120000) || isql.exitCode() != 0)
-        return QStringLiteral("isql failed: ") + QString::fromUtf8(isql.readAllStandardError());
-    return QString::fromUtf8(isql.readAllStandardOutput());
-}
-
-void Login(Session& s)
-{
-    s.addModel(QStringLiteral("Shop"), QStringLiteral("SYSDBA"), 10);
-    s.connectTarget(QStringLiteral("SYSDBA"), 10);
-}
-
 void GoToTable(const QString& table)
 {
     QVERIFY2(RelationsDM->Relations->Locate(QStringLiteral("RDB$RELATION_NAME"), table), qPrintable(table));
@@ -252,8 +236,8 @@ void TestSchemaActions::dropTable()
     ui::ScriptedPrompts prompts;
     prompts.confirmAnswers = {true};
     Session s(QString::fromLatin1(kShop), false);
-    Login(s);
-    const QString before = Extract(s.targetPath);
+    s.login();
+    const QString before = IsqlExtractExact(s.targetPath);
     GoToTable(table);
     QString dropped;
     IbMasterDM->SaveCataloguePositions(0);
@@ -276,14 +260,14 @@ void TestSchemaActions::dropTable()
 
     UndoLast();
     QCOMPARE(ProtocolRows(), 0);
-    QCOMPARE(Extract(s.targetPath), before);
+    QCOMPARE(IsqlExtractExact(s.targetPath), before);
 }
 
 void TestSchemaActions::dropTableAnsweredNo()
 {
     ui::ScriptedPrompts prompts;
     Session s(QString::fromLatin1(kShop), false);
-    Login(s);
+    s.login();
     GoToTable(QStringLiteral("ORDERS"));
     QString table;
     QVERIFY(!DropTableAction(table));
@@ -298,7 +282,7 @@ void TestSchemaActions::dropTableRefused()
     ui::ScriptedPrompts prompts;
     prompts.confirmAnswers = {true};
     Session s(QString::fromLatin1(kShop), false);
-    Login(s);
+    s.login();
     GoToTable(QStringLiteral("CUSTOMER"));
     QString table;
     QVERIFY(!DropTableAction(table));
@@ -335,10 +319,10 @@ void TestSchemaActions::dropColumn()
     ui::ScriptedPrompts prompts;
     prompts.confirmAnswers = {true};
     Session s(QString::fromLatin1(kShop), false);
-    Login(s);
+    s.login();
     // A column that a plain index uses cannot be dropped: Firebird refuses.
     RunSql(*EmbeddedConnection(s.targetPath), QStringLiteral("DROP INDEX IX_ORDERS_AMOUNT; DROP INDEX IX_ORDERS_CUST;"));
-    const QString before = Extract(s.targetPath);
+    const QString before = IsqlExtractExact(s.targetPath);
     GoToTable(table);
     QVERIFY(RelationsDM->RelationFields->Locate(QStringLiteral("RDB$FIELD_NAME"), column));
     DropColumnAction();
@@ -350,10 +334,10 @@ void TestSchemaActions::dropColumn()
     QCOMPARE(row.table, table);
     QCOMPARE(row.field, column);
     QCOMPARE(row.newSql, drop + QStringLiteral("\r\n"));
-    QVERIFY(Extract(s.targetPath) != before);
+    QVERIFY(IsqlExtractExact(s.targetPath) != before);
 
     UndoLast();
-    QCOMPARE(Extract(s.targetPath), before);
+    QCOMPARE(IsqlExtractExact(s.targetPath), before);
 }
 
 void TestSchemaActions::dropColumnQuestion_data()
@@ -377,7 +361,7 @@ void TestSchemaActions::dropColumnQuestion()
     ui::ScriptedPrompts prompts;
     prompts.confirmAnswers = {false};
     Session s(QString::fromLatin1(kShop), false);
-    Login(s);
+    s.login();
     GoToTable(table);
     QVERIFY(RelationsDM->RelationFields->Locate(QStringLiteral("RDB$FIELD_NAME"), column));
     DropColumnAction();
@@ -431,10 +415,10 @@ void TestSchemaActions::dropConstraint()
     QFETCH(QString, undo);
     ui::ScriptedPrompts prompts;
     Session s(QString::fromLatin1(kShop), false);
-    Login(s);
+    s.login();
     if (constraint == QLatin1String("PK_COUNTRY")) // the key is referred to
         RunSql(*EmbeddedConnection(s.targetPath), QStringLiteral("ALTER TABLE CUSTOMER DROP CONSTRAINT FK_CUSTOMER_COUNTRY;"));
-    const QString before = Extract(s.targetPath);
+    const QString before = IsqlExtractExact(s.targetPath);
     GoToTable(table);
     RelationsDM->SelectConstraintKind(0);
     QVERIFY(RelationsDM->RelationConstraints->Locate(QStringLiteral("RDB$CONSTRAINT_NAME"), constraint));
@@ -451,10 +435,10 @@ void TestSchemaActions::dropConstraint()
     QCOMPARE(row.oldSql, QString());
     QCOMPARE(row.newSql, drop);
     QCOMPARE(row.undo, undo);
-    QVERIFY(Extract(s.targetPath) != before);
+    QVERIFY(IsqlExtractExact(s.targetPath) != before);
 
     UndoLast();
-    QCOMPARE(Extract(s.targetPath), before);
+    QCOMPARE(IsqlExtractExact(s.targetPath), before);
 }
 
 void TestSchemaActions::dropConstraintNotReverseEngineered_data()
@@ -470,7 +454,7 @@ void TestSchemaActions::dropConstraintNotReverseEngineered()
     ui::ScriptedPrompts prompts;
     prompts.confirmAnswers = {answer};
     Session s(QString::fromLatin1(kShop), false);
-    Login(s);
+    s.login();
     // A NOT NULL constraint is not re-created by a constraint clause.
     const QString notNull = NotNullConstraint(s.targetPath, QStringLiteral("CUSTOMER"), QStringLiteral("CITY"));
     GoToTable(QStringLiteral("CUSTOMER"));
@@ -516,8 +500,8 @@ void TestSchemaActions::dropIndex()
     QFETCH(QString, drop);
     ui::ScriptedPrompts prompts;
     Session s(QString::fromLatin1(kShop), false);
-    Login(s);
-    const QString before = Extract(s.targetPath);
+    s.login();
+    const QString before = IsqlExtractExact(s.targetPath);
     GoToTable(table);
     QVERIFY(RelationsDM->RelationIndexes->Locate(QStringLiteral("RDB$INDEX_NAME"), index));
     DropIndexAction();
@@ -531,14 +515,14 @@ void TestSchemaActions::dropIndex()
     QCOMPARE(row.undo, row.oldSql);
 
     UndoLast();
-    QCOMPARE(Extract(s.targetPath), before);
+    QCOMPARE(IsqlExtractExact(s.targetPath), before);
 }
 
 void TestSchemaActions::dropIndexOwnedByConstraint()
 {
     ui::ScriptedPrompts prompts;
     Session s(QString::fromLatin1(kShop), false);
-    Login(s);
+    s.login();
     GoToTable(QStringLiteral("ORDERS"));
     QVERIFY(RelationsDM->RelationIndexes->Locate(QStringLiteral("RDB$INDEX_NAME"), QStringLiteral("PK_ORDERS")));
     DropIndexAction();
@@ -553,7 +537,7 @@ void TestSchemaActions::changeMadeButNotRecorded()
     // the user learns that the change was made, not that it failed.
     ui::ScriptedPrompts prompts;
     Session s(QString::fromLatin1(kShop), false);
-    Login(s);
+    s.login();
     GoToTable(QStringLiteral("ORDERS"));
     QVERIFY(RelationsDM->RelationIndexes->Locate(QStringLiteral("RDB$INDEX_NAME"), QStringLiteral("IX_ORDERS_AMOUNT")));
     {
@@ -589,8 +573,8 @@ void TestSchemaActions::addForeignKey()
     ui::ScriptedPrompts prompts;
     Session s(QString::fromLatin1(kShop), false);
     RunSql(*EmbeddedConnection(s.targetPath), QStringLiteral("ALTER TABLE ORDERS DROP CONSTRAINT FK_ORDERS_CUSTOMER;"));
-    Login(s);
-    const QString before = Extract(s.targetPath);
+    s.login();
+    const QString before = IsqlExtractExact(s.targetPath);
     GoToTable(QStringLiteral("ORDERS"));
     OnModal(QStringLiteral("FrmForeignKeyRelation"), [&](QWidget* d) {
         if (childColumn.isEmpty()) {
@@ -635,7 +619,7 @@ void TestSchemaActions::addForeignKey()
 
     UndoLast();
     QCOMPARE(ProtocolRows(), 0);
-    QCOMPARE(Extract(s.targetPath), before);
+    QCOMPARE(IsqlExtractExact(s.targetPath), before);
 }
 
 void TestSchemaActions::alterForeignKey_data()
@@ -680,8 +664,8 @@ void TestSchemaActions::alterForeignKey()
     QFETCH(QString, undo);
     ui::ScriptedPrompts prompts;
     Session s(QString::fromLatin1(kShop), false);
-    Login(s);
-    const QString before = Extract(s.targetPath);
+    s.login();
+    const QString before = IsqlExtractExact(s.targetPath);
     GoToTable(table);
     RelationsDM->SelectConstraintKind(2);
     QVERIFY(RelationsDM->RelationConstraints->Locate(QStringLiteral("RDB$CONSTRAINT_NAME"), key));
@@ -715,7 +699,7 @@ void TestSchemaActions::alterForeignKey()
     QCOMPARE(row.undo, undo);
 
     UndoLast();
-    QCOMPARE(Extract(s.targetPath), before);
+    QCOMPARE(IsqlExtractExact(s.targetPath), before);
 }
 
 void TestSchemaActions::addColumn_data()
@@ -744,8 +728,8 @@ void TestSchemaActions::addColumn()
     QFETCH(QString, undo);
     ui::ScriptedPrompts prompts;
     Session s(QString::fromLatin1(kShop), false);
-    Login(s);
-    const QString before = Extract(s.targetPath);
+    s.login();
+    const QString before = IsqlExtractExact(s.targetPath);
     // The action moves to the table it is given, and back.
     GoToTable(QStringLiteral("COUNTRY"));
     OnModal(QStringLiteral("FrmFieldEditAdd"), [&](QWidget* d) {
@@ -764,7 +748,7 @@ void TestSchemaActions::addColumn()
     QCOMPARE(RelationsDM->Relations->FieldByName(QStringLiteral("RDB$RELATION_NAME"))->AsString(), QStringLiteral("COUNTRY"));
     if (newSql.isEmpty()) {
         QCOMPARE(ProtocolRows(), 0);
-        QCOMPARE(Extract(s.targetPath), before);
+        QCOMPARE(IsqlExtractExact(s.targetPath), before);
         QCOMPARE(prompts.messages.size(), column.isEmpty() ? 0 : 1);
         return;
     }
@@ -776,18 +760,18 @@ void TestSchemaActions::addColumn()
     QCOMPARE(row.oldSql, QString());
     QCOMPARE(row.newSql, newSql);
     QCOMPARE(row.undo, undo);
-    QVERIFY(Extract(s.targetPath) != before);
+    QVERIFY(IsqlExtractExact(s.targetPath) != before);
 
     UndoLast();
-    QCOMPARE(Extract(s.targetPath), before);
+    QCOMPARE(IsqlExtractExact(s.targetPath), before);
 }
 
 void TestSchemaActions::addIndexes()
 {
     ui::ScriptedPrompts prompts;
     Session s(QString::fromLatin1(kShop), false);
-    Login(s);
-    const QString before = Extract(s.targetPath);
+    s.login();
+    const QString before = IsqlExtractExact(s.targetPath);
     GoToTable(QStringLiteral("ORDERS"));
     OnModal(QStringLiteral("FrmIndexProp"), [&](QWidget* d) {
         // The table's own indexes are not offered: the dialog adds new ones.
@@ -819,7 +803,7 @@ void TestSchemaActions::addIndexes()
     QVERIFY(!VirtualDataDM->IndexProps->Active());
 
     UndoLast();
-    QCOMPARE(Extract(s.targetPath), before);
+    QCOMPARE(IsqlExtractExact(s.targetPath), before);
 }
 
 // ------------------------------------------------------------------ deletions and scripts
@@ -843,18 +827,18 @@ void TestSchemaActions::databaseDeletions()
     ui::ScriptedPrompts prompts;
     prompts.confirmAnswers = {true};
     Session s(QString::fromLatin1(kShop), false);
-    Login(s);
-    const QString before = Extract(s.targetPath);
+    s.login();
+    const QString before = IsqlExtractExact(s.targetPath);
     QVERIFY(constraint.isEmpty() ? DeleteRelationFromDataBase(table) : DeleteForeignKeyFromDataBase(table, constraint));
     QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join(QLatin1Char('\n'))));
     const Row row = LastRow();
     QCOMPARE(row.table, table);
     QCOMPARE(row.field, constraint);
     QCOMPARE(row.newSql, drop);
-    QVERIFY(Extract(s.targetPath) != before);
+    QVERIFY(IsqlExtractExact(s.targetPath) != before);
 
     UndoLast();
-    QCOMPARE(Extract(s.targetPath), before);
+    QCOMPARE(IsqlExtractExact(s.targetPath), before);
 }
 
 void TestSchemaActions::updateAndUndoScripts()
@@ -866,8 +850,8 @@ void TestSchemaActions::updateAndUndoScripts()
     // The database as it was before the changes, made from the same script.
     const QString copy = s.folder.file(QStringLiteral("copy.fdb"));
     CreateDatabase(copy, QString::fromLatin1(kShop));
-    Login(s);
-    const QString before = Extract(s.targetPath);
+    s.login();
+    const QString before = IsqlExtractExact(s.targetPath);
     QCOMPARE(IsqlExtract(copy), IsqlExtract(s.targetPath));
 
     GoToTable(QStringLiteral("TAG"));
@@ -906,7 +890,7 @@ void TestSchemaActions::updateAndUndoScripts()
     IbMasterDM->DefaultDatabase->disconnect();
     const QString undoRun = RunIsql(s.targetPath, Lines(windows.reviewed.last()), s.folder.file(QStringLiteral("undo.sql")));
     QVERIFY2(undoRun.isEmpty(), qPrintable(undoRun));
-    QCOMPARE(Extract(s.targetPath), before);
+    QCOMPARE(IsqlExtractExact(s.targetPath), before);
 }
 
 int main(int argc, char** argv)

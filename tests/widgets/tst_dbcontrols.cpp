@@ -98,6 +98,28 @@ std::unique_ptr<data::TMemTable> people()
     return t;
 }
 
+// The languages the LANG column of the people looks up: the first `count` of three.
+struct LanguageTable : data::TMemTable {
+    explicit LanguageTable(int count) : data::TMemTable(QStringLiteral("LANGS"))
+    {
+        addField(QStringLiteral("CODE"), FieldType::Integer);
+        addField(QStringLiteral("TITLE"), FieldType::String, 20);
+        Open();
+        const QStringList titles{QStringLiteral("Object Pascal"), QStringLiteral("C++"), QStringLiteral("Java")};
+        for (int code = 0; code < count; ++code)
+            addRow(*this, {code, titles[code]});
+    }
+};
+
+// The people and their languages, each with its data source.
+struct PeopleAndLanguages {
+    explicit PeopleAndLanguages(int languageCount = 3) : languages(languageCount) {}
+    std::unique_ptr<data::TMemTable> t = people();
+    LanguageTable languages;
+    data::TDataSource source{t.get()};
+    data::TDataSource langSource{&languages};
+};
+
 QString currentName(data::TDataSet& t) { return t.FieldByName(QStringLiteral("NAME"))->AsString(); }
 
 QToolButton* navButton(DBNavigator& nav, NavButton b) { return nav.button(b); }
@@ -405,16 +427,8 @@ void TestDbControls::navigatorButtons()
 void TestDbControls::gridCellEditors()
 {
     ui::ScriptedPrompts prompts;
-    auto t = people();
-    data::TMemTable languages(QStringLiteral("LANGS"));
-    languages.addField(QStringLiteral("CODE"), FieldType::Integer);
-    languages.addField(QStringLiteral("TITLE"), FieldType::String, 20);
-    languages.Open();
-    addRow(languages, {0, QStringLiteral("Object Pascal")});
-    addRow(languages, {1, QStringLiteral("C++")});
-    addRow(languages, {2, QStringLiteral("Java")});
-    data::TDataSource source(t.get());
-    data::TDataSource langSource(&languages);
+    PeopleAndLanguages f;
+    auto& [t, languages, source, langSource] = f;
     Form form;
     QVERIFY(QTest::qWaitForWindowActive(&form.window));
     form.grid->setColumns({GridColumn::Text(QStringLiteral("NAME"), QStringLiteral("Name")),
@@ -591,15 +605,8 @@ void TestDbControls::gridNameColumns()
 
 void TestDbControls::clearableLookupCombo()
 {
-    auto t = people();
-    data::TMemTable languages(QStringLiteral("LANGS"));
-    languages.addField(QStringLiteral("CODE"), FieldType::Integer);
-    languages.addField(QStringLiteral("TITLE"), FieldType::String, 20);
-    languages.Open();
-    addRow(languages, {0, QStringLiteral("Object Pascal")});
-    addRow(languages, {1, QStringLiteral("C++")});
-    data::TDataSource source(t.get());
-    data::TDataSource langSource(&languages);
+    PeopleAndLanguages f(2);
+    auto& [t, languages, source, langSource] = f;
 
     // Unbound: nothing is picked by itself; the empty entry and Delete take a pick back.
     widgets::DBLookupCombo alone;
@@ -680,16 +687,8 @@ void TestDbControls::incrementalSearch()
 void TestDbControls::valueControlsStoreTheirValues()
 {
     ui::ScriptedPrompts prompts;
-    auto t = people();
-    data::TMemTable languages(QStringLiteral("LANGS"));
-    languages.addField(QStringLiteral("CODE"), FieldType::Integer);
-    languages.addField(QStringLiteral("TITLE"), FieldType::String, 20);
-    languages.Open();
-    addRow(languages, {0, QStringLiteral("Object Pascal")});
-    addRow(languages, {1, QStringLiteral("C++")});
-    addRow(languages, {2, QStringLiteral("Java")});
-    data::TDataSource source(t.get());
-    data::TDataSource langSource(&languages);
+    PeopleAndLanguages f;
+    auto& [t, languages, source, langSource] = f;
 
     widgets::DBRadioGroup radio(QStringLiteral("Language"));
     radio.setItems({QStringLiteral("Delphi"), QStringLiteral("C++"), QStringLiteral("Java")}, {0, 1, 2});
@@ -803,16 +802,8 @@ void TestDbControls::refusedValuesReachTheApplication()
 
 void TestDbControls::screenshot()
 {
-    auto t = people();
-    data::TMemTable languages(QStringLiteral("LANGS"));
-    languages.addField(QStringLiteral("CODE"), FieldType::Integer);
-    languages.addField(QStringLiteral("TITLE"), FieldType::String, 20);
-    languages.Open();
-    addRow(languages, {0, QStringLiteral("Object Pascal")});
-    addRow(languages, {1, QStringLiteral("C++")});
-    addRow(languages, {2, QStringLiteral("Java")});
-    data::TDataSource source(t.get());
-    data::TDataSource langSource(&languages);
+    PeopleAndLanguages f;
+    auto& [t, languages, source, langSource] = f;
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Data controls"));
