@@ -22,6 +22,7 @@
 #include "platform/fb/ScriptExecutor.h"
 #include "platform/fb/ScriptSplitter.h"
 #include "platform/ui/Prompts.h"
+#include "sqltools/DMMacros.h"
 #include "sqltools/TemplateExpander.h"
 
 #include <QCoreApplication>
@@ -87,6 +88,22 @@ fb::Connection* g_target = nullptr;
 FuzzPrompts g_prompts;
 QHash<QString, QString> g_macros;
 int g_lookups = 0;
+
+// The macros of the input instead of the store's, within a lookup budget.
+class FuzzMacros : public TMacrosDM {
+public:
+    using TMacrosDM::TMacrosDM;
+    bool FindMacro(const QString& name, QString& text) const override
+    {
+        if (++g_lookups > kLookupBudget)
+            throw TemplateError(QStringLiteral("budget"));
+        const auto it = g_macros.constFind(name);
+        if (it == g_macros.cend())
+            return false;
+        text = *it;
+        return true;
+    }
+};
 
 [[noreturn]] void Fail(const char* what)
 {
@@ -262,17 +279,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     (void)argc;
     new QCoreApplication(qtArgc, qtArgv);
     ui::SetPromptHandler(&g_prompts);
-    SetMacroFinder([](const QString& name, QString& text) {
-        if (++g_lookups > kLookupBudget)
-            throw TemplateError(QStringLiteral("budget"));
-        const auto it = g_macros.constFind(name);
-        if (it == g_macros.cend())
-            return false;
-        text = *it;
-        return true;
-    });
     SetUpCatalogue();
     SetUpScriptRunner();
+    MacrosDM = new FuzzMacros(IbMasterDM->IBModellConnection, IbMasterDM->IbModellTransaction);
     return 0;
 }
 

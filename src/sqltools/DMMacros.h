@@ -23,8 +23,9 @@ public:
     int Language() const { return m_language; }
 
     // The text of the macro of the selected language named exactly `name`
-    // (case-sensitive); the macro list does not move.
-    bool FindMacro(const QString& name, QString& text) const;
+    // (case-sensitive); the macro list does not move. The template expander looks
+    // macros up here; a store of other macros (a fuzzer's) overrides it.
+    virtual bool FindMacro(const QString& name, QString& text) const;
 
     void MakrosNewRecord(data::TDataSet& ds);
     void SnippetsNewRecord(data::TDataSet& ds);

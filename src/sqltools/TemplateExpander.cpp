@@ -22,7 +22,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 QHash<QString, QString> g_variables; // upper-cased name -> value, for the whole run
 QHash<QString, QString> g_variableNames; // upper-cased name -> name as first set
-MacroFinder g_macroFinder;
 QStringList g_macroStack; // macros being expanded, outermost first
 
 QString ReferenceText(const QString& name)
@@ -32,8 +31,6 @@ QString ReferenceText(const QString& name)
 
 bool FindMacroText(const QString& name, QString& text)
 {
-    if (g_macroFinder)
-        return g_macroFinder(name, text);
     return MacrosDM && MacrosDM->FindMacro(name, text);
 }
 
@@ -293,8 +290,6 @@ void ReleaseLoopState()
     LoopDepth = -1;
     LoopPositions.clear();
 }
-
-void SetMacroFinder(MacroFinder finder) { g_macroFinder = std::move(finder); }
 
 void SetLoopVariables(int pass, int code)
 {

@@ -84,8 +84,3 @@ extern int ConstraintLoop;                 // the constraint loop running, a con
 // Depth -1 with room for 20 depths (the snippets window opening).
 void ResetLoopState();
 void ReleaseLoopState();
-
-// Where macro texts come from: by default the snippet store's macros of the
-// selected language. Tools that expand without a store install their own.
-using MacroFinder = std::function<bool(const QString& name, QString& text)>;
-void SetMacroFinder(MacroFinder finder);
