@@ -35,7 +35,14 @@ function(relvane_sort_into_layers sources)
       file(CREATE_LINK ${source} ${RELVANE_LAYER_ROOT}/${layer}/${path} SYMBOLIC)
     endif()
   endforeach()
-  # What the check before the build reads.
+  # What the check before the build reads: the layer of every file, and the units
+  # of the rules inside gui.
+  foreach(unit ${RELVANE_GUI_WIRING})
+    string(APPEND listing "wiring ${unit}\n")
+  endforeach()
+  foreach(unit ${RELVANE_GUI_SHARED})
+    string(APPEND listing "shared ${unit}\n")
+  endforeach()
   file(WRITE ${RELVANE_LAYER_ROOT}/files.txt "${listing}")
   foreach(layer platform model gui)
     set(RELVANE_LAYER_${layer} ${files_${layer}} PARENT_SCOPE)

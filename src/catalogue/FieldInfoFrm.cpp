@@ -1,10 +1,10 @@
 #include "FieldInfoFrm.h"
 
 #include "DMRelations.h"
+#include "InfoActions.h"
 #include "InfoFrmKit.h"
 #include "platform/data/FieldAccess.h"
 #include "platform/ui/Prompts.h"
-#include "tabledesign/SchemaActions.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -17,13 +17,8 @@ TFrmFieldsInfo::TFrmFieldsInfo(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("FrmFieldsInfo"));
     using namespace infokit;
     FieldGrid = grid(this, "FieldGrid", RelationsDM->RelationFieldsSrc, {column("RDB$FIELD_NAME", "Fields", 31)});
-    MandatoryCheck = new widgets::DBCheckBox(QStringLiteral("mandantory"), this);
-    MandatoryCheck->setObjectName(QStringLiteral("MandatoryCheck"));
-    MandatoryCheck->setDataSource(RelationsDM->RelationFieldsSrc);
-    MandatoryCheck->setDataField(QStringLiteral("RDB$NULL_FLAG"));
-    MandatoryCheck->setValueChecked(1);
-    MandatoryCheck->setValueUnchecked(0);
-    MandatoryCheck->setReadOnly(true);
+    MandatoryCheck =
+        flag(this, "MandatoryCheck", QStringLiteral("mandantory"), RelationsDM->RelationFieldsSrc, "RDB$NULL_FLAG");
     TypeEdit = edit(this, "TypeEdit", RelationsDM->FieldsSrc, "RDB$FIELD_TYPE");
     SubtypeEdit = edit(this, "SubtypeEdit", RelationsDM->FieldsSrc, "RDB$FIELD_SUB_TYPE");
     LengthEdit = edit(this, "LengthEdit", RelationsDM->FieldsSrc, "RDB$FIELD_LENGTH");
@@ -33,30 +28,28 @@ TFrmFieldsInfo::TFrmFieldsInfo(QWidget* parent) : QDialog(parent)
     DefaultMemo->setMaximumHeight(56);
     ComputedMemo->setMaximumHeight(72);
 
-    Button1 = button(this, "Button1", QStringLiteral("Add Field"));
-    Button2 = button(this, "Button2", QStringLiteral("Delete Field"));
+    Button1 = widgets::Button(this, "Button1", QStringLiteral("Add Field"));
+    Button2 = widgets::Button(this, "Button2", QStringLiteral("Delete Field"));
     // Adding a column needs the field dialog of the table design.
+    Button1->setEnabled(bool(InfoActions().AddColumn));
+    Button2->setEnabled(bool(InfoActions().DropColumn));
     connect(Button1, &QPushButton::clicked, this, &TFrmFieldsInfo::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TFrmFieldsInfo::Button2Click);
 
     auto* details = new QGridLayout;
     details->addWidget(MandatoryCheck, 0, 0, 1, 4);
-    auto label = [this](const QString& text, QWidget* buddy) {
-        auto* l = new QLabel(text, this);
-        l->setBuddy(buddy);
-        return l;
-    };
-    details->addWidget(label(QStringLiteral("Type"), TypeEdit), 1, 0);
+    using widgets::Label;
+    details->addWidget(Label(this, QStringLiteral("Type"), TypeEdit), 1, 0);
     details->addWidget(TypeEdit, 1, 1);
-    details->addWidget(label(QStringLiteral("Subtype"), SubtypeEdit), 1, 2);
+    details->addWidget(Label(this, QStringLiteral("Subtype"), SubtypeEdit), 1, 2);
     details->addWidget(SubtypeEdit, 1, 3);
-    details->addWidget(label(QStringLiteral("Length "), LengthEdit), 2, 0);
+    details->addWidget(Label(this, QStringLiteral("Length "), LengthEdit), 2, 0);
     details->addWidget(LengthEdit, 2, 1);
-    details->addWidget(label(QStringLiteral("Scale"), ScaleEdit), 2, 2);
+    details->addWidget(Label(this, QStringLiteral("Scale"), ScaleEdit), 2, 2);
     details->addWidget(ScaleEdit, 2, 3);
-    details->addWidget(label(QStringLiteral("Default"), DefaultMemo), 3, 0, 1, 4);
+    details->addWidget(Label(this, QStringLiteral("Default"), DefaultMemo), 3, 0, 1, 4);
     details->addWidget(DefaultMemo, 4, 0, 1, 4);
-    details->addWidget(label(QStringLiteral("Computed"), ComputedMemo), 5, 0, 1, 4);
+    details->addWidget(Label(this, QStringLiteral("Computed"), ComputedMemo), 5, 0, 1, 4);
     details->addWidget(ComputedMemo, 6, 0, 1, 4);
     details->setRowStretch(7, 1);
 
@@ -72,15 +65,15 @@ TFrmFieldsInfo::TFrmFieldsInfo(QWidget* parent) : QDialog(parent)
 void TFrmFieldsInfo::Button1Click()
 {
     const QString table = data::Str(RelationsDM->Relations, "RDB$RELATION_NAME");
-    if (!table.isEmpty())
-        AddColumnAction(table);
+    if (!table.isEmpty() && InfoActions().AddColumn)
+        InfoActions().AddColumn(table);
 }
 
 void TFrmFieldsInfo::Button2Click()
 {
-    if (RelationsDM->RelationFields->IsEmpty())
+    if (RelationsDM->RelationFields->IsEmpty() || !InfoActions().DropColumn)
         return;
-    DropColumnAction();
+    InfoActions().DropColumn();
 }
 
 void ShowFieldsInfo()

@@ -1,10 +1,10 @@
 #include "IndexInfoFrm.h"
 
 #include "DMRelations.h"
+#include "InfoActions.h"
 #include "InfoFrmKit.h"
 #include "platform/data/FieldAccess.h"
 #include "platform/ui/Prompts.h"
-#include "tabledesign/SchemaActions.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,21 +28,17 @@ TFrmIndexInfo::TFrmIndexInfo(QWidget* parent) : QDialog(parent, Qt::Tool)
     setObjectName(QStringLiteral("FrmIndexInfo"));
     using namespace infokit;
     IndexGrid = grid(this, "IndexGrid", RelationsDM->RelationIndexSrc, {column("RDB$INDEX_NAME", "Index", 31)});
-    UniqueCheck = new widgets::DBCheckBox(QStringLiteral("Unique"), this);
-    UniqueCheck->setObjectName(QStringLiteral("UniqueCheck"));
-    UniqueCheck->setDataSource(RelationsDM->RelationIndexSrc);
-    UniqueCheck->setDataField(QStringLiteral("RDB$UNIQUE_FLAG"));
-    UniqueCheck->setValueChecked(1);
-    UniqueCheck->setValueUnchecked(0);
-    UniqueCheck->setReadOnly(true);
+    UniqueCheck = flag(this, "UniqueCheck", QStringLiteral("Unique"), RelationsDM->RelationIndexSrc, "RDB$UNIQUE_FLAG");
     ActiveCheck = display(this, "ActiveCheck", QStringLiteral("Active"));
     UserDefinedCheck = display(this, "UserDefinedCheck", QStringLiteral("User defined"));
     ForeignKeyEdit = edit(this, "ForeignKeyEdit", RelationsDM->RelationIndexSrc, "RDB$FOREIGN_KEY");
     IndexFieldGrid = grid(this, "IndexFieldGrid", RelationsDM->RelationIndexFieldsSrc,
                           {column("RDB$FIELD_NAME", "Field", 31)});
-    Button1 = button(this, "Button1", QStringLiteral("Add Index"));
-    Button2 = button(this, "Button2", QStringLiteral("Delete Index"));
+    Button1 = widgets::Button(this, "Button1", QStringLiteral("Add Index"));
+    Button2 = widgets::Button(this, "Button2", QStringLiteral("Delete Index"));
     // Adding indexes needs the index dialog of the table design.
+    Button1->setEnabled(bool(InfoActions().AddIndexes));
+    Button2->setEnabled(bool(InfoActions().DropIndex));
     connect(Button1, &QPushButton::clicked, this, &TFrmIndexInfo::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TFrmIndexInfo::Button2Click);
 
@@ -82,17 +78,17 @@ void TFrmIndexInfo::showFlags()
 
 void TFrmIndexInfo::Button1Click()
 {
-    if (RelationsDM->Relations->IsEmpty())
+    if (RelationsDM->Relations->IsEmpty() || !InfoActions().AddIndexes)
         return;
-    AddIndexesAction();
+    InfoActions().AddIndexes();
     showFlags();
 }
 
 void TFrmIndexInfo::Button2Click()
 {
-    if (RelationsDM->RelationIndexes->IsEmpty())
+    if (RelationsDM->RelationIndexes->IsEmpty() || !InfoActions().DropIndex)
         return;
-    DropIndexAction();
+    InfoActions().DropIndex();
     showFlags();
 }
 

@@ -23,12 +23,8 @@ TFrmInfoFrKey::TFrmInfoFrKey(QWidget* parent) : QDialog(parent, Qt::Tool)
                         {column("RDB$FIELD_NAME", "Fields", 31)});
 
     auto* sides = new QGridLayout;
-    auto* from = new QLabel(QStringLiteral("Table"), this);
-    auto* to = new QLabel(QStringLiteral("References"), this);
-    from->setBuddy(RelationEdit);
-    to->setBuddy(RefRelationEdit);
-    sides->addWidget(from, 0, 0);
-    sides->addWidget(to, 0, 1);
+    sides->addWidget(widgets::Label(this, QStringLiteral("Table"), RelationEdit), 0, 0);
+    sides->addWidget(widgets::Label(this, QStringLiteral("References"), RefRelationEdit), 0, 1);
     sides->addWidget(RelationEdit, 1, 0);
     sides->addWidget(RefRelationEdit, 1, 1);
     sides->addWidget(FieldGrid, 2, 0);

@@ -1,16 +1,15 @@
 #pragma once
-// Pieces the four information windows share: read-only grids and edits bound to
-// the table catalogue, and the Close / Help row. The windows are views: nothing
-// typed into them reaches a catalogue query.
+// What the four information windows share on top of the dialog kit: read-only
+// lists and edits bound to the table catalogue, and the Close / Help row. The
+// windows are views: nothing typed into them reaches a catalogue query.
 
 #include "platform/widgets/DBCheckBox.h"
 #include "platform/widgets/DBEdit.h"
-#include "platform/widgets/DBGrid.h"
 #include "platform/widgets/DBMemo.h"
+#include "platform/widgets/DialogKit.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPushButton>
 
 namespace infokit {
@@ -18,17 +17,7 @@ namespace infokit {
 inline widgets::DBGrid* grid(QWidget* parent, const char* name, data::TDataSource* source,
                              const QList<widgets::GridColumn>& columns)
 {
-    auto* g = new widgets::DBGrid(parent);
-    g->setObjectName(QString::fromLatin1(name));
-    g->setDataSource(source);
-    g->setColumns(columns);
-    g->setReadOnly(true);
-    g->setRowSelect(true);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
-    g->horizontalHeader()->setStretchLastSection(true);
-    g->setAlternatingRowColors(true);
-    return g;
+    return widgets::MakeGrid(parent, name, source, columns, widgets::GridUse::List);
 }
 
 inline widgets::GridColumn column(const char* field, const char* title, int width)
@@ -38,47 +27,45 @@ inline widgets::GridColumn column(const char* field, const char* title, int widt
 
 inline widgets::DBEdit* edit(QWidget* parent, const char* name, data::TDataSource* source, const char* field)
 {
-    auto* e = new widgets::DBEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setDataSource(source);
-    e->setDataField(QString::fromLatin1(field));
+    auto* e = widgets::Bound<widgets::DBEdit>(parent, name, source, field);
     e->setReadOnly(true);
     return e;
 }
 
 inline widgets::DBMemo* memo(QWidget* parent, const char* name, data::TDataSource* source, const char* field)
 {
-    auto* m = new widgets::DBMemo(parent);
-    m->setObjectName(QString::fromLatin1(name));
-    m->setDataSource(source);
-    m->setDataField(QString::fromLatin1(field));
+    auto* m = widgets::Bound<widgets::DBMemo>(parent, name, source, field);
     m->setReadOnly(true);
     return m;
 }
 
-inline QPushButton* button(QWidget* parent, const char* name, const QString& caption)
+// A flag of the catalogue (1 checked, 0 not) that the window only shows.
+inline widgets::DBCheckBox* flag(QWidget* parent, const char* name, const QString& caption, data::TDataSource* source,
+                                 const char* field)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
+    auto* box = new widgets::DBCheckBox(caption, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setDataSource(source);
+    box->setDataField(QString::fromLatin1(field));
+    box->setValueChecked(1);
+    box->setValueUnchecked(0);
+    box->setReadOnly(true);
+    return box;
 }
 
 // Close and Help at the right; `extra` buttons first, at the left.
 inline QHBoxLayout* buttonRow(QDialog* dialog, QPushButton*& closeBtn, QPushButton*& helpBtn,
-                              const QList<QPushButton*>& extra = {})
+                              const QList<QWidget*>& extra = {})
 {
-    auto* row = new QHBoxLayout;
-    for (QPushButton* b : extra)
-        row->addWidget(b);
-    row->addStretch();
-    closeBtn = button(dialog, "CloseBtn", QStringLiteral("Close"));
-    closeBtn->setDefault(true);
-    helpBtn = button(dialog, "HelpBtn", QStringLiteral("Help"));
-    row->addWidget(closeBtn);
-    row->addWidget(helpBtn);
-    QObject::connect(closeBtn, &QPushButton::clicked, dialog, &QDialog::accept);
-    return row;
+    const widgets::ButtonRow row = widgets::MakeButtonRow(dialog, {.ok = "CloseBtn",
+                                                                   .cancel = nullptr,
+                                                                   .help = "HelpBtn",
+                                                                   .okCaption = QStringLiteral("Close"),
+                                                                   .okIcon = QStyle::SP_DialogCloseButton,
+                                                                   .leading = extra});
+    closeBtn = row.ok;
+    helpBtn = row.help;
+    return row.layout;
 }
 
 } // namespace infokit

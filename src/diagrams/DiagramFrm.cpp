@@ -2,22 +2,16 @@
 
 #include "DGOverviewFrm.h"
 #include "DiagramRecords.h"
+#include "DiagramRows.h"
 #include "StoredDiagram.h"
 #include "TableShapes.h"
 #include "catalogue/DMRelations.h"
-#include "catalogue/FieldInfoFrm.h"
-#include "catalogue/IndexInfoFrm.h"
-#include "catalogue/InfoFrKeyFrm.h"
-#include "catalogue/InfoPKeyFrm.h"
 #include "platform/data/FieldAccess.h"
 #include "platform/diagram/DiagramActors.h"
 #include "platform/diagram/DiagramBox.h"
 #include "platform/diagram/EdgeRouter.h"
-#include "platform/fb/FbStatement.h"
-#include "platform/fb/FbTransaction.h"
 #include "platform/ui/Prompts.h"
 #include "repository/DMIbMaster.h"
-#include "tabledesign/DatabaseDeletions.h"
 
 #include <QCloseEvent>
 #include <QDropEvent>
@@ -25,7 +19,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QToolBar>
-#include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -40,17 +33,7 @@ using dc::TDCEdge;
 using dc::TDCObject;
 using dc::TDCVertex;
 
-TDiagramObjectRef SelectedObject;
-QString PendingEdgeName;
-QString PendingSourceTable;
-QString PendingTargetTable;
-bool Reconciling = false;
-
-DiagramSchemaActions& DiagramActions()
-{
-    static DiagramSchemaActions actions;
-    return actions;
-}
+TDiagramObjectRef TFrmDiagram::SelectedObject;
 
 TDCObject* TDiagramObjectRef::get() const
 {
@@ -70,6 +53,8 @@ const QStringList TFrmDiagram::SourceEdgesSql = {
     QStringLiteral("       ( SUBMODELLNAME=:SUBMODELLNAME ) AND"),
     QStringLiteral("       ( SOURCE_RELATION=:RELATION_NAME )")};
 
+using namespace diagramrows;
+
 namespace {
 
 // The mime type under which the navigator's table list drags a table's name.
@@ -77,114 +62,9 @@ const QString kTableMime = QStringLiteral("application/x-relvane-table");
 const QString kRelationName = QStringLiteral("RDB$RELATION_NAME");
 const QString kConstraintName = QStringLiteral("RDB$CONSTRAINT_NAME");
 
-bool isTableVertex(const TDCObject* o) { return o && o->IsVertex() && dynamic_cast<const TTableVertex*>(o); }
-bool isReference(const TDCObject* o) { return o && o->IsEdge() && dynamic_cast<const TReferenceEdge*>(o); }
-
-struct ForeignKey {
-    QString name;
-    QString source;
-    QString target;
-};
-
-// A transaction of its own that sees what is committed now: the target's default
-// transaction may be older than a change made on the script connection (an undo).
-struct CurrentRead {
-    fb::Transaction transaction{IbMasterDM->DefaultDatabase};
-    CurrentRead() { transaction.setIsolation(fb::Transaction::Isolation::ReadCommitted); }
-};
-
-// The foreign keys of the target database, read from its system tables directly:
-// the navigator's filter and current table play no part.
-QList<ForeignKey> targetForeignKeys(const QString& only = {})
-{
-    QList<ForeignKey> keys;
-    CurrentRead read;
-    fb::Statement st(IbMasterDM->DefaultDatabase, &read.transaction);
-    QString sql = QStringLiteral(
-        "SELECT TRIM(RC.RDB$CONSTRAINT_NAME), TRIM(RC.RDB$RELATION_NAME), TRIM(PK.RDB$RELATION_NAME)"
-        " FROM RDB$RELATION_CONSTRAINTS RC"
-        " JOIN RDB$REF_CONSTRAINTS RF ON RF.RDB$CONSTRAINT_NAME = RC.RDB$CONSTRAINT_NAME"
-        " JOIN RDB$RELATION_CONSTRAINTS PK ON PK.RDB$CONSTRAINT_NAME = RF.RDB$CONST_NAME_UQ"
-        " WHERE RC.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'");
-    if (!only.isEmpty())
-        sql += QStringLiteral(" AND RC.RDB$CONSTRAINT_NAME = :NAME");
-    sql += QStringLiteral(" ORDER BY 2, 1");
-    st.prepare(sql);
-    if (!only.isEmpty())
-        st.setParam(QStringLiteral("NAME"), only);
-    st.execute();
-    while (st.fetch())
-        keys.append({st.value(0).toString(), st.value(1).toString(), st.value(2).toString()});
-    st.closeCursor();
-    return keys;
-}
-
-QSet<QString> targetTables()
-{
-    QSet<QString> tables;
-    CurrentRead read;
-    fb::Statement st(IbMasterDM->DefaultDatabase, &read.transaction);
-    st.prepare(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS"
-                              " WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL"));
-    st.execute();
-    while (st.fetch())
-        tables.insert(st.value(0).toString());
-    st.closeCursor();
-    return tables;
-}
-
-bool foreignKeyExists(const QString& name, const QString& source, const QString& target)
-{
-    for (const ForeignKey& k : targetForeignKeys(name))
-        if (k.name == name && k.source == source && k.target == target)
-            return true;
-    return false;
-}
-
 QString currentTable()
 {
     return data::CurrentStr(RelationsDM ? RelationsDM->Relations : nullptr, kRelationName);
-}
-
-struct VertexRow {
-    QString table;
-    int id;
-};
-struct EdgeRow {
-    QString name;
-    QString source;
-    QString target;
-    int id;
-};
-
-// The current submodel's rows, read without moving the queries.
-QList<VertexRow> vertexRows()
-{
-    QList<VertexRow> rows;
-    data::TSqlQuery* v = IbMasterDM->ModellVertices;
-    if (!v->Active())
-        return rows;
-    const int t = v->FieldByName(QStringLiteral("RELATION_NAME"))->Index();
-    const int i = v->FieldByName(QStringLiteral("VERTICES_ID"))->Index();
-    for (int row = 0; row < v->RecordCount(); ++row)
-        rows.append({v->rowValue(row, t).toString(), v->rowValue(row, i).toInt()});
-    return rows;
-}
-
-QList<EdgeRow> edgeRows()
-{
-    QList<EdgeRow> rows;
-    data::TSqlQuery* e = IbMasterDM->ModellEdges;
-    if (!e->Active())
-        return rows;
-    const int n = e->FieldByName(QStringLiteral("EDGENAME"))->Index();
-    const int s = e->FieldByName(QStringLiteral("SOURCE_RELATION"))->Index();
-    const int t = e->FieldByName(QStringLiteral("TARGET_RELATION"))->Index();
-    const int i = e->FieldByName(QStringLiteral("EDGE_ID"))->Index();
-    for (int row = 0; row < e->RecordCount(); ++row)
-        rows.append({e->rowValue(row, n).toString(), e->rowValue(row, s).toString(), e->rowValue(row, t).toString(),
-                     e->rowValue(row, i).toInt()});
-    return rows;
 }
 
 } // namespace
@@ -608,249 +488,79 @@ void TFrmDiagram::DCUserActorMouseUp(Qt::MouseButton, const QPointF& point, TDCO
 TDCEdge* TFrmDiagram::DCAddEdgeActorCreateEdge(TDCVertex* source, const QPointF& endPoint, const QPointF& startPoint,
                                                TDCVertex* target)
 {
-    Reconciling = false;
     TDCEdge* edge = nullptr;
-    if (FMode == AddReferenceMode) {
-        QString targetTable;
-        QString sourceTable;
-        PendingTargetTable.clear();
-        PendingSourceTable.clear();
-        if (FindVertexRecord(name(), target->Id(), targetTable)) {
-            PendingTargetTable = targetTable;
-            if (FindVertexRecord(name(), source->Id(), sourceTable))
-                PendingSourceTable = sourceTable;
-        }
-        if (!PendingSourceTable.isEmpty() && !PendingTargetTable.isEmpty())
-            edge = NewReferenceEdge(source, target, startPoint, endPoint);
-    }
+    ReferenceKey key;
+    // The line carries its two tables to the add below; the key's name comes there.
+    if (FMode == AddReferenceMode && FindVertexRecord(name(), target->Id(), key.target)
+        && FindVertexRecord(name(), source->Id(), key.source) && !key.source.isEmpty() && !key.target.isEmpty())
+        edge = NewReferenceEdge(source, target, startPoint, endPoint, key);
     DiagramBox->setActor(DCEditActor);
     return edge;
 }
 
+namespace {
+// The key of a reference line on its way in; nullptr for anything else.
+ReferenceKey* incomingKey(TDCObject* object)
+{
+    auto* edge = isReference(object) ? static_cast<TReferenceEdge*>(object) : nullptr;
+    return edge && !edge->Key.source.isEmpty() && !edge->Key.target.isEmpty() ? &edge->Key : nullptr;
+}
+} // namespace
+
 void TFrmDiagram::DiagramBoxAddObject(TDCObject* object, bool& accept)
 {
-    if (isReference(object) && !PendingSourceTable.isEmpty() && !PendingTargetTable.isEmpty()) {
-        if (Reconciling) {
-            accept = true;
-            return;
-        }
-        accept = false;
-        PendingEdgeName.clear();
-        if (!DiagramActions().AddForeignKey || !catalogueOn(PendingSourceTable))
-            return;
-        try {
-            PendingEdgeName = DiagramActions().AddForeignKey(PendingTargetTable);
-        } catch (...) {
-            restoreFilter();
-            throw;
-        }
-        restoreFilter();
-        if (PendingEdgeName.isEmpty())
-            return; // cancelled, or nothing was created
-        // Kept only when the key is really there, between these two tables.
-        if (!foreignKeyExists(PendingEdgeName, PendingSourceTable, PendingTargetTable)) {
-            ui::ShowMessage(QStringLiteral("The foreign key %1 from %2 to %3 is not in the database; no reference is drawn.")
-                                .arg(PendingEdgeName, PendingSourceTable, PendingTargetTable));
-            return;
-        }
+    ReferenceKey* key = incomingKey(object);
+    if (!key) {
+        accept = isTableVertex(object);
+        return;
+    }
+    if (key->existing) {
         accept = true;
         return;
     }
-    accept = isTableVertex(object);
+    accept = false;
+    key->name.clear();
+    if (!DiagramActions().AddForeignKey || !catalogueOn(key->source))
+        return;
+    try {
+        key->name = DiagramActions().AddForeignKey(key->target);
+    } catch (...) {
+        restoreFilter();
+        throw;
+    }
+    restoreFilter();
+    if (key->name.isEmpty())
+        return; // cancelled, or nothing was created
+    // Kept only when the key is really there, between these two tables.
+    if (!foreignKeyExists(key->name, key->source, key->target)) {
+        ui::ShowMessage(QStringLiteral("The foreign key %1 from %2 to %3 is not in the database; no reference is drawn.")
+                            .arg(key->name, key->source, key->target));
+        return;
+    }
+    accept = true;
 }
 
 void TFrmDiagram::DiagramBoxAfterAddObject(TDCObject* object)
 {
-    if (!isReference(object) || PendingSourceTable.isEmpty() || PendingTargetTable.isEmpty())
+    const ReferenceKey* key = incomingKey(object);
+    if (!key)
         return;
-    if (Reconciling) {
+    if (key->existing) {
         // The update writes the rows of all the lines it drew at once, afterwards.
-        m_reconciledRows.append({PendingEdgeName, PendingSourceTable, PendingTargetTable, object->Id()});
+        m_reconciledRows.append({key->name, key->source, key->target, object->Id()});
         return;
     }
-    if (!AddEdgeRecord(name(), PendingEdgeName, PendingSourceTable, object->Id(), EdgeKindReference,
-                       PendingTargetTable)) {
+    if (!AddEdgeRecord(name(), key->name, key->source, object->Id(), EdgeKindReference, key->target)) {
         // A refused row takes its edge along; the key itself stays in the database.
+        const QString edgeName = key->name;
         DiagramBox->RemoveObject(object);
         ui::ShowMessage(QStringLiteral("The reference %1 could not be recorded in submodel %2 and is not drawn.")
-                            .arg(PendingEdgeName, name()));
+                            .arg(edgeName, name()));
         return;
     }
     // Around the boxes in its way, like the lines the update draws.
     dc::TDCEdgeRouter(DiagramBox).Route(static_cast<TDCEdge*>(object));
     SaveDiagram();
-}
-
-// ---------------------------------------------------------------- reconciliation
-
-void TFrmDiagram::RemoveOrphanVertices()
-{
-    if (!LocateSubmodel(name()))
-        return; // never wipe the picture for a submodel that cannot be found
-    QSet<int> rows;
-    for (const VertexRow& r : vertexRows())
-        rows.insert(r.id);
-    QList<TDCVertex*> orphans;
-    for (TDCVertex* v : DiagramBox->Vertices())
-        if (!rows.contains(v->Id()))
-            orphans.append(v);
-    for (TDCVertex* v : orphans) {
-        LastUpdateChanges << QStringLiteral("Removed the box %1 without a row").arg(v->Id());
-        DiagramBox->RemoveObject(v);
-    }
-    DiagramBox->Redraw();
-}
-
-void TFrmDiagram::RemoveOrphanEdges()
-{
-    if (!LocateSubmodel(name()))
-        return;
-    QSet<int> rows;
-    for (const EdgeRow& r : edgeRows())
-        rows.insert(r.id);
-    QList<TDCEdge*> orphans;
-    for (TDCEdge* e : DiagramBox->Edges())
-        if (!rows.contains(e->Id()))
-            orphans.append(e);
-    for (TDCEdge* e : orphans) {
-        LastUpdateChanges << QStringLiteral("Removed the reference %1 without a row").arg(e->Id());
-        DiagramBox->RemoveObject(e);
-    }
-    DiagramBox->Redraw();
-}
-
-void TFrmDiagram::UpdateGraphics()
-{
-    QString error;
-    // A failure after changes is among the changes listed.
-    if (!Reconcile(error) && LastUpdateChanges.isEmpty()) {
-        ui::ShowMessage(error);
-        return;
-    }
-    if (!LastUpdateChanges.isEmpty()) {
-        // A message box of thousands of lines helps nobody: the first ones and a count.
-        constexpr int shown = 25;
-        QStringList lines = LastUpdateChanges.mid(0, shown);
-        if (LastUpdateChanges.size() > shown)
-            lines << QStringLiteral("... and %1 more changes").arg(LastUpdateChanges.size() - shown);
-        ui::ShowMessage(QStringLiteral("Submodel %1 was brought up to date:\n\n%2").arg(name(), lines.join(QLatin1Char('\n'))));
-    }
-}
-
-bool TFrmDiagram::Reconcile(QString& error)
-{
-    LastUpdateChanges.clear();
-    if (!LocateSubmodel(name())) {
-        error = QStringLiteral("Error, could not locate Submodel ") + name();
-        return false;
-    }
-    QSet<QString> tables;
-    QList<ForeignKey> keys;
-    try {
-        tables = targetTables();
-        keys = targetForeignKeys();
-    } catch (const std::exception& e) {
-        error = QStringLiteral("The diagram could not be updated: %1").arg(QString::fromUtf8(e.what()));
-        return false;
-    }
-    QSet<QString> keyIds;
-    for (const ForeignKey& k : keys)
-        keyIds.insert(k.name + QLatin1Char('\n') + k.source + QLatin1Char('\n') + k.target);
-
-    // Tables that are gone from the database: their rows and boxes go, and the rows
-    // of their references with them.
-    QList<int> goneVertices;
-    QSet<QString> goneTables;
-    for (const VertexRow& r : vertexRows()) {
-        if (tables.contains(r.table))
-            continue;
-        goneVertices << r.id;
-        goneTables.insert(r.table);
-        LastUpdateChanges << QStringLiteral("Removed table %1, which is no longer in the database").arg(r.table);
-    }
-    // Edge rows whose key is gone, or whose edge is no longer in the picture: the
-    // row goes; a key still there is drawn again below.
-    QList<int> staleEdges;
-    for (const EdgeRow& r : edgeRows()) {
-        if (goneTables.contains(r.source) || goneTables.contains(r.target))
-            continue;
-        TDCObject* o = DiagramBox->FindObject(r.id);
-        const bool keyThere = keyIds.contains(r.name + QLatin1Char('\n') + r.source + QLatin1Char('\n') + r.target);
-        if (keyThere && isReference(o))
-            continue;
-        staleEdges << r.id;
-        LastUpdateChanges << (keyThere ? QStringLiteral("Redrew reference %1, whose row was stale").arg(r.name)
-                                       : QStringLiteral("Removed reference %1, which is no longer in the database")
-                                             .arg(r.name));
-    }
-    // All rows in one go: row by row, each commit waits for the disk.
-    if (!DeleteRecords(name(), goneVertices, staleEdges, error)) {
-        error = QStringLiteral("The diagram could not be updated: %1").arg(error);
-        LastUpdateChanges.clear();
-        return false;
-    }
-    RemoveOrphanEdges();
-    RemoveOrphanVertices();
-
-    // Every key between two tables of the submodel without an edge row is drawn.
-    Reconciling = true;
-    if (!LocateSubmodel(name())) {
-        Reconciling = false;
-        error = QStringLiteral("Error, could not locate Submodel ") + name();
-        return false;
-    }
-    QHash<QString, TDCVertex*> vertexOf;
-    for (const VertexRow& r : vertexRows())
-        if (auto* v = dynamic_cast<TDCVertex*>(DiagramBox->FindObject(r.id)))
-            vertexOf.insert(r.table, v);
-    QSet<QString> drawn;
-    QList<int> added;
-    m_reconciledRows.clear();
-    for (const EdgeRow& r : edgeRows())
-        drawn.insert(r.name + QLatin1Char('\n') + r.source);
-    for (const ForeignKey& k : keys) {
-        TDCVertex* source = vertexOf.value(k.source);
-        TDCVertex* target = vertexOf.value(k.target);
-        if (!source || !target || drawn.contains(k.name + QLatin1Char('\n') + k.source))
-            continue;
-        PendingEdgeName = k.name;
-        PendingSourceTable = k.source;
-        PendingTargetTable = k.target;
-        const QPointF from = source->ConnectionPointTowards(target->ConnectionRect().center());
-        const QPointF to = target->ConnectionPointTowards(source->ConnectionRect().center());
-        TReferenceEdge* edge = NewReferenceEdge(source, target, from, to);
-        if (DiagramBox->AddObject(edge)) {
-            added << edge->Id();
-            drawn.insert(k.name + QLatin1Char('\n') + k.source);
-            LastUpdateChanges << QStringLiteral("Drew reference %1 from %2 to %3").arg(k.name, k.source, k.target);
-        }
-    }
-    Reconciling = false;
-    bool recorded = true;
-    if (!AddEdgeRecords(name(), m_reconciledRows, error)) {
-        // Without their rows the new lines would be orphans: they go again.
-        for (const EdgeRecord& r : std::as_const(m_reconciledRows))
-            if (TDCObject* o = DiagramBox->FindObject(r.id))
-                DiagramBox->RemoveObject(o);
-        error = QStringLiteral("The %1 references drawn could not be recorded and were taken out again: %2")
-                    .arg(m_reconciledRows.size())
-                    .arg(error);
-        LastUpdateChanges << error;
-        added.clear();
-        recorded = false;
-    }
-    m_reconciledRows.clear();
-    // New lines go around the boxes in their way.
-    if (!added.isEmpty()) {
-        const dc::TDCEdgeRouter router(DiagramBox);
-        for (int id : std::as_const(added))
-            if (auto* e = dynamic_cast<TDCEdge*>(DiagramBox->FindObject(id)))
-                router.Route(e);
-    }
-    // Walking may have moved the submodel query: the active window's submodel is current again.
-    ReselectActiveSubmodel();
-    DiagramBox->Redraw();
-    return recorded;
 }
 
 // ---------------------------------------------------------------- pressing and popups
@@ -887,7 +597,14 @@ void TFrmDiagram::DCEditActorRightClick(TDCObject* object, const QPoint& screenP
     QMenu* menu = isTableVertex(object) ? VertexPopUp : isReference(object) ? ReferencePopUp : nullptr;
     if (!menu)
         return;
+    const DiagramWindowLinks& links = DiagramLinks();
+    Properties1->setEnabled(bool(links.ShowFields));
+    Indexes1->setEnabled(bool(links.ShowIndexes));
+    PrimaryKey1->setEnabled(bool(links.ShowPrimaryKey));
+    ForeignKeys1->setEnabled(bool(links.ShowForeignKeys));
+    DeletefromDatabase1->setEnabled(bool(links.DropTable));
     Properties2->setEnabled(bool(DiagramActions().AlterForeignKey));
+    DeletefromDatabase2->setEnabled(bool(links.DropForeignKey));
     if (ShowPopup)
         ShowPopup(menu, screenPoint);
     else
@@ -895,24 +612,29 @@ void TFrmDiagram::DCEditActorRightClick(TDCObject* object, const QPoint& screenP
 }
 
 
-#define WITH_SELECTED_TABLE(body)                                                                                     \
-    TDCObject* object = selected();                                                                                    \
-    QString table;                                                                                                     \
-    if (!isTableVertex(object) || !vertexTable(object, table) || !catalogueOn(table))                                \
-        return;                                                                                                        \
-    body;                                                                                                              \
+void TFrmDiagram::onSelectedTable(const std::function<void()>& window)
+{
+    TDCObject* object = selected();
+    QString table;
+    if (!window || !isTableVertex(object) || !vertexTable(object, table) || !catalogueOn(table))
+        return;
+    window();
     endPopupItem();
+}
 
 void TFrmDiagram::Properties1Click()
 {
-    WITH_SELECTED_TABLE(ShowFieldsInfo(); if (auto* v = dynamic_cast<TDCVertex*>(selected())) FillTableVertex(v))
+    onSelectedTable([this] {
+        DiagramLinks().ShowFields();
+        // The columns may have changed in the window.
+        if (auto* v = dynamic_cast<TDCVertex*>(selected()))
+            FillTableVertex(v);
+    });
 }
 
-void TFrmDiagram::Indexes1Click() { WITH_SELECTED_TABLE(ShowIndexInfo()) }
-void TFrmDiagram::PrimaryKey1Click() { WITH_SELECTED_TABLE(ShowPrimaryKeyInfo()) }
-void TFrmDiagram::ForeignKeys1Click() { WITH_SELECTED_TABLE(ShowForeignKeyInfo()) }
-
-#undef WITH_SELECTED_TABLE
+void TFrmDiagram::Indexes1Click() { onSelectedTable(DiagramLinks().ShowIndexes); }
+void TFrmDiagram::PrimaryKey1Click() { onSelectedTable(DiagramLinks().ShowPrimaryKey); }
+void TFrmDiagram::ForeignKeys1Click() { onSelectedTable(DiagramLinks().ShowForeignKeys); }
 
 void TFrmDiagram::Delete1Click()
 {
@@ -931,9 +653,9 @@ void TFrmDiagram::DeletefromDatabase1Click()
     TDCObject* object = selected();
     QString table;
     // The table comes from the box's own row, never from the navigator.
-    if (!isTableVertex(object) || !vertexTable(object, table))
+    if (!DiagramLinks().DropTable || !isTableVertex(object) || !vertexTable(object, table))
         return;
-    DeleteRelationFromDataBase(table);
+    DiagramLinks().DropTable(table);
     SelectedObject.clear();
     DiagramBox->Redraw();
 }
@@ -967,9 +689,9 @@ void TFrmDiagram::DeletefromSubmodel1Click()
 void TFrmDiagram::DeletefromDatabase2Click()
 {
     QString constraint, source, target;
-    if (!isReference(selected()) || !edgeKey(selected(), constraint, source, target))
+    if (!DiagramLinks().DropForeignKey || !isReference(selected()) || !edgeKey(selected(), constraint, source, target))
         return;
-    DeleteForeignKeyFromDataBase(source, constraint);
+    DiagramLinks().DropForeignKey(source, constraint);
     DiagramBox->Redraw();
 }
 
@@ -1020,13 +742,14 @@ void TFrmDiagram::RefreshAllTables()
     if (!LocateSubmodel(name()))
         return;
     const QList<VertexRow> rows = vertexRows();
-    IbMasterDM->SaveCataloguePositions(positionkind::Relations);
-    for (const VertexRow& r : rows) {
-        auto* v = dynamic_cast<TDCVertex*>(DiagramBox->FindObject(r.id));
-        if (v && RelationsDM->Relations->Locate(kRelationName, r.table))
-            FillTableVertex(v);
+    {
+        CataloguePositionsKept positions;
+        for (const VertexRow& r : rows) {
+            auto* v = dynamic_cast<TDCVertex*>(DiagramBox->FindObject(r.id));
+            if (v && RelationsDM->Relations->Locate(kRelationName, r.table))
+                FillTableVertex(v);
+        }
     }
-    IbMasterDM->RestoreCataloguePositions(0);
     DiagramBox->Redraw();
 }
 

@@ -9,6 +9,7 @@
 // (by submodel and id) and positions the table catalogue on it, whatever the
 // navigator's filter shows.
 
+#include "DiagramActions.h"
 #include "DiagramLayout.h"
 #include "DiagramRecords.h"
 #include "DiagramWindowIntf.h"
@@ -52,26 +53,6 @@ struct TDiagramObjectRef {
     }
 };
 
-// State shared by all diagram windows.
-extern TDiagramObjectRef SelectedObject;
-extern QString PendingEdgeName;
-extern QString PendingSourceTable;
-extern QString PendingTargetTable;
-extern bool Reconciling;
-
-// The schema change steps the window starts. Start-up installs them where they are
-// part of the build; a step that is not installed leaves its tool or item disabled.
-struct DiagramSchemaActions {
-    // The table dialog: -1 when cancelled or failed, else 0 with the new table's name.
-    std::function<int(QString& tableName)> NewTable;
-    // The foreign key dialog for the catalogue's current table referring to parent;
-    // the new constraint's name, empty when nothing was created.
-    std::function<QString(const QString& parentTable)> AddForeignKey;
-    // The foreign key dialog on the catalogue's current foreign key.
-    std::function<void()> AlterForeignKey;
-};
-DiagramSchemaActions& DiagramActions();
-
 class TFrmDiagram : public QWidget, public IDiagramWindow {
     Q_OBJECT
 public:
@@ -105,6 +86,10 @@ public:
     static constexpr int MaximumZoom = 1000;
 
     int Mode() const { return FMode; }
+
+    // The one selected object of all diagram windows: selecting in one window
+    // deselects in the others.
+    static TDiagramObjectRef SelectedObject;
 
     // ---- IDiagramWindow
     QWidget* Window() override { return this; }
@@ -207,6 +192,8 @@ private:
     // Catalogue on the table, lifting the navigator filter when it hides it.
     bool catalogueOn(const QString& table);
     void restoreFilter();
+    // Opens an information window on the selected box's table (the catalogue on it).
+    void onSelectedTable(const std::function<void()>& window);
     bool refuseMissingSubmodel();
     void removeLater(int id, const QString& why);
     void saveAfterEdge();

@@ -1,5 +1,7 @@
 #include "DiagramWindowIntf.h"
 
+#include "repository/DMIbMaster.h"
+
 #include <QWidget>
 
 namespace {
@@ -17,3 +19,12 @@ void SetDiagramWindowFactory(IDiagramWindowFactory* factory) { g_factory = facto
 IDiagramWindowFactory* DiagramWindowFactory() { return g_factory; }
 void SetDiagramHost(IDiagramHost* host) { g_host = host; }
 IDiagramHost* DiagramHost() { return g_host; }
+
+void ReselectActiveSubmodel()
+{
+    IDiagramHost* host = DiagramHost();
+    IDiagramWindow* active = host ? host->ActiveDiagramWindow() : nullptr;
+    data::TSqlQuery* submodels = IbMasterDM->Submodell;
+    if (active && submodels->Active() && !SubmodelInserting)
+        submodels->Locate(QStringLiteral("SUBMODELLNAME"), active->SubmodelName());
+}

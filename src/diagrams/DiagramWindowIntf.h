@@ -67,3 +67,7 @@ void SetDiagramWindowFactory(IDiagramWindowFactory* factory);
 IDiagramWindowFactory* DiagramWindowFactory();
 void SetDiagramHost(IDiagramHost* host);
 IDiagramHost* DiagramHost();
+
+// Makes the submodel of the active diagram window current again (walking the
+// windows moves the submodel query from one to the next).
+void ReselectActiveSubmodel();

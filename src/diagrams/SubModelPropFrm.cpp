@@ -4,6 +4,7 @@
 #include "platform/fb/FbStatement.h"
 #include "platform/ui/Prompts.h"
 #include "platform/widgets/DBEdit.h"
+#include "platform/widgets/DialogKit.h"
 #include "platform/widgets/KeyFilter.h"
 #include "repository/DMIbMaster.h"
 
@@ -19,41 +20,29 @@ TFrmSubmodelPrp::TFrmSubmodelPrp(QWidget* parent) : QDialog(parent)
     setWindowFlag(Qt::Tool);
     setProperty("helpFile", QStringLiteral("SubModelPropFrm"));
 
-    Label1 = new QLabel(QStringLiteral("Name "), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    DBEdit1 = new widgets::DBEdit(this);
-    DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
-    DBEdit1->setDataSource(IbMasterDM->SubmodellSrc);
-    DBEdit1->setDataField(QStringLiteral("SUBMODELLNAME"));
+    DBEdit1 = widgets::Bound<widgets::DBEdit>(this, "DBEdit1", IbMasterDM->SubmodellSrc, "SUBMODELLNAME");
     DBEdit1->setKeyFilter(widgets::CharSet::Name);
     DBEdit1->setMaxLength(MaxNameLength);
-    Label1->setBuddy(DBEdit1);
+    Label1 = widgets::Label(this, QStringLiteral("Name "), DBEdit1, "Label1");
 
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    AbortBtn = new QPushButton(QStringLiteral("Abort"), this);
-    AbortBtn->setObjectName(QStringLiteral("AbortBtn"));
-    HelpBtn = new QPushButton(QStringLiteral("Help"), this);
-    HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
-    HelpBtn->setAutoDefault(false);
-    AbortBtn->setAutoDefault(false);
+    // OK checks the name before the dialog closes.
+    const widgets::ButtonRow buttons = widgets::MakeButtonRow(this, {.ok = "OKBtn",
+                                                                     .cancel = "AbortBtn",
+                                                                     .help = "HelpBtn",
+                                                                     .cancelCaption = QStringLiteral("Abort"),
+                                                                     .okAccepts = false});
+    OKBtn = buttons.ok;
+    AbortBtn = buttons.cancel;
+    HelpBtn = buttons.help;
+    connect(OKBtn, &QPushButton::clicked, this, &TFrmSubmodelPrp::OKBtnClick);
 
     auto* row = new QHBoxLayout;
     row->addWidget(Label1);
     row->addWidget(DBEdit1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(AbortBtn);
-    buttons->addWidget(HelpBtn);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     resize(360, 60);
-
-    connect(OKBtn, &QPushButton::clicked, this, &TFrmSubmodelPrp::OKBtnClick);
-    connect(AbortBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TFrmSubmodelPrp::~TFrmSubmodelPrp() = default;

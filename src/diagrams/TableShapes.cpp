@@ -299,9 +299,11 @@ void FitTableVertex(TDCVertex* vertex)
 }
 
 TReferenceEdge* NewReferenceEdge(TDCVertex* source, TDCVertex* target, const QPointF& sourcePoint,
-                                 const QPointF& targetPoint)
+                                 const QPointF& targetPoint, const ReferenceKey& key)
 {
-    return new TReferenceEdge(source, target, sourcePoint, targetPoint);
+    auto* edge = new TReferenceEdge(source, target, sourcePoint, targetPoint);
+    edge->Key = key;
+    return edge;
 }
 
 TJoinEdge* NewJoinEdge(TDCVertex* source, TDCVertex* target, const QPointF& sourcePoint, const QPointF& targetPoint)

@@ -17,11 +17,23 @@ public:
     QString ClassName() const override { return QStringLiteral("TTableVertex"); }
 };
 
+// The foreign key a reference line stands for, carried by the line on its way into
+// a diagram: the key's name (empty until the key exists), its table and the table it
+// refers to. `existing`: the key is in the database already (the update draws it),
+// so adding the line creates nothing. A stored line finds its key from its row.
+struct ReferenceKey {
+    QString name;
+    QString source;
+    QString target;
+    bool existing = false;
+};
+
 class TReferenceEdge : public dc::TDCEdge {
 public:
     TReferenceEdge();
     TReferenceEdge(dc::TDCVertex* source, dc::TDCVertex* target, const QPointF& sourcePoint, const QPointF& targetPoint);
     QString ClassName() const override { return QStringLiteral("TReferenceEdge"); }
+    ReferenceKey Key;
 };
 
 class TJoinEdge : public dc::TDCEdge {
@@ -66,6 +78,6 @@ void FillTableVertex(dc::TDCVertex* vertex);
 // empty, and it is no narrower than a new box.
 void FitTableVertex(dc::TDCVertex* vertex);
 TReferenceEdge* NewReferenceEdge(dc::TDCVertex* source, dc::TDCVertex* target, const QPointF& sourcePoint,
-                                 const QPointF& targetPoint);
+                                 const QPointF& targetPoint, const ReferenceKey& key = {});
 TJoinEdge* NewJoinEdge(dc::TDCVertex* source, dc::TDCVertex* target, const QPointF& sourcePoint,
                        const QPointF& targetPoint);

@@ -1,6 +1,7 @@
 #include "HelpViewer.h"
 
-#include <QAbstractButton>
+#include "platform/ui/Help.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
@@ -13,19 +14,17 @@
 namespace {
 
 QPointer<THelpViewer> g_viewer;
-const char* const kWired = "relvaneHelpWired";
 const QString kContents = QStringLiteral("contents");
 
 QString pagePath(const QString& key) { return QStringLiteral(":/help/%1.html").arg(key); }
 
-bool isHelpButton(const QAbstractButton* button)
-{
-    QString caption = button->text();
-    caption.remove(QLatin1Char('&'));
-    return caption.trimmed().compare(QLatin1String("Help"), Qt::CaseInsensitive) == 0;
-}
+// The help pages of the dialog kit's Help buttons.
+class Pages : public ui::HelpPages {
+public:
+    void ShowPageOf(QWidget* window) override { ShowHelp(HelpKeyOf(window)); }
+};
 
-// Catches dialogs as they are shown and F1 wherever it is pressed.
+// F1 wherever it is pressed.
 class HelpWiring : public QObject {
 public:
     using QObject::QObject;
@@ -33,12 +32,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            auto* w = static_cast<QWidget*>(watched);
-            if (w->isWindow() && w != g_viewer)
-                wire(w);
-        } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1
-                   && watched->isWidgetType()) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1
+            && watched->isWidgetType()) {
             QWidget* window = static_cast<QWidget*>(watched)->window();
             // The main window's Contents action carries F1 itself.
             if (window && window != g_viewer && !window->inherits("QMainWindow")) {
@@ -47,18 +42,6 @@ protected:
             }
         }
         return false;
-    }
-
-private:
-    static void wire(QWidget* window)
-    {
-        for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
-            if (button->property(kWired).toBool() || !isHelpButton(button))
-                continue;
-            button->setProperty(kWired, true);
-            QObject::connect(button, &QAbstractButton::clicked, button,
-                             [button] { ShowHelp(HelpKeyOf(button->window())); });
-        }
     }
 };
 
@@ -142,6 +125,8 @@ THelpViewer* HelpViewer() { return g_viewer; }
 
 void InstallHelp()
 {
+    static Pages pages;
+    ui::SetHelpPages(&pages);
     static HelpWiring* wiring = nullptr;
     if (!wiring) {
         wiring = new HelpWiring(qApp);

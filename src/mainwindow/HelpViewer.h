@@ -1,8 +1,8 @@
 #pragma once
 // The program's help: HTML pages shipped inside the program (":/help/<key>.html"),
 // shown in one help window. A window's page is keyed by its "helpFile" property,
-// else by its object name. Every button captioned "Help" in a dialog and F1 in
-// any window open the page of the window they belong to; InstallHelp wires them.
+// else by its object name. The Help button of every dialog (the dialog kit's) and
+// F1 in any window open the page of the window they belong to; InstallHelp wires them.
 
 #include <QDialog>
 
@@ -33,5 +33,5 @@ bool HasHelpPage(const QString& key);
 void ShowHelp(const QString& key);
 // The help window while it exists.
 THelpViewer* HelpViewer();
-// Wires Help buttons and F1 application-wide.
+// Makes the dialogs' Help buttons (ui::ShowHelpFor) and F1 open the pages.
 void InstallHelp();

@@ -3,6 +3,7 @@
 // bars, menus and status bar, and the navigator with the submodels of the open
 // model and the tables of the target database.
 
+#include "Navigator.h"
 #include "diagrams/DiagramWindowIntf.h"
 #include "platform/widgets/DBGrid.h"
 
@@ -27,26 +28,6 @@ class QToolButton;
 namespace widgets {
 class IncrementalSearchEdit;
 }
-
-// The table list: a press of the left button and a move past the drag distance
-// drag the table under the mouse (its name as text) towards a diagram window.
-class TRelationsGrid : public widgets::DBGrid {
-    Q_OBJECT
-public:
-    explicit TRelationsGrid(QWidget* parent = nullptr);
-    static const char* const TableMimeType;
-    // Runs a drag the grid has started; QDrag::exec when unset. Where no real drag
-    // can run (offscreen), a test looks at what would be dropped.
-    static std::function<void(QDrag* drag)> DragRunner;
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-
-private:
-    QPoint m_pressAt;
-    QString m_pressedTable;
-};
 
 class TfrmMain : public QMainWindow, public IDiagramHost {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #pragma once
-// The pictures of the main window's buttons and the key markers of the table
-// boxes, drawn here so the program carries no image files of others.
+// The pictures of the main window's buttons, the key markers of the table boxes
+// and the program's icon: SVG drawings of our own (pictures/), shipped inside the
+// program.
 
 #include <QIcon>
 #include <QList>

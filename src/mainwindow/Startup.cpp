@@ -10,7 +10,16 @@
 #include "catalogue/DMTriggers.h"
 #include "catalogue/DMUserData.h"
 #include "catalogue/DMViews.h"
+#include "HelpViewer.h"
+#include "Main.h"
 #include "Pictures.h"
+#include "catalogue/FieldInfoFrm.h"
+#include "catalogue/IndexInfoFrm.h"
+#include "catalogue/InfoActions.h"
+#include "catalogue/InfoFrKeyFrm.h"
+#include "catalogue/InfoPKeyFrm.h"
+#include "diagrams/DGOverviewFrm.h"
+#include "diagrams/DiagramActions.h"
 #include "diagrams/DiagramFrm.h"
 #include "diagrams/TableShapes.h"
 #include "platform/data/FieldAccess.h"
@@ -25,6 +34,9 @@
 #include "sqltools/FrmSqlEdit.h"
 #include "tabledesign/DMVirtualData.h"
 #include "tabledesign/DatabaseDeletions.h"
+#include "tabledesign/FrmExpandMemo.h"
+#include "tabledesign/NewRelationFrm.h"
+#include "tabledesign/SchemaActions.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,17 +60,57 @@ public:
         ShowScriptError(error.messages(), error.errorCodeLines(), error.sqlMessages(), error.sqlText());
     }
     int ReviewScript(QStringList* lines) override { return ::ReviewScript(lines); }
-    void RefreshDiagrams() override { RemoveOrphansInAllDiagrams(); }
+    bool ExpandMemo(data::TDataSource* source, const QString& field) override
+    {
+        return ExpandMemoField(source, field);
+    }
 };
 
 ProgramWindows g_windows;
 
+// What one subsystem's windows start in another's. This is the one place that
+// connects them: the windows themselves include only their own folder's windows.
+void connectWindows()
+{
+    InfoWindowActions& info = InfoActions();
+    info.AddColumn = AddColumnAction;
+    info.DropColumn = DropColumnAction;
+    info.AddIndexes = AddIndexesAction;
+    info.DropIndex = DropIndexAction;
+
+    DiagramWindowLinks& diagram = DiagramLinks();
+    diagram.ShowFields = ShowFieldsInfo;
+    diagram.ShowIndexes = ShowIndexInfo;
+    diagram.ShowPrimaryKey = ShowPrimaryKeyInfo;
+    diagram.ShowForeignKeys = ShowForeignKeyInfo;
+    diagram.DropTable = DeleteRelationFromDataBase;
+    diagram.DropForeignKey = DeleteForeignKeyFromDataBase;
+}
+
+void disconnectWindows()
+{
+    InfoActions() = {};
+    DiagramLinks() = {};
+}
+
 } // namespace
+
+void InstallDiagramSchemaActions()
+{
+    DiagramSchemaActions& actions = DiagramActions();
+    actions.NewTable = [](QString& tableName) { return NewTableAction(tableName); };
+    actions.AddForeignKey = [](const QString& parentTable) {
+        QString name;
+        return AddForeignKeyAction(name, parentTable);
+    };
+    actions.AlterForeignKey = [] { AlterForeignKeyAction(); };
+}
 
 void CreateDataModules()
 {
     IbMasterDM = new TIbMasterDM();
     SetWindowCalls(&g_windows);
+    connectWindows();
     fb::Connection* target = IbMasterDM->DefaultDatabase;
     fb::Transaction* tr = target->defaultTransaction();
     RelationsDM = new TRelationsDM(target, tr);
@@ -103,6 +155,26 @@ void DestroyDataModules()
     drop(IbMasterDM);
     if (&Windows() == &g_windows)
         SetWindowCalls(nullptr);
+    disconnectWindows();
+}
+
+void CreateProgramWindows()
+{
+    InstallHelp();
+    frmMain = new TfrmMain;
+    // Stored diagrams re-create the table shapes; every diagram draws with one library.
+    RegisterTableShapes();
+    CreateTableStyleLibrary(frmMain->Images);
+    InstallDiagramWindows();
+    InstallDiagramSchemaActions();
+    FrmDGoverview = new TFrmDGoverview(frmMain);
+}
+
+void DestroyProgramWindows()
+{
+    delete frmMain;
+    DestroyTableStyleLibrary();
+    DiagramActions() = {};
 }
 
 namespace {

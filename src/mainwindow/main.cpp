@@ -1,9 +1,5 @@
-#include "HelpViewer.h"
 #include "Main.h"
 #include "Startup.h"
-#include "diagrams/DGOverviewFrm.h"
-#include "diagrams/DiagramFrm.h"
-#include "diagrams/TableShapes.h"
 #include "platform/fb/FbEnvironment.h"
 #include "platform/fb/FbError.h"
 #include "platform/ui/Application.h"
@@ -14,7 +10,6 @@
 #include "repository/RepositoryCreator.h"
 #include "schema/DdlExport.h"
 #include "schema/SchemaDiff.h"
-#include "tabledesign/SchemaActions.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -248,22 +243,14 @@ int main(int argc, char** argv)
         return createDemo(parser.value(createDemoOption), user, password);
 
     CreateDataModules();
-    InstallHelp();
-    frmMain = new TfrmMain;
-    // Stored diagrams re-create the table shapes; every diagram draws with one library.
-    RegisterTableShapes();
-    CreateTableStyleLibrary(frmMain->Images);
-    InstallDiagramWindows();
-    InstallDiagramSchemaActions();
-    FrmDGoverview = new TFrmDGoverview(frmMain);
+    CreateProgramWindows();
     int rc = 0;
     if (ShowModelLogin()) {
         frmMain->ModelOpened();
         frmMain->show();
         rc = app.exec();
     }
-    delete frmMain;
-    DestroyTableStyleLibrary();
+    DestroyProgramWindows();
     // A backup started without waiting finishes before the program goes.
     TProcess::WaitForUnwatched();
     DestroyDataModules();

@@ -51,7 +51,6 @@ TIBBackupForm::TIBBackupForm(QWidget* parent)
     addBody(Output, 1);
 
     connect(BitBtn1, &QPushButton::clicked, this, &TIBBackupForm::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TIBBackupForm::reject);
 
     Process->OnFinished = [this](TProcess* sender, int exitCode) { ProcessFinished(sender, exitCode); };
     Process->OnOutput = [this](TProcess*, const QString& text) { AppendToolOutput(Output, text); };

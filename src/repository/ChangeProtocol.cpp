@@ -26,13 +26,6 @@ QString DescribeRow(data::TDataSet* ds)
              Time(ds).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
 }
 
-// Keeps a dataset's bound controls quiet for a walk and wakes them on every path.
-struct ControlsSuspended {
-    explicit ControlsSuspended(data::TDataSet* ds) : m_ds(ds) { m_ds->DisableControls(); }
-    ~ControlsSuspended() { m_ds->EnableControls(); }
-    data::TDataSet* m_ds;
-};
-
 // True when nothing of the text is left open: a word after it stands as a statement
 // of its own instead of joining the last one.
 bool EndsTerminated(const QString& text)
@@ -97,7 +90,7 @@ QDateTime NextChangeTime(const QDateTime& now, const QDateTime& lastRecorded)
     return at;
 }
 
-void TIbMasterDM::RecordChange(int action, const QString& table, const QString& field, const QString& oldSql,
+void TIbMasterDM::RecordChange(ActionCode action, const QString& table, const QString& field, const QString& oldSql,
                                const QString& newSql, const QString& undoStatement)
 {
     // The model's last recorded change, over all its versions: the new row must sort after it.
@@ -113,7 +106,7 @@ void TIbMasterDM::RecordChange(int action, const QString& table, const QString& 
     data::TSqlQuery* q = ModellChangen;
     q->Insert();
     try {
-        q->FieldByName(QStringLiteral("AKTION"))->setAsInteger(action);
+        q->FieldByName(QStringLiteral("AKTION"))->setAsInteger(static_cast<int>(action));
         q->FieldByName(kAenderung)->setAsVariant(NextChangeTime(QDateTime::currentDateTime(), last));
         q->FieldByName(QStringLiteral("TABELLE_REL"))->setAsString(table);
         q->FieldByName(QStringLiteral("FIELDREL"))->setAsString(field);
@@ -137,7 +130,8 @@ int TIbMasterDM::Undo(int option)
     data::TSqlQuery* q = ModellChangen;
     if (!q->Active() || q->IsEmpty())
         return 0;
-    SaveCataloguePositions(positionkind::Relations);
+    // Restored after the catalogues are open again, at the end.
+    CataloguePositionsKept positions;
 
     // Another user of the model may have recorded or undone changes since the list
     // was read: read it again, and undo nothing newer than what was shown unasked.
@@ -222,7 +216,6 @@ int TIbMasterDM::Undo(int option)
         q->SetPosition(at);
     DefaultDatabase->connect();
     OpenAllCatalogues();
-    RestoreCataloguePositions(0);
     if (result != 0)
         ui::ShowMessage(report);
     return result;
@@ -236,7 +229,7 @@ QStringList CollectTexts(data::TDataSet* q, const QString& field, bool newestFir
     QStringList texts;
     if (!q->Active())
         return texts;
-    ControlsSuspended quiet(q);
+    data::ControlsDisabled quiet(q);
     auto take = [&] {
         const QString text = data::Str(q, field);
         if (!text.isEmpty())
@@ -256,7 +249,8 @@ QStringList CollectTexts(data::TDataSet* q, const QString& field, bool newestFir
 void GenerateScript(TIbMasterDM* m, const QString& field, bool newestFirst)
 {
     data::TSqlQuery* q = m->ModellChangen;
-    m->SaveCataloguePositions(positionkind::Relations);
+    // Restored after the catalogues are open again, at the end.
+    CataloguePositionsKept positions;
     m->DefaultDatabase->disconnect();
     const QString at = q->Active() && !q->IsEmpty() ? q->GetPosition() : QString();
     QStringList script;
@@ -268,7 +262,6 @@ void GenerateScript(TIbMasterDM* m, const QString& field, bool newestFirst)
         q->SetPosition(at);
     m->DefaultDatabase->connect();
     m->OpenAllCatalogues();
-    m->RestoreCataloguePositions(0);
 }
 
 } // namespace

@@ -5,10 +5,12 @@
 
 #include "catalogue/CatalogueModule.h"
 #include "platform/data/DataModule.h"
+#include "platform/data/Guards.h"
 #include "platform/data/SqlQuery.h"
 #include "platform/fb/FbConnection.h"
 #include "platform/fb/FbTransaction.h"
 #include "platform/fb/ScriptExecutor.h"
+#include "repository/ActionCodes.h"
 #include "repository/WindowCalls.h"
 
 #include <QList>
@@ -51,7 +53,7 @@ extern QString CurrentRole;
 // Back to the state before any login: what a logout and every test's end do.
 void ResetSession();
 
-class TIbMasterDM : public data::TDataModule {
+class TIbMasterDM : public data::TDataModule, public data::PositionKeeper {
     Q_OBJECT
 public:
     TIbMasterDM();
@@ -83,6 +85,9 @@ public:
 
     virtual void SaveCataloguePositions(int kind);
     virtual void RestoreCataloguePositions(int kind);
+    // ---- data::PositionKeeper: the catalogue positions
+    void SavePositions(int kind) override { SaveCataloguePositions(kind); }
+    void RestorePositions(int kind) override { RestoreCataloguePositions(kind); }
     virtual void SaveRepositoryPositions();
     virtual void RestoreRepositoryPositions();
     virtual void OpenAllCatalogues();
@@ -95,7 +100,7 @@ public:
     virtual int GetMaxRevision();
     // script == nullptr runs the script executor's current text again.
     virtual int RunScript(const QStringList* script, bool checkOnly, bool closeTarget, bool reopenCatalogue);
-    virtual void RecordChange(int action, const QString& table, const QString& field, const QString& oldSql,
+    virtual void RecordChange(ActionCode action, const QString& table, const QString& field, const QString& oldSql,
                               const QString& newSql, const QString& undoStatement);
 
     // The change protocol (ChangeProtocol.cpp). Undo answers -1 when an undo
@@ -161,3 +166,10 @@ void AssignModelDatabase(fb::Connection* connection, data::TDataSet* model);
 // name is the file-name part of dbPath (after the last "/", "\" or ":") with the
 // text of its extension removed where that text first occurs in it.
 QString BackupFileName(const QString& savePath, const QString& dbPath, int version, int revision);
+
+// The catalogue positions of one kind, the table catalogue's unless told, saved now
+// and restored on every way out of the scope.
+class CataloguePositionsKept : public data::PositionsKept {
+public:
+    explicit CataloguePositionsKept(int kind = positionkind::Relations) : data::PositionsKept(IbMasterDM, kind) {}
+};

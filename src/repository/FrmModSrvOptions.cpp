@@ -2,6 +2,7 @@
 
 #include "DMIbMaster.h"
 #include "platform/widgets/ButtonEdit.h"
+#include "platform/widgets/DialogKit.h"
 
 #include <QButtonGroup>
 #include <QFileDialog>
@@ -47,30 +48,23 @@ TModSrvOptionsFrm::TModSrvOptionsFrm(QWidget* parent) : QDialog(parent)
     note->setObjectName(QStringLiteral("NoteLabel"));
     note->setWordWrap(true);
 
-    OkBtn = new QPushButton(QStringLiteral("OK"), this);
-    OkBtn->setObjectName(QStringLiteral("OkBtn"));
-    OkBtn->setDefault(true);
-    AbortBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    AbortBtn->setObjectName(QStringLiteral("AbortBtn"));
-    BitBtn3 = new QPushButton(QStringLiteral("Help"), this);
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
+    // OK stores the options after checking them.
+    const widgets::ButtonRow buttons =
+        widgets::MakeButtonRow(this, {.ok = "OkBtn", .cancel = "AbortBtn", .okAccepts = false});
+    OkBtn = buttons.ok;
+    AbortBtn = buttons.cancel;
+    BitBtn3 = buttons.help;
     connect(OkBtn, &QPushButton::clicked, this, &TModSrvOptionsFrm::OkBtnClick);
-    connect(AbortBtn, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Database Path"), MPathEdit);
     form->addRow(QStringLiteral("Server"), ServerEdit);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(BitBtn3);
-    buttons->addStretch();
-    buttons->addWidget(OkBtn);
-    buttons->addWidget(AbortBtn);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(ProtRadio);
     layout->addWidget(note);
     layout->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     setMinimumWidth(440);
 
     FormCreate();

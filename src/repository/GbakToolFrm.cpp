@@ -5,12 +5,11 @@
 #include "platform/ui/FileChoice.h"
 #include "platform/ui/Prompts.h"
 #include "platform/widgets/ButtonEdit.h"
+#include "platform/widgets/DialogKit.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -51,15 +50,15 @@ TGbakToolForm::TGbakToolForm(QWidget* parent, const char* objectName, const char
     auto* files = new QGridLayout;
     files->setVerticalSpacing(4);
     for (int i = 0; i < m_fields.size(); ++i) {
-        auto* label = new QLabel(QString::fromLatin1(m_fields[i].label), this);
         auto* edit = new widgets::ButtonEdit(this);
         edit->setObjectName(QString::fromLatin1(m_fields[i].objectName));
-        label->setBuddy(edit);
         connect(edit, &widgets::ButtonEdit::buttonClicked, this, [this, i] { chooseFile(i); });
-        files->addWidget(label, 2 * i, 0);
-        files->addWidget(edit, 2 * i + 1, 0);
         m_files << edit;
     }
+    // Each file's label above its edit.
+    widgets::AddLabelledRows(files, this,
+                             {{QString::fromLatin1(m_fields[0].label), m_files[0], nullptr, true},
+                              {QString::fromLatin1(m_fields[1].label), m_files[1], nullptr, true}});
 
     OptionsGroup = new QGroupBox(QString::fromLatin1(optionsTitle), this);
     OptionsGroup->setObjectName(QStringLiteral("OptionsGroup"));
@@ -73,23 +72,15 @@ TGbakToolForm::TGbakToolForm(QWidget* parent, const char* objectName, const char
         m_switches << box;
     }
 
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("Cancel"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn3 = new QPushButton(QStringLiteral("Help"), this);
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(BitBtn3);
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    // OK starts gbak: each dialog connects it to its own run.
+    const widgets::ButtonRow buttons = widgets::MakeButtonRow(this, {.okAccepts = false});
+    BitBtn1 = buttons.ok;
+    BitBtn2 = buttons.cancel;
+    BitBtn3 = buttons.help;
     m_layout = new QVBoxLayout(this);
     m_layout->addLayout(files);
     m_layout->addWidget(OptionsGroup);
-    m_layout->addLayout(buttons);
+    m_layout->addLayout(buttons.layout);
     setMinimumWidth(480);
 
     Process = new TProcess(this);

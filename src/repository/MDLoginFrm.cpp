@@ -5,6 +5,7 @@
 #include "MDPropFrm.h"
 #include "platform/ui/Prompts.h"
 #include "platform/widgets/DBGrid.h"
+#include "platform/widgets/DialogKit.h"
 #include "platform/data/FieldAccess.h"
 
 #include <QApplication>
@@ -23,13 +24,11 @@ namespace {
 
 const char* const kHelpContext = "helpContext";
 
-
-QPushButton* button(QWidget* parent, const char* name, const char* caption, int helpContext = 0)
+// A button of the login with the number of its help topic.
+QPushButton* button(QWidget* parent, const char* name, const char* caption, int helpContext)
 {
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    if (helpContext)
-        b->setProperty(kHelpContext, helpContext);
+    QPushButton* b = widgets::Button(parent, name, QString::fromLatin1(caption));
+    b->setProperty(kHelpContext, helpContext);
     return b;
 }
 
@@ -61,40 +60,23 @@ TFrmLoginMD::TFrmLoginMD(QWidget* parent) : QDialog(parent)
     fields->addRow(QStringLiteral("User "), UserNameEdit);
     fields->addRow(QStringLiteral("Password"), PasswordEdit);
     fields->addRow(QStringLiteral("Role"), RoleEdit);
-    auto* loginButtons = new QVBoxLayout;
-    loginButtons->addWidget(ConnectModellBtn);
-    loginButtons->addWidget(SrvOptBtn);
-    loginButtons->addStretch();
     auto* loginLayout = new QHBoxLayout(LoginPanel);
     loginLayout->addLayout(fields, 1);
     loginLayout->addSpacing(12);
-    loginLayout->addLayout(loginButtons);
+    loginLayout->addLayout(widgets::ButtonColumn({ConnectModellBtn, SrvOptBtn}));
 
-    wwDBGrid1 = new widgets::DBGrid(this);
-    wwDBGrid1->setObjectName(QStringLiteral("wwDBGrid1"));
+    using widgets::GridColumn;
+    wwDBGrid1 = widgets::MakeGrid(this, "wwDBGrid1", IbMasterDM->tibModellSrc,
+                                  {GridColumn::Text(QStringLiteral("MODELLNAME"), QStringLiteral("Name"), 60)},
+                                  widgets::GridUse::List);
     wwDBGrid1->setProperty(kHelpContext, 70);
-    wwDBGrid1->setReadOnly(true);
-    wwDBGrid1->setRowSelect(true);
-    wwDBGrid1->setDataSource(IbMasterDM->tibModellSrc);
-    wwDBGrid1->setColumns({widgets::GridColumn::Text(QStringLiteral("MODELLNAME"), QStringLiteral("Name"), 60)});
-    auto* modelLabel = new QLabel(QStringLiteral("Modell"), this);
-    modelLabel->setBuddy(wwDBGrid1);
-
-    ModellVersionGrid = new widgets::DBGrid(this);
-    ModellVersionGrid->setObjectName(QStringLiteral("ModellVersionGrid"));
+    ModellVersionGrid = widgets::MakeGrid(this, "ModellVersionGrid", IbMasterDM->ModellVersionSrc,
+                                          {GridColumn::Text(QStringLiteral("VERSION"), QStringLiteral("Version"), 10),
+                                           GridColumn::Text(QStringLiteral("REVISION"), QStringLiteral("Revision"), 10)},
+                                          widgets::GridUse::List);
     ModellVersionGrid->setProperty(kHelpContext, 80);
-    ModellVersionGrid->setReadOnly(true);
-    ModellVersionGrid->setRowSelect(true);
-    ModellVersionGrid->setDataSource(IbMasterDM->ModellVersionSrc);
-    ModellVersionGrid->setColumns({widgets::GridColumn::Text(QStringLiteral("VERSION"), QStringLiteral("Version"), 10),
-                                   widgets::GridColumn::Text(QStringLiteral("REVISION"), QStringLiteral("Revision"), 10)});
-    auto* versionLabel = new QLabel(QStringLiteral("Versions / Revisions"), this);
-    versionLabel->setBuddy(ModellVersionGrid);
-    for (widgets::DBGrid* grid : {wwDBGrid1, ModellVersionGrid}) {
-        grid->verticalHeader()->hide();
-        grid->horizontalHeader()->setStretchLastSection(true);
+    for (widgets::DBGrid* grid : {wwDBGrid1, ModellVersionGrid})
         grid->applyColumnWidths();
-    }
     wwDBGrid1->setMinimumWidth(wwDBGrid1->columnWidthFor(40, QStringLiteral("Name")) + 4);
     ModellVersionGrid->setMinimumWidth(ModellVersionGrid->columnWidthFor(10, QStringLiteral("Version"))
                                        + ModellVersionGrid->columnWidthFor(10, QStringLiteral("Revision")) + 4);
@@ -105,34 +87,30 @@ TFrmLoginMD::TFrmLoginMD(QWidget* parent) : QDialog(parent)
     NewRevButton = button(this, "NewRevButton", "New Revision", 110);
     DeleteButton = button(this, "DeleteButton", "Delete", 130);
     EditModellButton = button(this, "EditModellButton", "Edit Model Properties", 140);
-    okBtn = button(this, "okBtn", "OK");
-    AbortBtn = button(this, "AbortBtn", "Cancel");
-    helpBtn = button(this, "helpBtn", "Help", 10);
+    // Enter connects (the default); OK opens the chosen model.
+    const widgets::ButtonRow buttons =
+        widgets::MakeButtonRow(this, {.ok = "okBtn", .cancel = "AbortBtn", .help = "helpBtn", .okDefault = false});
+    okBtn = buttons.ok;
+    AbortBtn = buttons.cancel;
+    helpBtn = buttons.help;
+    helpBtn->setProperty(kHelpContext, 10);
 
-    auto* modelButtons = new QVBoxLayout;
-    for (QPushButton* b : {OpenButton, NewButton, NewVersionButton, NewRevButton, DeleteButton, EditModellButton})
-        modelButtons->addWidget(b);
-    modelButtons->addStretch();
 
     auto* lists = new QGridLayout;
-    lists->addWidget(modelLabel, 0, 0);
-    lists->addWidget(versionLabel, 0, 1);
+    lists->addWidget(widgets::Label(this, QStringLiteral("Modell"), wwDBGrid1), 0, 0);
+    lists->addWidget(widgets::Label(this, QStringLiteral("Versions / Revisions"), ModellVersionGrid), 0, 1);
     lists->addWidget(wwDBGrid1, 1, 0);
     lists->addWidget(ModellVersionGrid, 1, 1);
-    lists->addLayout(modelButtons, 1, 2);
+    lists->addLayout(
+        widgets::ButtonColumn({OpenButton, NewButton, NewVersionButton, NewRevButton, DeleteButton, EditModellButton}),
+        1, 2);
     lists->setColumnStretch(0, 3);
     lists->setColumnStretch(1, 1);
-
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(helpBtn);
-    bottom->addStretch();
-    bottom->addWidget(okBtn);
-    bottom->addWidget(AbortBtn);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(LoginPanel);
     layout->addLayout(lists, 1);
-    layout->addLayout(bottom);
+    layout->addLayout(buttons.layout);
     resize(720, 460);
 
     connect(ConnectModellBtn, &QPushButton::clicked, this, &TFrmLoginMD::ConnectModellBtnClick);
@@ -143,8 +121,6 @@ TFrmLoginMD::TFrmLoginMD(QWidget* parent) : QDialog(parent)
     connect(NewRevButton, &QPushButton::clicked, this, &TFrmLoginMD::NewRevButtonClick);
     connect(DeleteButton, &QPushButton::clicked, this, &TFrmLoginMD::DeleteButtonClick);
     connect(EditModellButton, &QPushButton::clicked, this, &TFrmLoginMD::EditModellButtonClick);
-    connect(okBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(AbortBtn, &QPushButton::clicked, this, &TFrmLoginMD::AbortBtnClick);
 
     SetModelButtons(false);
     okBtn->setEnabled(false);
@@ -373,8 +349,6 @@ void TFrmLoginMD::SrvOptBtnClick()
     TModSrvOptionsFrm options(this);
     options.exec();
 }
-
-void TFrmLoginMD::AbortBtnClick() { reject(); }
 
 bool ShowModelLogin()
 {

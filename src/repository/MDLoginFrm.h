@@ -47,7 +47,6 @@ public:
     void DeleteButtonClick();
     void EditModellButtonClick();
     void SrvOptBtnClick();
-    void AbortBtnClick();
 
 private:
     // Finds the typed user among the selected model's users; false (after the

@@ -10,6 +10,7 @@
 #include "platform/widgets/DBMemo.h"
 #include "platform/widgets/DBRadioGroup.h"
 #include "platform/widgets/DataLink.h"
+#include "platform/widgets/DialogKit.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -80,26 +81,25 @@ TModellPropFrm::TModellPropFrm(QWidget* parent, bool versionReadOnly) : QDialog(
     DBCheckBox1->setValueChecked(1);
     DBCheckBox1->setValueUnchecked(0);
 
-    auto makeButton = [this](const char* name, const char* caption, int helpContext) {
-        auto* b = new QPushButton(QString::fromLatin1(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        if (helpContext)
-            b->setProperty(kHelpContext, helpContext);
-        return b;
-    };
-    UserBtn = makeButton("UserBtn", "User", 223);
-    NewDatabaseBtn = makeButton("NewDatabaseBtn", "New Database", 0);
-    OkBtn = makeButton("OkBtn", "OK", 0);
-    OkBtn->setDefault(true);
-    AbortBtn = makeButton("AbortBtn", "Cancel", 0);
-    HelpBtn = makeButton("HelpBtn", "Help", 153);
+    UserBtn = widgets::Button(this, "UserBtn", QStringLiteral("User"));
+    UserBtn->setProperty(kHelpContext, 223);
+    NewDatabaseBtn = widgets::Button(this, "NewDatabaseBtn", QStringLiteral("New Database"));
+    // OK checks the paths before the dialog closes; Cancel lets it close unchecked.
+    const widgets::ButtonRow buttons = widgets::MakeButtonRow(this, {.ok = "OkBtn",
+                                                                     .cancel = "AbortBtn",
+                                                                     .help = "HelpBtn",
+                                                                     .okAccepts = false,
+                                                                     .cancelRejects = false,
+                                                                     .leading = {UserBtn, NewDatabaseBtn}});
+    OkBtn = buttons.ok;
+    AbortBtn = buttons.cancel;
+    HelpBtn = buttons.help;
+    HelpBtn->setProperty(kHelpContext, 153);
 
     auto* versions = new QHBoxLayout;
     versions->addWidget(VersionEdit);
     versions->addSpacing(12);
-    auto* revisionLabel = new QLabel(QStringLiteral("Inital Revision"), this);
-    revisionLabel->setBuddy(RevisionEdit);
-    versions->addWidget(revisionLabel);
+    versions->addWidget(widgets::Label(this, QStringLiteral("Inital Revision"), RevisionEdit));
     versions->addWidget(RevisionEdit);
     const int numberWidth = VersionEdit->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 12;
     VersionEdit->setMaximumWidth(numberWidth);
@@ -114,20 +114,12 @@ TModellPropFrm::TModellPropFrm(QWidget* parent, bool versionReadOnly) : QDialog(
     form->addRow(QStringLiteral("Backup Path"), AutoDBBtnEdit2);
     form->addRow(QStringLiteral("Server"), DBEdit2);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(UserBtn);
-    buttons->addWidget(NewDatabaseBtn);
-    buttons->addStretch();
-    buttons->addWidget(HelpBtn);
-    buttons->addWidget(OkBtn);
-    buttons->addWidget(AbortBtn);
-
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(DBRadioGroup1);
     layout->addWidget(DBCheckBox1);
     layout->addSpacing(6);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     setMinimumWidth(520);
 
     connect(AutoDBBtnEdit1, &widgets::ButtonEdit::buttonClicked, this, &TModellPropFrm::AutoDBBtnEdit1BtnClick);

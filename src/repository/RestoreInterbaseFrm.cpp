@@ -50,7 +50,6 @@ TIBRestoreForm::TIBRestoreForm(QWidget* parent)
     CheckVerbose = switchBox(5);
     addBodyStretch();
     connect(BitBtn1, &QPushButton::clicked, this, &TIBRestoreForm::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TIBRestoreForm::BitBtn2Click);
 
     Process->OnFinished = [this](TProcess* sender, int exitCode) { ProcessFinished(sender, exitCode); };
     Process->OnOutput = [this](TProcess*, const QString& text) { report(text, false); };
@@ -149,8 +148,6 @@ void TIBRestoreForm::ProcessFinished(TProcess* sender, int exitCode)
     if (m_wait)
         m_wait->ProcessEnded();
 }
-
-void TIBRestoreForm::BitBtn2Click() { reject(); }
 
 bool LaunchRestoreDialog(const QString& databaseFile, const QString& backupFile)
 {

@@ -32,7 +32,6 @@ public:
     void BackupFileEditBtnClick();
     void DataFileEditBtnClick();
     void BitBtn1Click();
-    void BitBtn2Click();
     void ProcessFinished(TProcess* sender, int exitCode);
 
 private:

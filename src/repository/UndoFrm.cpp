@@ -3,9 +3,10 @@
 #include "repository/ActionCodes.h"
 #include "repository/ChangeProtocol.h"
 #include "repository/DMIbMaster.h"
-#include "tabledesign/FrmExpandMemo.h"
+#include "repository/WindowCalls.h"
 #include "platform/ui/Prompts.h"
 #include "platform/widgets/DBGrid.h"
+#include "platform/widgets/DialogKit.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -65,23 +66,18 @@ TUndoFormular::TUndoFormular(QWidget* parent) : QDialog(parent)
         optionLayout->addWidget(b);
     }
 
-    auto makeButton = [this](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromLatin1(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    Button1 = makeButton("Button1", "View Old Sql");
-    Button2 = makeButton("Button2", "Edit Undo Sql");
-    Button3 = makeButton("Button3", "Generate Undo Script");
-    Button4 = makeButton("Button4", "Generate Update Script");
-    Button5 = makeButton("Button5", "Undo");
-    Button6 = makeButton("Button6", "Clear Undos");
-    Button7 = makeButton("Button7", "Print undo list");
+    using widgets::Button;
+    Button1 = Button(this, "Button1", QStringLiteral("View Old Sql"));
+    Button2 = Button(this, "Button2", QStringLiteral("Edit Undo Sql"));
+    Button3 = Button(this, "Button3", QStringLiteral("Generate Undo Script"));
+    Button4 = Button(this, "Button4", QStringLiteral("Generate Update Script"));
+    Button5 = Button(this, "Button5", QStringLiteral("Undo"));
+    Button6 = Button(this, "Button6", QStringLiteral("Clear Undos"));
+    Button7 = Button(this, "Button7", QStringLiteral("Print undo list"));
     Button7->hide();
-    BitBtn1 = makeButton("BitBtn1", "OK");
-    BitBtn1->setDefault(true);
-    BitBtn3 = makeButton("BitBtn3", "Help");
+    const widgets::ButtonRow buttons = widgets::MakeButtonRow(this, {.cancel = nullptr});
+    BitBtn1 = buttons.ok;
+    BitBtn3 = buttons.help;
 
     connect(Button1, &QPushButton::clicked, this, &TUndoFormular::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TUndoFormular::Button2Click);
@@ -89,7 +85,6 @@ TUndoFormular::TUndoFormular(QWidget* parent) : QDialog(parent)
     connect(Button4, &QPushButton::clicked, this, &TUndoFormular::Button4Click);
     connect(Button5, &QPushButton::clicked, this, &TUndoFormular::Button5Click);
     connect(Button6, &QPushButton::clicked, this, &TUndoFormular::Button6Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* side = new QVBoxLayout;
     side->addWidget(UndoOption);
@@ -100,13 +95,9 @@ TUndoFormular::TUndoFormular(QWidget* parent) : QDialog(parent)
     auto* top = new QHBoxLayout;
     top->addWidget(wwDBGrid1, 1);
     top->addLayout(side);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(BitBtn3);
-    bottom->addWidget(BitBtn1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
-    layout->addLayout(bottom);
+    layout->addLayout(buttons.layout);
     resize(wwDBGrid1->columnWidthFor(23 + 30 + 30, QString()) + 260, 380);
 
     FormCreate();
@@ -136,13 +127,13 @@ void TUndoFormular::FormCreate()
 void TUndoFormular::Button1Click()
 {
     if (!IbMasterDM->ModellChangen->IsEmpty())
-        ExpandMemoField(IbMasterDM->ModellChangenSrc, QStringLiteral("OLDSQL"));
+        Windows().ExpandMemo(IbMasterDM->ModellChangenSrc, QStringLiteral("OLDSQL"));
 }
 
 void TUndoFormular::Button2Click()
 {
     if (!IbMasterDM->ModellChangen->IsEmpty())
-        ExpandMemoField(IbMasterDM->ModellChangenSrc, QStringLiteral("UNDOSTATEMENT"));
+        Windows().ExpandMemo(IbMasterDM->ModellChangenSrc, QStringLiteral("UNDOSTATEMENT"));
 }
 
 void TUndoFormular::Button3Click() { IbMasterDM->GenerateUndoScript(); }
@@ -161,11 +152,7 @@ void TUndoFormular::Button6Click()
     if (!ui::ConfirmWarning(QString::fromLatin1(kClearWarning)))
         return;
     data::TSqlQuery* q = IbMasterDM->ModellChangen;
-    q->DisableControls();
-    struct Resume {
-        data::TSqlQuery* q;
-        ~Resume() { q->EnableControls(); }
-    } resume{q};
+    data::ControlsDisabled quiet(q);
     while (q->Active() && !q->IsEmpty())
         q->Delete();
 }
@@ -175,5 +162,5 @@ void ShowUndoWindow()
     IbMasterDM->SaveCataloguePositions(positionkind::Relations);
     TUndoFormular window(QApplication::activeWindow());
     if (window.exec() == QDialog::Accepted && window.UndoOptionIndex() != UndoNothing)
-        IbMasterDM->RestoreCataloguePositions(0);
+        IbMasterDM->RestoreCataloguePositions(positionkind::Relations);
 }

@@ -5,6 +5,7 @@
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/DBNavigator.h"
 #include "platform/widgets/DBRadioGroup.h"
+#include "platform/widgets/DialogKit.h"
 #include "platform/widgets/DataLink.h"
 
 #include <QFormLayout>
@@ -20,14 +21,9 @@ TFrmUserAdmin::TFrmUserAdmin(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("User"));
     data::TDataSource* source = IbMasterDM->ModellUserSrc;
 
-    wwDBGrid1 = new widgets::DBGrid(this);
-    wwDBGrid1->setObjectName(QStringLiteral("wwDBGrid1"));
-    wwDBGrid1->setReadOnly(true);
-    wwDBGrid1->setRowSelect(true);
-    wwDBGrid1->setDataSource(source);
-    wwDBGrid1->setColumns({widgets::GridColumn::Text(QStringLiteral("USRNAME"), QStringLiteral("User"), 45)});
-    wwDBGrid1->verticalHeader()->hide();
-    wwDBGrid1->horizontalHeader()->setStretchLastSection(true);
+    wwDBGrid1 = widgets::MakeGrid(this, "wwDBGrid1", source,
+                                  {widgets::GridColumn::Text(QStringLiteral("USRNAME"), QStringLiteral("User"), 45)},
+                                  widgets::GridUse::List);
     wwDBGrid1->applyColumnWidths();
     wwDBGrid1->setMinimumWidth(wwDBGrid1->columnWidthFor(30, QStringLiteral("User")));
 
@@ -35,14 +31,8 @@ TFrmUserAdmin::TFrmUserAdmin(QWidget* parent) : QDialog(parent)
     UsrNav->setObjectName(QStringLiteral("UsrNav"));
     UsrNav->setDataSource(source);
 
-    DBEdit1 = new widgets::DBEdit(this);
-    DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
-    DBEdit1->setDataSource(source);
-    DBEdit1->setDataField(QStringLiteral("USRNAME"));
-    DBEdit2 = new widgets::DBEdit(this);
-    DBEdit2->setObjectName(QStringLiteral("DBEdit2"));
-    DBEdit2->setDataSource(source);
-    DBEdit2->setDataField(QStringLiteral("ROLESTRING"));
+    DBEdit1 = widgets::Bound<widgets::DBEdit>(this, "DBEdit1", source, "USRNAME");
+    DBEdit2 = widgets::Bound<widgets::DBEdit>(this, "DBEdit2", source, "ROLESTRING");
 
     MdAdminCheck = new widgets::DBRadioGroup(QStringLiteral("Access Control"), this);
     MdAdminCheck->setObjectName(QStringLiteral("MdAdminCheck"));
@@ -51,11 +41,11 @@ TFrmUserAdmin::TFrmUserAdmin(QWidget* parent) : QDialog(parent)
     MdAdminCheck->setDataSource(source);
     MdAdminCheck->setDataField(QStringLiteral("ADMINR"));
 
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setDefault(true);
-    BitBtn3 = new QPushButton(QStringLiteral("Help"), this);
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
+    // OK posts the user's row before the dialog closes.
+    const widgets::ButtonRow buttons =
+        widgets::MakeButtonRow(this, {.cancel = nullptr, .okAccepts = false, .leading = {UsrNav}});
+    BitBtn1 = buttons.ok;
+    BitBtn3 = buttons.help;
     connect(BitBtn1, &QPushButton::clicked, this, &TFrmUserAdmin::BitBtn1Click);
 
     auto* form = new QFormLayout;
@@ -68,14 +58,9 @@ TFrmUserAdmin::TFrmUserAdmin(QWidget* parent) : QDialog(parent)
     auto* top = new QHBoxLayout;
     top->addWidget(wwDBGrid1, 1);
     top->addLayout(details, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(UsrNav);
-    buttons->addStretch();
-    buttons->addWidget(BitBtn3);
-    buttons->addWidget(BitBtn1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     resize(600, 300);
 
     FormCreate();

@@ -13,7 +13,7 @@ void WindowCalls::ScriptError(const fb::Error&) {}
 
 int WindowCalls::ReviewScript(QStringList*) { return 1; }
 
-void WindowCalls::RefreshDiagrams() {}
+bool WindowCalls::ExpandMemo(data::TDataSource*, const QString&) { return false; }
 
 void SetWindowCalls(WindowCalls* calls) { g_calls = calls; }
 
@@ -43,4 +43,8 @@ int ScriptedWindowCalls::ReviewScript(QStringList* lines)
     return reviewAnswers.isEmpty() ? 1 : reviewAnswers.takeFirst();
 }
 
-void ScriptedWindowCalls::RefreshDiagrams() { ++diagramRefreshes; }
+bool ScriptedWindowCalls::ExpandMemo(data::TDataSource*, const QString& field)
+{
+    expandedFields.append(field);
+    return false;
+}

@@ -1,11 +1,16 @@
 #pragma once
-// Calls from the data modules up to windows: the backup and restore dialogs, script
-// errors shown in the SQL editor, the review of a script, bringing the diagram windows
-// up to date. Data modules cannot include windows, so start-up installs the real
-// windows here, and tests install ScriptedWindowCalls to answer and to listen.
+// Calls from the data modules, and from windows of one subsystem, up to windows of
+// another: the backup and restore dialogs, script errors shown in the SQL editor, the
+// review of a script, the memo window. Data modules cannot include windows, and one
+// subsystem's windows do not include another's, so start-up installs the real windows
+// here, and tests install ScriptedWindowCalls to answer and to listen.
 // With nothing installed, no window opens: see the defaults below.
 
 #include "platform/fb/FbError.h"
+
+namespace data {
+class TDataSource;
+}
 
 #include <QList>
 #include <QStringList>
@@ -26,8 +31,9 @@ public:
     // Shows a script for review: 1 OK (the lines as edited), -1 Cancel (unchanged).
     // Without a window the script goes on as it is.
     virtual int ReviewScript(QStringList* lines);
-    // The vertex and edge rows changed under the open diagram windows.
-    virtual void RefreshDiagrams();
+    // Edits one text field of the current row of source's query in the memo window;
+    // true when the change was posted. Without a window nothing changes.
+    virtual bool ExpandMemo(data::TDataSource* source, const QString& field);
 };
 
 void SetWindowCalls(WindowCalls* calls); // nullptr: no windows
@@ -42,7 +48,7 @@ public:
     bool Restore(const QString& database, const QString& backupFile) override;
     void ScriptError(const fb::Error& error) override;
     int ReviewScript(QStringList* lines) override;
-    void RefreshDiagrams() override;
+    bool ExpandMemo(data::TDataSource* source, const QString& field) override;
 
     struct Transfer {
         QString database;
@@ -56,7 +62,7 @@ public:
     QList<fb::Error> scriptErrors;
     QList<QStringList> reviewed;       // the scripts shown for review
     QList<int> reviewAnswers;
-    int diagramRefreshes = 0;
+    QStringList expandedFields;        // the fields shown in the memo window; not posted
 
 private:
     WindowCalls* m_previous;

@@ -5,6 +5,7 @@
 #include "platform/data/FieldAccess.h"
 #include "platform/fb/FbConnection.h"
 #include "platform/ui/Prompts.h"
+#include "platform/widgets/DialogKit.h"
 #include "repository/ActionCodes.h"
 #include "repository/DMIbMaster.h"
 
@@ -154,14 +155,6 @@ QToolButton* ToolButton(QWidget* parent, const char* name, const QString& text, 
     return b;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 // A read-only SQL view; lines found only on its side get a tinted background.
 QsciScintilla* DefinitionView(QWidget* parent, const char* name)
 {
@@ -246,9 +239,9 @@ TCompareFrm::TCompareFrm(QWidget* parent) : QDialog(parent)
     sides->addWidget(NewSideBox, 1);
     layout->addLayout(sides);
     auto* run = new QHBoxLayout;
-    run->addWidget(new QLabel(QStringLiteral("User"), this));
+    run->addWidget(widgets::Label(this, QStringLiteral("User"), UserEdit));
     run->addWidget(UserEdit);
-    run->addWidget(new QLabel(QStringLiteral("Password"), this));
+    run->addWidget(widgets::Label(this, QStringLiteral("Password"), PasswordEdit));
     run->addWidget(PasswordEdit);
     run->addSpacing(12);
     run->addWidget(CompareBtn);
@@ -286,16 +279,21 @@ TCompareFrm::TCompareFrm(QWidget* parent) : QDialog(parent)
     middle->setSizes({360, 740});
     layout->addWidget(middle, 1);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(MigrationScriptBtn);
-    bottom->addWidget(UndoScriptBtn);
-    bottom->addSpacing(16);
-    bottom->addWidget(AllowDataLoss);
-    bottom->addWidget(RunBtn);
-    bottom->addStretch();
-    bottom->addWidget(HelpBtn);
-    bottom->addWidget(CloseBtn);
-    layout->addLayout(bottom);
+    // Enter compares; Close leaves the window as Escape does.
+    const widgets::ButtonRow bottom =
+        widgets::MakeButtonRow(this, {.ok = "CloseBtn",
+                                      .cancel = nullptr,
+                                      .help = "HelpBtn",
+                                      .okCaption = QStringLiteral("Close"),
+                                      .okIcon = QStyle::SP_DialogCloseButton,
+                                      .okAccepts = false,
+                                      .okDefault = false,
+                                      .leading = {MigrationScriptBtn, UndoScriptBtn, AllowDataLoss, RunBtn}});
+    CloseBtn = bottom.ok;
+    HelpBtn = bottom.help;
+    connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
+    bottom.layout->insertSpacing(2, 16);
+    layout->addLayout(bottom.layout);
     resize(1120, 720);
 
     // What changed since the version the target started from, changes made outside
@@ -347,9 +345,9 @@ void TCompareFrm::buildSides()
     PasswordEdit->setEchoMode(QLineEdit::Password);
     PasswordEdit->setMaximumWidth(140);
 
-    CompareBtn = Button(this, "CompareBtn", QStringLiteral("Compare"));
+    CompareBtn = widgets::Button(this, "CompareBtn", QStringLiteral("Compare"));
     CompareBtn->setDefault(true);
-    CancelBtn = Button(this, "CancelBtn", QStringLiteral("Cancel"));
+    CancelBtn = widgets::Button(this, "CancelBtn", QStringLiteral("Cancel"));
     Progress = new QProgressBar(this);
     Progress->setObjectName(QStringLiteral("Progress"));
     Progress->setRange(0, StepsDone);
@@ -386,21 +384,18 @@ void TCompareFrm::buildResult()
     HazardList = new QListWidget(this);
     HazardList->setObjectName(QStringLiteral("HazardList"));
 
-    MigrationScriptBtn = Button(this, "MigrationScriptBtn", QStringLiteral("Migration Script..."));
+    MigrationScriptBtn = widgets::Button(this, "MigrationScriptBtn", QStringLiteral("Migration Script..."));
     MigrationScriptBtn->setToolTip(QStringLiteral("The script that turns the old side into the new one, in the SQL "
                                                   "editor"));
-    UndoScriptBtn = Button(this, "UndoScriptBtn", QStringLiteral("Undo Script..."));
+    UndoScriptBtn = widgets::Button(this, "UndoScriptBtn", QStringLiteral("Undo Script..."));
     UndoScriptBtn->setToolTip(QStringLiteral("The script that turns the result back into the old side, in the SQL "
                                              "editor"));
     AllowDataLoss = new QCheckBox(QStringLiteral("Allow data loss"), this);
     AllowDataLoss->setObjectName(QStringLiteral("AllowDataLoss"));
-    RunBtn = Button(this, "RunBtn", QStringLiteral("Run on target"));
-    HelpBtn = Button(this, "HelpBtn", QStringLiteral("Help"));
-    CloseBtn = Button(this, "CloseBtn", QStringLiteral("Close"));
+    RunBtn = widgets::Button(this, "RunBtn", QStringLiteral("Run on target"));
     connect(MigrationScriptBtn, &QPushButton::clicked, this, &TCompareFrm::MigrationScriptBtnClick);
     connect(UndoScriptBtn, &QPushButton::clicked, this, &TCompareFrm::UndoScriptBtnClick);
     connect(RunBtn, &QPushButton::clicked, this, [this] { RunBtnClick(); });
-    connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 // ---------------------------------------------------------------- sides
@@ -793,7 +788,8 @@ bool TCompareFrm::RunBtnClick()
 
     const QStringList script = r.plan.script();
     const QStringList undo = r.plan.undoScript();
-    IbMasterDM->SaveCataloguePositions(positionkind::Relations);
+    // Back where they were when the catalogues are open again, whatever the run did.
+    CataloguePositionsKept positions;
     // The target is closed for the run: the catalogue may hold what the script drops.
     if (IbMasterDM->RunScript(&script, false, true, true) != 0) {
         // The plan commits between some of its phases: what ran before the last COMMIT
@@ -810,7 +806,6 @@ bool TCompareFrm::RunBtnClick()
                                        : QStringLiteral("The migration failed; the target database is unchanged."))
                         + QStringLiteral("\r\n\r\n")
                         + (error ? error->messages().join(QStringLiteral("\r\n")) : QStringLiteral("unknown error")));
-        IbMasterDM->RestoreCataloguePositions(0);
         if (committedPart)
             clearResult(QStringLiteral("The migration failed part-way: compare again."));
         return false;
@@ -823,7 +818,7 @@ bool TCompareFrm::RunBtnClick()
     const QString object = Fit(QStringLiteral("Migration to %1").arg(ShortName(r.newerSide)));
     const QString field = Fit(QStringLiteral("%1 difference(s)").arg(r.differences.size()));
     try {
-        IbMasterDM->RecordChange(static_cast<int>(ActionCode::ApplyMigration), object, field, ProtocolText(before),
+        IbMasterDM->RecordChange(ActionCode::ApplyMigration, object, field, ProtocolText(before),
                                  ProtocolText(script), ProtocolText(undo));
     } catch (const std::exception& e) {
         // Nothing may be lost: the user gets the undo script to keep.
@@ -834,7 +829,6 @@ bool TCompareFrm::RunBtnClick()
         QStringList keep = undo;
         ReviewScript(&keep);
     }
-    IbMasterDM->RestoreCataloguePositions(0);
     clearResult(QStringLiteral("The migration ran on the target database and is in the undo list as one change. "
                                "Compare again to see where the target stands."));
     return true;

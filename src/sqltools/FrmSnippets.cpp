@@ -10,6 +10,7 @@
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/DBMemo.h"
 #include "platform/widgets/DBNavigator.h"
+#include "platform/widgets/DialogKit.h"
 #include "platform/widgets/IncrementalSearchEdit.h"
 
 #include <QApplication>
@@ -39,25 +40,6 @@ QsciLexer* LexerFor(int language, QObject* owner)
     case 1: return new QsciLexerCPP(owner);
     default: return new QsciLexerSQL(owner);
     }
-}
-
-QLabel* Label(const QString& text, const char* name, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
-widgets::DBGrid* NameGrid(data::TDataSource* source, const QString& field, const char* name, QWidget* parent)
-{
-    auto* grid = new widgets::DBGrid(parent);
-    grid->setObjectName(QString::fromLatin1(name));
-    grid->setColumns({widgets::GridColumn::Text(field, field, 24, true)});
-    grid->setReadOnly(true);
-    grid->setRowSelect(true);
-    grid->setDataSource(source);
-    grid->horizontalHeader()->setStretchLastSection(true);
-    return grid;
 }
 
 widgets::DBNavigator* Navigator(data::TDataSource* source, const char* name, QWidget* parent)
@@ -113,12 +95,12 @@ NamePage BuildNamePage(data::TDataSource* source, const QString& field, const QS
     p.sheet = new QWidget(parent);
     p.sheet->setObjectName(QString::fromLatin1(sheetName));
     auto* layout = new QVBoxLayout(p.sheet);
-    p.searchLabel = Label(searchCaption, name(QStringLiteral("Search%1Label")).constData(), p.sheet);
+    p.searchLabel = widgets::Label(p.sheet, searchCaption, nullptr, name(QStringLiteral("Search%1Label")).constData());
     p.search = new widgets::IncrementalSearchEdit(p.sheet);
     p.search->setObjectName(QStringLiteral("Search%1").arg(kind));
     p.search->setDataSource(source);
     p.search->setSearchField(field);
-    p.nameLabel = Label(nameCaption, name(QStringLiteral("%1NameLabel")).constData(), p.sheet);
+    p.nameLabel = widgets::Label(p.sheet, nameCaption, nullptr, name(QStringLiteral("%1NameLabel")).constData());
     p.name = new widgets::DBEdit(p.sheet);
     p.name->setObjectName(QStringLiteral("%1Name").arg(kind));
     p.name->setDataSource(source);
@@ -129,7 +111,8 @@ NamePage BuildNamePage(data::TDataSource* source, const QString& field, const QS
     p.navigator = Navigator(source, name(QStringLiteral("%1Navigator")).constData(), p.sheet);
     layout->addWidget(p.navigator, 0, Qt::AlignLeft);
     p.split = new QSplitter(Qt::Horizontal, p.sheet);
-    p.grid = NameGrid(source, field, name(QStringLiteral("%1Grid")).constData(), p.split);
+    p.grid = widgets::MakeGrid(p.split, name(QStringLiteral("%1Grid")).constData(), source,
+                              {widgets::GridColumn::Text(field, field, 24, true)}, widgets::GridUse::List);
     p.split->addWidget(p.grid);
     layout->addWidget(p.split, 1);
     return p;
@@ -202,25 +185,14 @@ TSnippetFrm::TSnippetFrm(QWidget* parent) : QDialog(parent)
     PageControl->addTab(MacroSheet, QStringLiteral("Macros"));
     layout->addWidget(PageControl, 1);
 
-    auto* bottom = new QHBoxLayout();
-    OKBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    HelpBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton), QStringLiteral("Help"), this);
-    HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
-    CancelBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     // Enter in the code editors is a line break, not OK.
-    OKBtn->setAutoDefault(false);
-    HelpBtn->setAutoDefault(false);
-    CancelBtn->setAutoDefault(false);
-    bottom->addStretch(1);
-    bottom->addWidget(OKBtn);
-    bottom->addWidget(HelpBtn);
-    bottom->addWidget(CancelBtn);
-    layout->addLayout(bottom);
+    const widgets::ButtonRow buttons =
+        widgets::MakeButtonRow(this, {.ok = "OKBtn", .cancel = "CancelBtn", .help = "HelpBtn", .okDefault = false});
+    OKBtn = buttons.ok;
+    CancelBtn = buttons.cancel;
+    HelpBtn = buttons.help;
+    layout->addLayout(buttons.layout);
 
-    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(SnippetSelectorItems, &QButtonGroup::idClicked, this, [this] { SnippetSelectorClick(); });
 
     for (int i = 0; i < 4; ++i) {

@@ -2,7 +2,9 @@
 
 #include "DBCodeEditor.h"
 #include "FrmSnippets.h"
+#include "platform/fb/ScriptSplitter.h"
 #include "platform/ui/Prompts.h"
+#include "platform/widgets/DialogKit.h"
 #include "repository/DMIbMaster.h"
 
 #include <QApplication>
@@ -193,19 +195,12 @@ TSqlEditFrm::TSqlEditFrm(QWidget* parent) : QDialog(parent, Qt::Tool)
 
     BottomPanel = new QWidget(this);
     BottomPanel->setObjectName(QStringLiteral("BottomPanel"));
-    auto* bottom = new QHBoxLayout(BottomPanel);
-    bottom->setContentsMargins(8, 6, 8, 6);
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), BottomPanel);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), BottomPanel);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn3 = new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton), QStringLiteral("Help"), BottomPanel);
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
-    bottom->addStretch(1);
-    bottom->addWidget(BitBtn1);
-    bottom->addWidget(BitBtn2);
-    bottom->addWidget(BitBtn3);
+    const widgets::ButtonRow buttons = widgets::MakeButtonRow(this, {.parent = BottomPanel});
+    BitBtn1 = buttons.ok;
+    BitBtn2 = buttons.cancel;
+    BitBtn3 = buttons.help;
+    BottomPanel->setLayout(buttons.layout);
+    buttons.layout->setContentsMargins(8, 6, 8, 6);
     layout->addWidget(BottomPanel);
 
     OpenSqlDialog = new QFileDialog(this);
@@ -224,8 +219,6 @@ TSqlEditFrm::TSqlEditFrm(QWidget* parent) : QDialog(parent, Qt::Tool)
     connect(SpeedButton6, &QToolButton::clicked, this, &TSqlEditFrm::SpeedButton6Click);
     connect(SpeedButton5, &QToolButton::clicked, this, &TSqlEditFrm::SpeedButton5Click);
     connect(SpeedButton3, &QToolButton::clicked, this, &TSqlEditFrm::SpeedButton3Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     // F3 searches again for what was asked last.
     auto* again = new QShortcut(QKeySequence::FindNext, this);
     connect(again, &QShortcut::activated, this, [this] {
@@ -499,22 +492,3 @@ void ShowScriptError(const QStringList& errorMessages, const QStringList& errorC
     editor->ErrorMsg->setPlainText(errorMessages.join(QLatin1Char('\n')));
 }
 
-void SplitLineBreaks(QStringList& lines)
-{
-    QStringList split;
-    for (const QString& entry : std::as_const(lines)) {
-        qsizetype start = 0;
-        for (qsizetype i = 0; i < entry.size(); ++i) {
-            if (entry[i] == QLatin1Char('\r') || entry[i] == QLatin1Char('\n')) {
-                split << entry.mid(start, i - start);
-                if (entry[i] == QLatin1Char('\r') && i + 1 < entry.size() && entry[i + 1] == QLatin1Char('\n'))
-                    ++i;
-                start = i + 1;
-            }
-        }
-        // A break at the very end adds no empty line; an empty entry is one empty line.
-        if (start < entry.size() || start == 0)
-            split << entry.mid(start);
-    }
-    lines = split;
-}

@@ -107,9 +107,6 @@ int ReviewScript(QStringList* lines);
 void ShowScriptError(const QStringList& errorMessages, const QStringList& errorCodes, const QStringList& sqlMessages,
                      const QString& sqlText);
 
-// Every entry becomes as many entries as it has lines (CR LF, CR or LF); a break at
-// the end of an entry adds no empty line.
-void SplitLineBreaks(QStringList& lines);
 
 // The line and column an error message names ("line 3, column 7"); 0 when not found.
 void FindErrorPosition(const QStringList& messageLines, int& line, int& column);

@@ -2,10 +2,12 @@
 
 #include "DMMacros.h"
 #include "catalogue/DMRelations.h"
+#include "platform/data/Guards.h"
 #include "platform/ui/Prompts.h"
 #include "platform/data/FieldAccess.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 int LoopDepth = -1;
@@ -399,17 +401,13 @@ QString SubstituteVariables(const QString& input)
 QString ExpandSnippet(const QString& text)
 {
     TPromptTable prompts;
-    data::TDataSet* lists[2] = {MacrosDM ? MacrosDM->Makros : nullptr, MacrosDM ? MacrosDM->Snippets : nullptr};
-    for (auto* ds : lists)
-        if (ds)
-            ds->DisableControls();
+    // The expansion walks the macro and snippet lists: their controls hold still.
+    std::optional<data::ControlsDisabled> quiet;
+    if (MacrosDM)
+        quiet.emplace(std::initializer_list<data::TDataSet*>{MacrosDM->Makros, MacrosDM->Snippets});
     const int depth = LoopDepth;
     try {
-        const QString result = ExpandReferences(text, prompts);
-        for (auto* ds : lists)
-            if (ds)
-                ds->EnableControls();
-        return result;
+        return ExpandReferences(text, prompts);
     } catch (...) {
         // An abandoned expansion leaves no loop running and all constraint kinds selected.
         g_macroStack.clear();
@@ -421,9 +419,6 @@ QString ExpandSnippet(const QString& text)
             }
             ConstraintLoop = constraintloop::None;
         }
-        for (auto* ds : lists)
-            if (ds)
-                ds->EnableControls();
         throw;
     }
 }

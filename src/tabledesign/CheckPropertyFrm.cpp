@@ -4,6 +4,7 @@
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/DBRadioGroup.h"
+#include "platform/widgets/DialogKit.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -12,38 +13,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-widgets::DBEdit* Edit(QWidget* parent, const char* name, data::TDataSource* source, const char* field)
-{
-    auto* e = new widgets::DBEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setDataSource(source);
-    e->setDataField(QString::fromLatin1(field));
-    return e;
-}
-
-// Add and Delete stacked beside a grid.
-QVBoxLayout* ButtonColumn(QPushButton* add, QPushButton* remove)
-{
-    auto* column = new QVBoxLayout;
-    column->addWidget(add);
-    column->addWidget(remove);
-    column->addStretch(1);
-    return column;
-}
 
 void DeleteCurrent(data::TDataSet* table)
 {
@@ -70,19 +43,16 @@ TFrmCheckProperty::TFrmCheckProperty(QWidget* parent) : QDialog(parent, Qt::Tool
 
     CnNamePanel = new QWidget(this);
     CnNamePanel->setObjectName(QStringLiteral("CnNamePanel"));
-    FieldDomainLabel = new QLabel(QStringLiteral("Field Name"), CnNamePanel);
-    FieldDomainLabel->setObjectName(QStringLiteral("FieldDomainLabel"));
-    DBEdit1 = Edit(CnNamePanel, "DBEdit1", v->CPStandardSrc, "FIELDNAME");
+    DBEdit1 = widgets::Bound<widgets::DBEdit>(CnNamePanel, "DBEdit1", v->CPStandardSrc, "FIELDNAME");
     // The check belongs to its column by this name: it is shown, not edited.
     DBEdit1->setReadOnly(true);
     DBEdit1->setFocusPolicy(Qt::NoFocus);
-    ConstraintNameLabel = new QLabel(QStringLiteral("Constraint Name"), CnNamePanel);
-    ConstraintNameLabel->setObjectName(QStringLiteral("ConstraintNameLabel"));
-    ConstraintNameEdit = Edit(CnNamePanel, "ConstraintNameEdit", v->CPStandardSrc, "CNNAME");
+    ConstraintNameEdit = widgets::Bound<widgets::DBEdit>(CnNamePanel, "ConstraintNameEdit", v->CPStandardSrc, "CNNAME");
     ConstraintNameEdit->setKeyFilter(widgets::CharSet::Name);
     ConstraintNameEdit->setUpperCase(true);
-    FieldDomainLabel->setBuddy(DBEdit1);
-    ConstraintNameLabel->setBuddy(ConstraintNameEdit);
+    FieldDomainLabel = widgets::Label(CnNamePanel, QStringLiteral("Field Name"), DBEdit1, "FieldDomainLabel");
+    ConstraintNameLabel =
+        widgets::Label(CnNamePanel, QStringLiteral("Constraint Name"), ConstraintNameEdit, "ConstraintNameLabel");
     auto* names = new QGridLayout(CnNamePanel);
     names->setContentsMargins(0, 0, 0, 0);
     names->addWidget(FieldDomainLabel, 0, 0);
@@ -102,19 +72,12 @@ TFrmCheckProperty::TFrmCheckProperty(QWidget* parent) : QDialog(parent, Qt::Tool
     StandardSheet->setObjectName(QStringLiteral("StandardSheet"));
     StandardValues = new QGroupBox(QStringLiteral("Values"), StandardSheet);
     StandardValues->setObjectName(QStringLiteral("StandardValues"));
-    MinConstraintEdit = Edit(StandardValues, "MinConstraintEdit", v->CPStandardSrc, "MINIMUM");
-    MaxConstraintEdit = Edit(StandardValues, "MaxConstraintEdit", v->CPStandardSrc, "MAXIMUM");
+    MinConstraintEdit = widgets::Bound<widgets::DBEdit>(StandardValues, "MinConstraintEdit", v->CPStandardSrc, "MINIMUM");
+    MaxConstraintEdit = widgets::Bound<widgets::DBEdit>(StandardValues, "MaxConstraintEdit", v->CPStandardSrc, "MAXIMUM");
     auto* bounds = new QGridLayout(StandardValues);
-    auto* minLabel = new QLabel(QStringLiteral("Min."), StandardValues);
-    minLabel->setObjectName(QStringLiteral("MinLabel"));
-    minLabel->setBuddy(MinConstraintEdit);
-    auto* maxLabel = new QLabel(QStringLiteral("Max."), StandardValues);
-    maxLabel->setObjectName(QStringLiteral("MaxLabel"));
-    maxLabel->setBuddy(MaxConstraintEdit);
-    bounds->addWidget(minLabel, 0, 0);
-    bounds->addWidget(MinConstraintEdit, 0, 1);
-    bounds->addWidget(maxLabel, 1, 0);
-    bounds->addWidget(MaxConstraintEdit, 1, 1);
+    widgets::AddLabelledRows(bounds, StandardValues,
+                             {{QStringLiteral("Min."), MinConstraintEdit, "MinLabel"},
+                              {QStringLiteral("Max."), MaxConstraintEdit, "MaxLabel"}});
     bounds->setRowStretch(2, 1);
     auto* standard = new QVBoxLayout(StandardSheet);
     standard->addWidget(StandardValues);
@@ -145,11 +108,11 @@ TFrmCheckProperty::TFrmCheckProperty(QWidget* parent) : QDialog(parent, Qt::Tool
     wwDBGrid1->setConfirmDelete(false);
     wwDBGrid1->setDataSource(v->CheckPropValuesSrc);
     wwDBGrid1->horizontalHeader()->setStretchLastSection(true);
-    Button2 = Button(ValuesSheet, "Button2", QStringLiteral("Add"));
-    Button1 = Button(ValuesSheet, "Button1", QStringLiteral("Delete"));
+    Button2 = widgets::Button(ValuesSheet, "Button2", QStringLiteral("Add"));
+    Button1 = widgets::Button(ValuesSheet, "Button1", QStringLiteral("Delete"));
     auto* values = new QHBoxLayout(ValuesSheet);
     values->addWidget(wwDBGrid1, 1);
-    values->addLayout(ButtonColumn(Button2, Button1));
+    values->addLayout(widgets::ButtonColumn({Button2, Button1}));
     PageControl1->addTab(ValuesSheet, QStringLiteral("Values"));
 
     // List of values.
@@ -170,11 +133,11 @@ TFrmCheckProperty::TFrmCheckProperty(QWidget* parent) : QDialog(parent, Qt::Tool
     CheckListValueGrid->setConfirmDelete(false);
     CheckListValueGrid->setDataSource(v->CPListValuesSrc);
     CheckListValueGrid->horizontalHeader()->setStretchLastSection(true);
-    AddNewListValue = Button(ListValues, "AddNewListValue", QStringLiteral("Add"));
-    DeleteListValue = Button(ListValues, "DeleteListValue", QStringLiteral("Delete"));
+    AddNewListValue = widgets::Button(ListValues, "AddNewListValue", QStringLiteral("Add"));
+    DeleteListValue = widgets::Button(ListValues, "DeleteListValue", QStringLiteral("Delete"));
     auto* list = new QHBoxLayout(ListValues);
     list->addWidget(CheckListValueGrid, 1);
-    list->addLayout(ButtonColumn(AddNewListValue, DeleteListValue));
+    list->addLayout(widgets::ButtonColumn({AddNewListValue, DeleteListValue}));
     auto* listPage = new QHBoxLayout(ListValuesSheet);
     listPage->addWidget(ConstraintModifier, 0, Qt::AlignTop);
     listPage->addWidget(ListValues, 1);
@@ -183,21 +146,14 @@ TFrmCheckProperty::TFrmCheckProperty(QWidget* parent) : QDialog(parent, Qt::Tool
 
     BottomPanel = new QWidget(this);
     BottomPanel->setObjectName(QStringLiteral("BottomPanel"));
-    OkBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), BottomPanel);
-    OkBtn->setObjectName(QStringLiteral("OkBtn"));
-    OkBtn->setDefault(true);
-    AbortBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), BottomPanel);
-    AbortBtn->setObjectName(QStringLiteral("AbortBtn"));
-    AbortBtn->setAutoDefault(false);
-    HelpBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton), QStringLiteral("Help"), BottomPanel);
-    HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
-    HelpBtn->setAutoDefault(false);
-    auto* bottom = new QHBoxLayout(BottomPanel);
-    bottom->setContentsMargins(0, 0, 0, 0);
-    bottom->addStretch(1);
-    bottom->addWidget(OkBtn);
-    bottom->addWidget(AbortBtn);
-    bottom->addWidget(HelpBtn);
+    const widgets::ButtonRow row = widgets::MakeButtonRow(
+        this, {.ok = "OkBtn", .cancel = "AbortBtn", .help = "HelpBtn", .okAccepts = false, .parent = BottomPanel});
+    OkBtn = row.ok;
+    AbortBtn = row.cancel;
+    HelpBtn = row.help;
+    BottomPanel->setLayout(row.layout);
+    row.layout->setContentsMargins(0, 0, 0, 0);
+    connect(OkBtn, &QPushButton::clicked, this, &TFrmCheckProperty::OkBtnClick);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(CnNamePanel);
@@ -212,15 +168,11 @@ TFrmCheckProperty::TFrmCheckProperty(QWidget* parent) : QDialog(parent, Qt::Tool
     setTabOrder(PageControl1, MinConstraintEdit);
     setTabOrder(MinConstraintEdit, MaxConstraintEdit);
     setTabOrder(MaxConstraintEdit, OkBtn);
-    setTabOrder(OkBtn, AbortBtn);
-    setTabOrder(AbortBtn, HelpBtn);
 
     connect(Button2, &QPushButton::clicked, this, &TFrmCheckProperty::Button2Click);
     connect(Button1, &QPushButton::clicked, this, &TFrmCheckProperty::Button1Click);
     connect(AddNewListValue, &QPushButton::clicked, this, &TFrmCheckProperty::AddNewListValueClick);
     connect(DeleteListValue, &QPushButton::clicked, this, &TFrmCheckProperty::DeleteListValueClick);
-    connect(OkBtn, &QPushButton::clicked, this, &TFrmCheckProperty::OkBtnClick);
-    connect(AbortBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TFrmCheckProperty::~TFrmCheckProperty() = default;

@@ -55,32 +55,40 @@ bool tableExists(const QString& table)
     return found;
 }
 
-// Puts the table catalogue on the table. A filter that hides it is lifted for the
-// operation; `lifted` says so, and restoreFilter puts it back.
-bool locateTable(const QString& table, bool& lifted)
-{
-    lifted = false;
-    data::TSqlQuery* relations = RelationsDM->Relations;
-    if (!relations->Active())
-        return false;
-    if (relations->Locate(kRelationName, table))
-        return true;
-    if (!relations->Filtered() || !tableExists(table))
-        return false;
-    RelationsDM->ShowAllRelations();
-    lifted = true;
-    return relations->Locate(kRelationName, table);
-}
+// Puts the table catalogue on a table. A navigator filter that hides it is lifted
+// for the operation and put back on every way out.
+class TableLocated {
+public:
+    TableLocated() = default;
+    ~TableLocated()
+    {
+        if (!m_lifted)
+            return;
+        if (RelationsDM->FUsedOnly)
+            RelationsDM->ShowUsedRelations();
+        else
+            RelationsDM->ShowUnusedRelations();
+    }
+    TableLocated(const TableLocated&) = delete;
+    TableLocated& operator=(const TableLocated&) = delete;
 
-void restoreFilter(bool lifted)
-{
-    if (!lifted)
-        return;
-    if (RelationsDM->FUsedOnly)
-        RelationsDM->ShowUsedRelations();
-    else
-        RelationsDM->ShowUnusedRelations();
-}
+    bool on(const QString& table)
+    {
+        data::TSqlQuery* relations = RelationsDM->Relations;
+        if (!relations->Active())
+            return false;
+        if (relations->Locate(kRelationName, table))
+            return true;
+        if (!relations->Filtered() || !tableExists(table))
+            return false;
+        RelationsDM->ShowAllRelations();
+        m_lifted = true;
+        return relations->Locate(kRelationName, table);
+    }
+
+private:
+    bool m_lifted = false;
+};
 
 // Runs the statements with their parameters in one repository transaction.
 // Empty on success, else the error text (nothing was changed then).
@@ -130,15 +138,6 @@ void reportRowsFailure(const QString& what, const QString& rowsFailure)
 
 } // namespace
 
-void ReselectActiveSubmodel()
-{
-    IDiagramHost* host = DiagramHost();
-    IDiagramWindow* active = host ? host->ActiveDiagramWindow() : nullptr;
-    data::TSqlQuery* submodels = IbMasterDM->Submodell;
-    if (active && submodels->Active() && !SubmodelInserting)
-        submodels->Locate(QStringLiteral("SUBMODELLNAME"), active->SubmodelName());
-}
-
 void RemoveOrphansInAllDiagrams()
 {
     refreshDiagramQueries();
@@ -152,39 +151,30 @@ void RemoveOrphansInAllDiagrams()
 bool DeleteRelationFromDataBase(const QString& table)
 {
     const QString what = QStringLiteral("Table %1").arg(table);
-    bool lifted = false;
-    if (!locateTable(table, lifted)) {
-        restoreFilter(lifted);
+    TableLocated located;
+    if (!located.on(table)) {
         ui::ShowMessage(QStringLiteral("Table %1 was not found in the database.").arg(table));
         return false;
     }
-    IbMasterDM->SaveCataloguePositions(positionkind::Relations);
     QString dropped;
-    bool done = false;
-    try {
-        done = DropTableAction(dropped);
-    } catch (...) {
-        IbMasterDM->RestoreCataloguePositions(0);
-        restoreFilter(lifted);
-        throw;
+    {
+        CataloguePositionsKept positions;
+        if (!DropTableAction(dropped))
+            return false;
+        positions.Dismiss(); // the table is gone: no position to go back to
     }
-    if (!done) {
-        IbMasterDM->RestoreCataloguePositions(0);
-        restoreFilter(lifted);
-        return false;
+    QString rowsFailure;
+    {
+        data::ControlsDisabled quiet(IbMasterDM->ModellVertices);
+        rowsFailure = runInOneTransaction(
+            {{RelVertexDeleterSql,
+              {{QStringLiteral("RELATION_NAME"), dropped},
+               {QStringLiteral("VTXTYPE"), 1},
+               {QStringLiteral("MODELLID"), openModellId()}}},
+             {kTableEdgeDeleterSql,
+              {{QStringLiteral("RELATION_NAME"), dropped}, {QStringLiteral("MODELLID"), openModellId()}}}});
     }
-
-    const QVariantMap params{{QStringLiteral("RELATION_NAME"), dropped},
-                             {QStringLiteral("VTXTYPE"), 1},
-                             {QStringLiteral("MODELLID"), openModellId()}};
-    IbMasterDM->ModellVertices->DisableControls();
-    const QString rowsFailure = runInOneTransaction(
-        {{RelVertexDeleterSql, params},
-         {kTableEdgeDeleterSql,
-          {{QStringLiteral("RELATION_NAME"), dropped}, {QStringLiteral("MODELLID"), openModellId()}}}});
-    IbMasterDM->ModellVertices->EnableControls();
     RemoveOrphansInAllDiagrams();
-    restoreFilter(lifted);
     reportRowsFailure(what, rowsFailure);
     return true;
 }
@@ -192,42 +182,32 @@ bool DeleteRelationFromDataBase(const QString& table)
 bool DeleteForeignKeyFromDataBase(const QString& table, const QString& constraint)
 {
     const QString what = QStringLiteral("Foreign key %1 of table %2").arg(constraint, table);
-    bool lifted = false;
-    bool found = locateTable(table, lifted);
+    TableLocated located;
+    bool found = located.on(table);
     if (found) {
         RelationsDM->SelectConstraintKind(constraintkind::ForeignKey);
         found = RelationsDM->RelationConstraints->Locate(QStringLiteral("RDB$CONSTRAINT_NAME"), constraint);
     }
     if (!found) {
-        restoreFilter(lifted);
         ui::ShowMessage(QStringLiteral("%1 was not found in the database.").arg(what));
         return false;
     }
+    // The action keeps the catalogue positions when it drops nothing.
     QString droppedTable;
     QString droppedKey;
-    bool done = false;
-    try {
-        done = DropConstraintAction(droppedTable, droppedKey);
-    } catch (...) {
-        IbMasterDM->RestoreCataloguePositions(0);
-        restoreFilter(lifted);
-        throw;
-    }
-    if (!done) {
-        IbMasterDM->RestoreCataloguePositions(0);
-        restoreFilter(lifted);
+    if (!DropConstraintAction(droppedTable, droppedKey))
         return false;
+    QString rowsFailure;
+    {
+        data::ControlsDisabled quiet(IbMasterDM->ModellEdges);
+        rowsFailure = runInOneTransaction(
+            {{RelEdgeDeleterSql,
+              {{QStringLiteral("EDGENAME"), droppedKey}, {QStringLiteral("MODELLID"), openModellId()}}}});
     }
-    IbMasterDM->ModellEdges->DisableControls();
-    const QString rowsFailure = runInOneTransaction(
-        {{RelEdgeDeleterSql,
-          {{QStringLiteral("EDGENAME"), droppedKey}, {QStringLiteral("MODELLID"), openModellId()}}}});
-    IbMasterDM->ModellEdges->EnableControls();
     refreshDiagramQueries();
     for (IDiagramWindow* window : openWindows())
         window->RemoveOrphanEdges();
     ReselectActiveSubmodel();
-    restoreFilter(lifted);
     reportRowsFailure(what, rowsFailure);
     return true;
 }

@@ -27,10 +27,6 @@ bool DeleteSubmodel(int modellId, const QString& submodel);
 // objects whose rows are gone, and makes the active window's submodel current.
 void RemoveOrphansInAllDiagrams();
 
-// Makes the submodel of the active diagram window current again (walking the
-// windows moves the submodel query from one to the next).
-void ReselectActiveSubmodel();
-
 // The statement texts, line by line as they are sent.
 extern const QStringList RelVertexDeleterSql;
 extern const QStringList RelEdgeDeleterSql;

@@ -6,6 +6,7 @@
 #include "platform/ui/Prompts.h"
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBLookupCombo.h"
+#include "platform/widgets/DialogKit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,10 +14,8 @@
 #include <QCompleter>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -32,14 +31,6 @@ const QStringList kTypeItems = {
 QString TypeText(const QString& item)
 {
     return item == QLatin1String("DOUBLE") ? QStringLiteral("DOUBLE PRECISION") : item;
-}
-
-QLabel* Label(QWidget* parent, const QString& text, QWidget* buddy)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(buddy->objectName() + QStringLiteral("Label"));
-    label->setBuddy(buddy);
-    return label;
 }
 
 } // namespace
@@ -101,53 +92,41 @@ TFrmFieldEditAdd::TFrmFieldEditAdd(QWidget* parent) : QDialog(parent)
         DMLookUp->setLookupDisplay(QStringLiteral("RDB$FIELD_NAME"));
         DMLookUp->setLookupSource(MixedDM->DomainsSrc);
     }
-    FieldDmCheckBtn = new QPushButton(QStringLiteral("Check"), this);
-    FieldDmCheckBtn->setObjectName(QStringLiteral("FieldDmCheckBtn"));
-    FieldDmCheckBtn->setAutoDefault(false);
+    FieldDmCheckBtn = widgets::Button(this, "FieldDmCheckBtn", QStringLiteral("Check"));
     DefaultEdit = new widgets::DBEdit(this);
     DefaultEdit->setObjectName(QStringLiteral("DefaultEdit"));
 
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setAutoDefault(false);
-    BitBtn3 = new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton), QStringLiteral("Help"), this);
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
-    BitBtn3->setAutoDefault(false);
+    const widgets::ButtonRow row = widgets::MakeButtonRow(this);
+    BitBtn1 = row.ok;
+    BitBtn2 = row.cancel;
+    BitBtn3 = row.help;
 
+    using widgets::Label;
     auto* grid = new QGridLayout;
-    grid->addWidget(Label(this, QStringLiteral("Name"), FieldNameEdit), 0, 0);
+    grid->addWidget(Label(this, QStringLiteral("Name"), FieldNameEdit, "FieldNameEditLabel"), 0, 0);
     grid->addWidget(FieldNameEdit, 0, 1, 1, 5);
-    grid->addWidget(Label(this, QStringLiteral("Type"), FieldTypeEdit), 1, 0);
+    grid->addWidget(Label(this, QStringLiteral("Type"), FieldTypeEdit, "FieldTypeEditLabel"), 1, 0);
     grid->addWidget(FieldTypeEdit, 1, 1);
-    grid->addWidget(Label(this, QStringLiteral("Length"), FieldLengthEdit), 1, 2);
+    grid->addWidget(Label(this, QStringLiteral("Length"), FieldLengthEdit, "FieldLengthEditLabel"), 1, 2);
     grid->addWidget(FieldLengthEdit, 1, 3);
-    grid->addWidget(Label(this, QStringLiteral("Prec."), FieldPrecEdit), 1, 4);
+    grid->addWidget(Label(this, QStringLiteral("Prec."), FieldPrecEdit, "FieldPrecEditLabel"), 1, 4);
     grid->addWidget(FieldPrecEdit, 1, 5);
-    grid->addWidget(Label(this, QStringLiteral("Domain"), DMLookUp), 2, 0);
+    grid->addWidget(Label(this, QStringLiteral("Domain"), DMLookUp, "DMLookUpLabel"), 2, 0);
     grid->addWidget(DMLookUp, 2, 1);
     auto* flags = new QHBoxLayout;
     flags->addWidget(FieldManCheckBox);
     flags->addStretch(1);
     flags->addWidget(FieldDmCheckBtn);
     grid->addLayout(flags, 2, 2, 1, 4);
-    grid->addWidget(Label(this, QStringLiteral("Default"), DefaultEdit), 3, 0);
+    grid->addWidget(Label(this, QStringLiteral("Default"), DefaultEdit, "DefaultEditLabel"), 3, 0);
     grid->addWidget(DefaultEdit, 3, 1, 1, 5);
     grid->setColumnStretch(1, 1);
     grid->setColumnMinimumWidth(1, fontMetrics().horizontalAdvance(QStringLiteral("DOUBLE PRECISION")) + 40);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    buttons->addWidget(BitBtn3);
-
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addSpacing(6);
-    layout->addLayout(buttons);
+    layout->addLayout(row.layout);
     setMinimumWidth(460);
 
     setTabOrder(FieldNameEdit, FieldTypeEdit);
@@ -158,12 +137,8 @@ TFrmFieldEditAdd::TFrmFieldEditAdd(QWidget* parent) : QDialog(parent)
     setTabOrder(FieldManCheckBox, FieldDmCheckBtn);
     setTabOrder(FieldDmCheckBtn, DefaultEdit);
     setTabOrder(DefaultEdit, BitBtn1);
-    setTabOrder(BitBtn1, BitBtn2);
-    setTabOrder(BitBtn2, BitBtn3);
 
     connect(FieldDmCheckBtn, &QPushButton::clicked, this, &TFrmFieldEditAdd::FieldDmCheckBtnClick);
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     FormCreate();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/DBLookupCombo.h"
 #include "platform/widgets/DBRadioGroup.h"
+#include "platform/widgets/DialogKit.h"
 #include "platform/data/FieldAccess.h"
 
 #include <QApplication>
@@ -14,10 +15,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 using data::Str;
@@ -25,14 +24,6 @@ namespace {
 
 const QStringList kRules = {QStringLiteral("NO ACTION"), QStringLiteral("CASCADE"), QStringLiteral("SET DEFAULT"),
                             QStringLiteral("SET NULL")};
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 widgets::DBRadioGroup* RuleGroup(QWidget* parent, const char* name, const QString& title, const char* field)
 {
@@ -80,19 +71,10 @@ TFrmForeignKeyRelation::TFrmForeignKeyRelation(QWidget* parent) : QDialog(parent
     FkParentCombo->setDataSource(v->FKeyPropsSrc);
     FkParentCombo->setDataField(QStringLiteral("PARENTTABLE"));
     FkParentCombo->installEventFilter(this);
-    DBEdit1 = new widgets::DBEdit(this);
-    DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
-    DBEdit1->setDataSource(v->FKeyPropsSrc);
-    DBEdit1->setDataField(QStringLiteral("KEYNAME"));
+    DBEdit1 = widgets::Bound<widgets::DBEdit>(this, "DBEdit1", v->FKeyPropsSrc, "KEYNAME");
     // A name as the catalogue will hold it: upper case, name characters only.
     DBEdit1->setUpperCase(true);
     DBEdit1->setKeyFilter(widgets::CharSet::Name);
-    auto* parentLabel = new QLabel(QStringLiteral("Parent"), this);
-    parentLabel->setObjectName(QStringLiteral("ParentLabel"));
-    parentLabel->setBuddy(FkParentCombo);
-    auto* nameLabel = new QLabel(QStringLiteral("Constraint Name :"), this);
-    nameLabel->setObjectName(QStringLiteral("ConstraintNameLabel"));
-    nameLabel->setBuddy(DBEdit1);
 
     wwDBGrid2 = new widgets::DBGrid(this);
     wwDBGrid2->setObjectName(QStringLiteral("wwDBGrid2"));
@@ -106,8 +88,8 @@ TFrmForeignKeyRelation::TFrmForeignKeyRelation(QWidget* parent) : QDialog(parent
     wwDBGrid2->horizontalHeader()->hide();
     wwDBGrid2->horizontalHeader()->setStretchLastSection(true);
     wwDBGrid2->setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('W')) * 18);
-    AddFKBtn = Button(this, "AddFKBtn", QStringLiteral("Add"));
-    DeleteFKBtn = Button(this, "DeleteFKBtn", QStringLiteral("Delete"));
+    AddFKBtn = widgets::Button(this, "AddFKBtn", QStringLiteral("Add"));
+    DeleteFKBtn = widgets::Button(this, "DeleteFKBtn", QStringLiteral("Delete"));
 
     DBRadioGroup1 = RuleGroup(this, "DBRadioGroup1", QStringLiteral("Delete Rule"), "DELETERULE");
     DBRadioGroup2 = RuleGroup(this, "DBRadioGroup2", QStringLiteral("Update Rule"), "UPDATERULE");
@@ -136,23 +118,15 @@ TFrmForeignKeyRelation::TFrmForeignKeyRelation(QWidget* parent) : QDialog(parent
     wwDBGrid1->setConfirmDelete(false);
     wwDBGrid1->setDataSource(v->FKeyFieldPropSrc);
     wwDBGrid1->horizontalHeader()->setStretchLastSection(true);
-    Button1 = Button(this, "Button1", QStringLiteral("Delete"));
+    Button1 = widgets::Button(this, "Button1", QStringLiteral("Delete"));
 
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setAutoDefault(false);
-    BitBtn3 = new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton), QStringLiteral("Help"), this);
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
-    BitBtn3->setAutoDefault(false);
+    const widgets::ButtonRow row = widgets::MakeButtonRow(this);
+    BitBtn1 = row.ok;
+    BitBtn2 = row.cancel;
+    BitBtn3 = row.help;
 
-    auto* names = new QGridLayout;
-    names->addWidget(parentLabel, 0, 0);
-    names->addWidget(FkParentCombo, 0, 1);
-    names->addWidget(nameLabel, 1, 0);
-    names->addWidget(DBEdit1, 1, 1);
+    QGridLayout* names = widgets::LabelledGrid(this, {{QStringLiteral("Parent"), FkParentCombo, "ParentLabel"},
+                                                      {QStringLiteral("Constraint Name :"), DBEdit1, "ConstraintNameLabel"}});
     names->setColumnStretch(1, 1);
 
     auto* keyButtons = new QVBoxLayout;
@@ -182,18 +156,12 @@ TFrmForeignKeyRelation::TFrmForeignKeyRelation(QWidget* parent) : QDialog(parent
     pairButtons->addWidget(Button1);
     pairButtons->addStretch(1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    buttons->addWidget(BitBtn3);
-
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(upper);
     layout->addWidget(wwDBGrid1, 1);
     layout->addLayout(pairButtons);
     layout->addSpacing(6);
-    layout->addLayout(buttons);
+    layout->addLayout(row.layout);
     const int pairWidth = wwDBGrid1->columnWidthFor(25, QString()) * 2 + wwDBGrid1->verticalHeader()->width() + 8;
     wwDBGrid1->setMinimumWidth(pairWidth);
     wwDBGrid1->setMinimumHeight(fontMetrics().height() * 8);
@@ -209,8 +177,6 @@ TFrmForeignKeyRelation::TFrmForeignKeyRelation(QWidget* parent) : QDialog(parent
     setTabOrder(LinkRadio, wwDBGrid1);
     setTabOrder(wwDBGrid1, Button1);
     setTabOrder(Button1, BitBtn1);
-    setTabOrder(BitBtn1, BitBtn2);
-    setTabOrder(BitBtn2, BitBtn3);
 
     connect(FkParentCombo, &QComboBox::activated, this,
             [this] { SetParentTable(FkParentCombo->currentText()); });
@@ -219,8 +185,6 @@ TFrmForeignKeyRelation::TFrmForeignKeyRelation(QWidget* parent) : QDialog(parent
     connect(Button1, &QPushButton::clicked, this, &TFrmForeignKeyRelation::Button1Click);
     for (int i = 0; i < 2; ++i)
         connect(LinkRadio->button(i), &QRadioButton::clicked, this, &TFrmForeignKeyRelation::LinkRadioClick);
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TFrmForeignKeyRelation::~TFrmForeignKeyRelation() = default;

@@ -3,12 +3,10 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlQuery.h"
 #include "platform/ui/Prompts.h"
+#include "platform/widgets/DialogKit.h"
 #include "sqltools/DBCodeEditor.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include <Qsci/qscilexersql.h>
@@ -28,27 +26,15 @@ TMemoExpandFrm::TMemoExpandFrm(QWidget* parent) : QDialog(parent)
     DBMemo->setLexer(lexer);
     SetUpCodeEditor(DBMemo, false);
 
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn3 = new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton), QStringLiteral("Help"), this);
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
     // Enter in the editor is a line break, not OK.
-    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3})
-        b->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    buttons->addWidget(BitBtn3);
+    const widgets::ButtonRow row = widgets::MakeButtonRow(this, {.okDefault = false});
+    BitBtn1 = row.ok;
+    BitBtn2 = row.cancel;
+    BitBtn3 = row.help;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(DBMemo, 1);
-    layout->addLayout(buttons);
-
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addLayout(row.layout);
 }
 
 TMemoExpandFrm::~TMemoExpandFrm() = default;

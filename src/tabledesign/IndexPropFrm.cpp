@@ -3,24 +3,16 @@
 #include "DMVirtualData.h"
 #include "platform/data/FieldAccess.h"
 #include "platform/widgets/DBGrid.h"
+#include "platform/widgets/DialogKit.h"
 
 #include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 // A grid with Add and Delete beside it, in a titled group.
 QGroupBox* Group(QWidget* parent, const char* name, const QString& title, widgets::DBGrid* grid, QPushButton* add,
@@ -31,13 +23,9 @@ QGroupBox* Group(QWidget* parent, const char* name, const QString& title, widget
     grid->setParent(group);
     add->setParent(group);
     remove->setParent(group);
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(add);
-    buttons->addWidget(remove);
-    buttons->addStretch(1);
     auto* layout = new QHBoxLayout(group);
     layout->addWidget(grid, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(widgets::ButtonColumn({add, remove}));
     return group;
 }
 
@@ -73,8 +61,8 @@ TFrmIndexProp::TFrmIndexProp(QWidget* parent) : QDialog(parent)
     IndexNameGrid->setColumns({name, desc, unique});
     IndexNameGrid->setConfirmDelete(false);
     IndexNameGrid->setDataSource(v->IndexPropsSrc);
-    AddIdxBtn = Button(this, "AddIdxBtn", QStringLiteral("Add"));
-    DeleteIdxBtn = Button(this, "DeleteIdxBtn", QStringLiteral("Delete"));
+    AddIdxBtn = widgets::Button(this, "AddIdxBtn", QStringLiteral("Add"));
+    DeleteIdxBtn = widgets::Button(this, "DeleteIdxBtn", QStringLiteral("Delete"));
     IndexGroup = Group(this, "IndexGroup", QStringLiteral("List of Indexes"), IndexNameGrid, AddIdxBtn, DeleteIdxBtn);
 
     IndexColumnNameGrid = new widgets::DBGrid(this);
@@ -88,30 +76,21 @@ TFrmIndexProp::TFrmIndexProp(QWidget* parent) : QDialog(parent)
     IndexColumnNameGrid->setConfirmDelete(false);
     IndexColumnNameGrid->setDataSource(v->IndexFieldsSrc);
     IndexColumnNameGrid->horizontalHeader()->setStretchLastSection(true);
-    AddIndexColumnBtn = Button(this, "AddIndexColumnBtn", QStringLiteral("Add"));
-    DeleteIndexColumnBtn = Button(this, "DeleteIndexColumnBtn", QStringLiteral("Delete"));
+    AddIndexColumnBtn = widgets::Button(this, "AddIndexColumnBtn", QStringLiteral("Add"));
+    DeleteIndexColumnBtn = widgets::Button(this, "DeleteIndexColumnBtn", QStringLiteral("Delete"));
     ColumnGroup = Group(this, "ColumnGroup", QStringLiteral("List of Columns"), IndexColumnNameGrid, AddIndexColumnBtn,
                         DeleteIndexColumnBtn);
 
-    OkBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
-    OkBtn->setObjectName(QStringLiteral("OkBtn"));
-    OkBtn->setDefault(true);
-    CancelBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setAutoDefault(false);
-    HelpBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton), QStringLiteral("Help"), this);
-    HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
-    HelpBtn->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OkBtn);
-    buttons->addWidget(CancelBtn);
-    buttons->addWidget(HelpBtn);
+    const widgets::ButtonRow row =
+        widgets::MakeButtonRow(this, {.ok = "OkBtn", .cancel = "CancelBtn", .help = "HelpBtn"});
+    OkBtn = row.ok;
+    CancelBtn = row.cancel;
+    HelpBtn = row.help;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(IndexGroup, 1);
     layout->addWidget(ColumnGroup, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(row.layout);
     int gridWidth = IndexNameGrid->verticalHeader()->width() + 4;
     for (int c = 0; c < IndexNameGrid->dataSetModel()->columnCount(); ++c)
         gridWidth += IndexNameGrid->columnWidth(c);
@@ -124,15 +103,11 @@ TFrmIndexProp::TFrmIndexProp(QWidget* parent) : QDialog(parent)
     setTabOrder(IndexColumnNameGrid, AddIndexColumnBtn);
     setTabOrder(AddIndexColumnBtn, DeleteIndexColumnBtn);
     setTabOrder(DeleteIndexColumnBtn, OkBtn);
-    setTabOrder(OkBtn, CancelBtn);
-    setTabOrder(CancelBtn, HelpBtn);
 
     connect(AddIdxBtn, &QPushButton::clicked, this, &TFrmIndexProp::AddIdxBtnClick);
     connect(DeleteIdxBtn, &QPushButton::clicked, this, &TFrmIndexProp::DeleteIdxBtnClick);
     connect(AddIndexColumnBtn, &QPushButton::clicked, this, &TFrmIndexProp::AddIndexColumnBtnClick);
     connect(DeleteIndexColumnBtn, &QPushButton::clicked, this, &TFrmIndexProp::DeleteIndexColumnBtnClick);
-    connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TFrmIndexProp::~TFrmIndexProp() = default;

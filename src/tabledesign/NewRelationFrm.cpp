@@ -2,6 +2,7 @@
 
 #include "catalogue/DMMixed.h"
 #include "platform/data/FieldAccess.h"
+#include "platform/fb/ScriptSplitter.h"
 #include "platform/fb/SqlNames.h"
 #include "tabledesign/CheckConstTblFrm.h"
 #include "tabledesign/CheckPropertyFrm.h"
@@ -11,10 +12,11 @@
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/DBLookupCombo.h"
 #include "platform/widgets/DataLink.h"
+#include "platform/widgets/DialogKit.h"
 #include "platform/widgets/KeyFilter.h"
 #include "repository/ActionCodes.h"
 #include "repository/DMIbMaster.h"
-#include "sqltools/FrmSqlEdit.h"
+#include "repository/WindowCalls.h"
 #include "tabledesign/SchemaActions.h"
 
 #include <QApplication>
@@ -85,23 +87,20 @@ TFrmNewRelation::TFrmNewRelation(QWidget* parent) : QDialog(parent)
     RelationPKConstraintEdit->setFocusPolicy(Qt::ClickFocus); // not in the tab order
     DBEdit1 = nameEdit("DBEdit1", v->RFieldsSrc, "DEFAULT");
 
-    auto button = [this](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromLatin1(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    RelIndx = button("RelIndx", "Indexes");
-    RelChk = button("RelChk", "Check");
-    AddNewRelationField = button("AddNewRelationField", "Add");
-    DeleteRelationField = button("DeleteRelationField", "Delete");
-    CheckRelationField = button("CheckRelationField", "Check");
+    using widgets::Button;
+    RelIndx = Button(this, "RelIndx", QStringLiteral("Indexes"));
+    RelChk = Button(this, "RelChk", QStringLiteral("Check"));
+    AddNewRelationField = Button(this, "AddNewRelationField", QStringLiteral("Add"));
+    DeleteRelationField = Button(this, "DeleteRelationField", QStringLiteral("Delete"));
+    CheckRelationField = Button(this, "CheckRelationField", QStringLiteral("Check"));
     for (QPushButton* b : {RelIndx, RelChk, AddNewRelationField, DeleteRelationField, CheckRelationField})
         b->setEnabled(false);
-    RelOk = button("RelOk", "OK");
-    RelOk->setDefault(true);
-    RelAbort = button("RelAbort", "Cancel");
-    RelHelp = button("RelHelp", "Help");
+    // OK keeps the design's last edit before the dialog closes.
+    const widgets::ButtonRow row =
+        widgets::MakeButtonRow(this, {.ok = "RelOk", .cancel = "RelAbort", .help = "RelHelp", .okAccepts = false});
+    RelOk = row.ok;
+    RelAbort = row.cancel;
+    RelHelp = row.help;
 
     RelationFieldGrid = new widgets::DBGrid(this);
     RelationFieldGrid->setObjectName(QStringLiteral("RelationFieldGrid"));
@@ -141,21 +140,16 @@ TFrmNewRelation::TFrmNewRelation(QWidget* parent) : QDialog(parent)
         RelOkClick();
         accept();
     });
-    connect(RelAbort, &QPushButton::clicked, this, &QDialog::reject);
 
     // Layout: the table's names with its sub-dialogs on top, the columns in the
     // middle, the current column's domain and default below them.
     auto* names = new QFormLayout;
     names->addRow(QStringLiteral("Relation Name"), RelationNameEdit);
     names->addRow(QStringLiteral("P. Key Constraint"), RelationPKConstraintEdit);
-    auto* tableButtons = new QVBoxLayout;
-    tableButtons->addWidget(RelIndx);
-    tableButtons->addWidget(RelChk);
-    tableButtons->addStretch();
     auto* top = new QHBoxLayout;
     top->addLayout(names, 1);
     top->addSpacing(24);
-    top->addLayout(tableButtons);
+    top->addLayout(widgets::ButtonColumn({RelIndx, RelChk}));
 
     auto* fieldButtons = new QHBoxLayout;
     fieldButtons->addWidget(AddNewRelationField);
@@ -166,19 +160,13 @@ TFrmNewRelation::TFrmNewRelation(QWidget* parent) : QDialog(parent)
     columnProps->addRow(QStringLiteral("Domain"), FieldDomainLookUpCombo);
     columnProps->addRow(QStringLiteral("Default"), DBEdit1);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(RelHelp);
-    bottom->addStretch();
-    bottom->addWidget(RelOk);
-    bottom->addWidget(RelAbort);
-
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(RelationFieldGrid, 1);
     layout->addLayout(fieldButtons);
     layout->addLayout(columnProps);
     layout->addSpacing(6);
-    layout->addLayout(bottom);
+    layout->addLayout(row.layout);
     int gridWidth = RelationFieldGrid->verticalHeader()->sizeHint().width() + 24;
     for (int c = 0; c < 6; ++c)
         gridWidth += RelationFieldGrid->columnWidth(c);
@@ -407,7 +395,7 @@ int NewTableAction(QString& tableName)
             // The editor's Cancel keeps the script as generated; it is run either way.
             QStringList script = dialog.FScript;
             SplitLineBreaks(script);
-            ReviewScript(&script);
+            Windows().ReviewScript(&script);
             if (RunSchemaScript(script, true,
                                 QStringLiteral("The table could not be created; the database is unchanged."))) {
                 RecordSchemaChange(ActionCode::CreateRelation, tableName, QString(), QString(), ScriptText(script),

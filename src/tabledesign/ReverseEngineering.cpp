@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 using data::TDataSet;
@@ -373,12 +374,14 @@ void CatalogueTableScript(QStringList& script)
     TDataSet* constraints = r->RelationConstraints;
     // A caller that holds the details itself gets the plain walk.
     const bool mayHold = !constraints->ControlsDisabled();
-    bool held = false;
+    std::optional<data::ControlsDisabled> held;
     auto hold = [&](bool on) {
-        if (!mayHold || held == on)
+        if (!mayHold || held.has_value() == on)
             return;
-        held = on;
-        on ? constraints->DisableControls() : constraints->EnableControls();
+        if (on)
+            held.emplace(constraints);
+        else
+            held.reset();
     };
     try {
         LoadTableDefinition(tablesOpened);

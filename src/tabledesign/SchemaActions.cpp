@@ -1,7 +1,6 @@
 #include "SchemaActions.h"
 
 #include "catalogue/DMRelations.h"
-#include "diagrams/DiagramFrm.h"
 #include "platform/data/MemTable.h"
 #include "platform/fb/SqlNames.h"
 #include "platform/ui/Prompts.h"
@@ -30,14 +29,6 @@ bool ConfirmDataLoss(const QString& what, const QString& more = QString())
                            .arg(what)
                        + more);
 }
-
-// Saves the table catalogue's positions and restores them on every way out.
-struct PositionsKept {
-    PositionsKept() { IbMasterDM->SaveCataloguePositions(positionkind::Relations); }
-    ~PositionsKept() { IbMasterDM->RestoreCataloguePositions(0); }
-    PositionsKept(const PositionsKept&) = delete;
-    PositionsKept& operator=(const PositionsKept&) = delete;
-};
 
 // The working tables in the order they are emptied.
 QList<TMemTable*> WorkingTables()
@@ -100,7 +91,7 @@ void RecordSchemaChange(ActionCode code, const QString& table, const QString& fi
                         const QString& newSql, const QString& undo)
 {
     try {
-        IbMasterDM->RecordChange(static_cast<int>(code), table, field, oldSql, newSql, undo);
+        IbMasterDM->RecordChange(code, table, field, oldSql, newSql, undo);
     } catch (const std::exception& e) {
         ui::ShowMessage(QStringLiteral("The change was made but not recorded in the change protocol, so the undo list "
                                        "cannot reverse it.\r\n\r\n%1\r\n\r\nStatement run:\r\n%2")
@@ -132,7 +123,7 @@ QString AddForeignKeyAction(QString& constraintName, const QString& parentTable)
         t->Close();
     constraintName.clear();
 
-    PositionsKept positions;
+    CataloguePositionsKept positions;
     LoadedTables loaded;
     const QString table = Str(RelationsDM->Relations, "RDB$RELATION_NAME");
     LoadTableDefinition(loaded.table);
@@ -165,7 +156,7 @@ QString AddForeignKeyAction(QString& constraintName, const QString& parentTable)
 bool DropConstraintAction(QString& tableName, QString& constraintName)
 {
     TRelationsDM* r = RelationsDM;
-    IbMasterDM->SaveCataloguePositions(positionkind::Relations);
+    CataloguePositionsKept positions;
     tableName = Str(r->Relations, "RDB$RELATION_NAME");
     constraintName = Str(r->RelationConstraints, "RDB$CONSTRAINT_NAME");
     // The constraint as the catalogue holds it: keys, unique constraints, foreign keys
@@ -189,10 +180,9 @@ bool DropConstraintAction(QString& tableName, QString& constraintName)
     }
     const QStringList drop{QStringLiteral("ALTER TABLE ") + QuoteName(tableName),
                            QStringLiteral("DROP CONSTRAINT ") + QuoteName(constraintName) + QLatin1Char(';')};
-    if (!RunSchemaScript(drop, true)) {
-        IbMasterDM->RestoreCataloguePositions(0);
+    if (!RunSchemaScript(drop, true))
         return false;
-    }
+    positions.Dismiss(); // the constraint is gone: no position to go back to
     RecordSchemaChange(ActionCode::DropConstraint, tableName, constraintName, QString(), ScriptText(drop),
                        ScriptText(undo));
     return true;
@@ -200,7 +190,7 @@ bool DropConstraintAction(QString& tableName, QString& constraintName)
 
 void AddColumnAction(const QString& tableName)
 {
-    PositionsKept positions;
+    CataloguePositionsKept positions;
     data::TDataSet* tables = RelationsDM->Relations;
     if (Str(tables, "RDB$RELATION_NAME") != tableName
         && !tables->Locate(QStringLiteral("RDB$RELATION_NAME"), tableName)) {
@@ -222,7 +212,7 @@ void AddColumnAction(const QString& tableName)
 void DropColumnAction()
 {
     TRelationsDM* r = RelationsDM;
-    PositionsKept positions;
+    CataloguePositionsKept positions;
     const QString table = Str(r->Relations, "RDB$RELATION_NAME");
     const QString column = Str(r->RelationFields, "RDB$FIELD_NAME");
     // Said before, not found out at the undo: Firebird refuses to add such a column
@@ -251,7 +241,7 @@ void AlterForeignKeyAction()
     TVirtualDataDM* v = VirtualDataDM;
     TRelationsDM* r = RelationsDM;
     const QString parent = Str(r->RefConstInd, "RDB$RELATION_NAME");
-    PositionsKept positions;
+    CataloguePositionsKept positions;
     const QString table = Str(r->Relations, "RDB$RELATION_NAME");
     QStringList old;
     KeyConstraintScript(old, ForeignKeyMode);
@@ -290,7 +280,7 @@ void AlterForeignKeyAction()
 void AddIndexesAction()
 {
     TVirtualDataDM* v = VirtualDataDM;
-    PositionsKept positions;
+    CataloguePositionsKept positions;
     const QString table = Str(RelationsDM->Relations, "RDB$RELATION_NAME");
     EmptyWorkingCopy();
     LoadedTables loaded;
@@ -316,7 +306,7 @@ void AddIndexesAction()
 void DropIndexAction()
 {
     TRelationsDM* r = RelationsDM;
-    PositionsKept positions;
+    CataloguePositionsKept positions;
     QString recreate;
     CatalogueIndexStatement(recreate);
     const QString table = Str(r->Relations, "RDB$RELATION_NAME");
@@ -326,15 +316,4 @@ void DropIndexAction()
     if (!RunSchemaScript(drop, false))
         return;
     RecordSchemaChange(ActionCode::DropIndex, table, index, recreate, ScriptText(drop), recreate);
-}
-
-void InstallDiagramSchemaActions()
-{
-    DiagramSchemaActions& actions = DiagramActions();
-    actions.NewTable = [](QString& tableName) { return NewTableAction(tableName); };
-    actions.AddForeignKey = [](const QString& parentTable) {
-        QString name;
-        return AddForeignKeyAction(name, parentTable);
-    };
-    actions.AlterForeignKey = [] { AlterForeignKeyAction(); };
 }

@@ -12,14 +12,13 @@
 #include <QString>
 #include <QStringList>
 
-// Drops the current table (after asking). True when it was dropped; the caller
-// saved the catalogue positions and restores them on false.
+// Drops the current table (after asking). True when it was dropped.
 bool DropTableAction(QString& tableName);
 // A new foreign key from the current table to parentTable, designed in the foreign
 // key dialog. The new key's name, empty when none was created (cancelled or failed).
 QString AddForeignKeyAction(QString& constraintName, const QString& parentTable);
 // Drops the current constraint of the current table. True when it was dropped; on
-// false the caller restores the positions this saved.
+// false the catalogue positions are as they were.
 bool DropConstraintAction(QString& tableName, QString& constraintName);
 // A new column of tableName, designed in the field dialog.
 void AddColumnAction(const QString& tableName);
@@ -42,7 +41,3 @@ bool RunSchemaScript(const QStringList& script, bool detached,
 // row, the user learns exactly that, and what ran.
 void RecordSchemaChange(ActionCode code, const QString& table, const QString& field, const QString& oldSql,
                         const QString& newSql, const QString& undo);
-
-// Hands the table dialog and the foreign key actions to the diagram windows, whose
-// place-table and add-reference tools and reference properties start them.
-void InstallDiagramSchemaActions();

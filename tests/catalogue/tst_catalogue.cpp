@@ -194,7 +194,7 @@ void TestCatalogue::positionsAfterRefreshAndDrop()
     IbMasterDM->SaveCataloguePositions(0);
     const QStringList drop = {QStringLiteral("DROP TABLE MIXED;")};
     QCOMPARE(IbMasterDM->RunScript(&drop, false, true, true), 0);
-    IbMasterDM->RestoreCataloguePositions(0);
+    IbMasterDM->RestoreCataloguePositions(positionkind::Relations);
     QVERIFY(r->Relations->Active());
     QVERIFY(!values(r->Relations, QStringLiteral("RDB$RELATION_NAME")).contains(QStringLiteral("MIXED")));
 }

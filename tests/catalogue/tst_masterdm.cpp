@@ -267,7 +267,7 @@ void TestMasterDM::recordChangeWritesOneProtocolRow()
     Session s(QString::fromLatin1(kTarget), false);
     s.addModel(QStringLiteral("M"), QStringLiteral("ADMIN"), 10);
     CurrentUser = QStringLiteral("ADMIN");
-    IbMasterDM->RecordChange(120, QStringLiteral("ORDERS"), QStringLiteral("FK_X"), QString(),
+    IbMasterDM->RecordChange(ActionCode::CreateForeignKey, QStringLiteral("ORDERS"), QStringLiteral("FK_X"), QString(),
                              QStringLiteral("ALTER TABLE ORDERS ADD ...\r\n"), QStringLiteral("ALTER TABLE ORDERS DROP CONSTRAINT FK_X"));
     QCOMPARE(CountIn(s.repositoryPath,
                      QStringLiteral("select count(*) from modellchange where aktion = 120 and version = 0 and revision = 0 "

@@ -93,7 +93,7 @@ void TestDiagramWindow::cleanupTestCase() { DestroyTableStyleLibrary(); }
 void TestDiagramWindow::init()
 {
     DiagramActions() = {};
-    SelectedObject.clear();
+    TFrmDiagram::SelectedObject.clear();
 }
 
 // A new submodel, opened in a real diagram window.
@@ -264,7 +264,7 @@ void TestDiagramWindow::popupItemsTakeTheBoxsOwnTable()
     QCOMPARE(shop.targetCount(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'LONER'")), 0);
     QCOMPARE(shop.targetCount(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'CHILD'")), 1);
     QCOMPARE(w->DiagramBox->Vertices().size(), 1);
-    QVERIFY(!SelectedObject.get());
+    QVERIFY(!TFrmDiagram::SelectedObject.get());
 
     // "Delete from Submodel" on the last box: row and box go, the table stays.
     QTest::mouseClick(w->DiagramBox->viewport(), Qt::RightButton, {}, viewPointOf(w, QStringLiteral("PARENT")));
@@ -600,7 +600,7 @@ void TestDiagramWindow::keysAndMouse()
     press(Qt::CTRL | Qt::Key_F);
     QCOMPARE(shop.prompts.inputPrompts, QStringList{QStringLiteral("Table name:")});
     QString table;
-    QVERIFY(SelectedObject.get() && FindVertexRecord(QStringLiteral("D"), SelectedObject.id, table));
+    QVERIFY(TFrmDiagram::SelectedObject.get() && FindVertexRecord(QStringLiteral("D"), TFrmDiagram::SelectedObject.id, table));
     QCOMPARE(table, QStringLiteral("CHILD"));
     press(Qt::Key_Delete);
     QCOMPARE(box->Vertices().size(), 1);
@@ -618,7 +618,7 @@ void TestDiagramWindow::keysAndMouse()
         if (QLineF(line[i - 1], line[i]).length() > longest.length())
             longest = QLineF(line[i - 1], line[i]);
     QTest::mouseClick(viewport, Qt::LeftButton, {}, box->DiagramToView(longest.center()));
-    QVERIFY(SelectedObject.get() && SelectedObject.get()->IsEdge());
+    QVERIFY(TFrmDiagram::SelectedObject.get() && TFrmDiagram::SelectedObject.get()->IsEdge());
     press(Qt::Key_Delete);
     QCOMPARE(box->Edges().size(), 0);
     QCOMPARE(box->Vertices().size(), 2);

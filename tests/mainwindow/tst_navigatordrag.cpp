@@ -11,6 +11,7 @@
 #include "mainwindow/HelpViewer.h"
 #include "platform/widgets/IncrementalSearchEdit.h"
 #include "platform/diagram/DiagramBox.h"
+#include "platform/ui/Drag.h"
 
 #include <QDrag>
 #include <QToolButton>
@@ -63,13 +64,15 @@ private:
     TFrmDiagram* openD(Shop& shop);
     TFrmDiagramFactory m_factory;
     QList<Dragged> m_drags;
+    std::unique_ptr<ui::ScriptedDrags> m_dragHandler;
 };
 
 void TestNavigatorDrag::initTestCase()
 {
     RegisterTableShapes();
     CreateTableStyleLibrary(KeyMarkerImages());
-    TRelationsGrid::DragRunner = [this](QDrag* drag) {
+    m_dragHandler = std::make_unique<ui::ScriptedDrags>();
+    m_dragHandler->onDrag = [this](QDrag* drag) {
         Dragged d;
         d.source = drag->source();
         d.formats = drag->mimeData()->formats();
@@ -81,7 +84,7 @@ void TestNavigatorDrag::initTestCase()
 
 void TestNavigatorDrag::cleanupTestCase()
 {
-    TRelationsGrid::DragRunner = nullptr;
+    m_dragHandler.reset();
     DestroyTableStyleLibrary();
 }
 

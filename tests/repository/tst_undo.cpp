@@ -52,7 +52,7 @@ void MakeTable(const QString& table, const QString& undo)
     const QStringList script{QStringLiteral("CREATE TABLE %1 (ID INTEGER);").arg(table)};
     const int ran = IbMasterDM->RunScript(&script, false, true, true);
     QVERIFY2(ran == 0, IbMasterDM->LastScriptError() ? qPrintable(IbMasterDM->LastScriptError()->text()) : "");
-    IbMasterDM->RecordChange(40, table, QString(), QString(), script.first() + QStringLiteral("\r\n"), undo);
+    IbMasterDM->RecordChange(ActionCode::CreateRelation, table, QString(), QString(), script.first() + QStringLiteral("\r\n"), undo);
 }
 
 QStringList Objects()
@@ -140,7 +140,7 @@ void TestUndo::recordedInOrder()
     Login(s);
     // Quicker than the clock moves: each row still sorts after the one before.
     for (int i = 0; i < 20; ++i)
-        IbMasterDM->RecordChange(40, QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')), QString(), QString(),
+        IbMasterDM->RecordChange(ActionCode::CreateRelation, QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')), QString(), QString(),
                                  QString(), QStringLiteral("DROP TABLE X"));
     IbMasterDM->ModellChangen->Refresh();
     QStringList expected;
@@ -349,9 +349,9 @@ void TestUndo::generateScripts()
     Session s(QString::fromLatin1(kTarget), false);
     Login(s);
     MakeTable(QStringLiteral("T1"), QStringLiteral("DROP TABLE T1"));
-    IbMasterDM->RecordChange(100, QStringLiteral("BASE"), QStringLiteral("C1"), QString(),
+    IbMasterDM->RecordChange(ActionCode::DropConstraint, QStringLiteral("BASE"), QStringLiteral("C1"), QString(),
                              QStringLiteral("ALTER TABLE BASE\r\nDROP CONSTRAINT C1;\r\n"), QString());
-    IbMasterDM->RecordChange(22, QStringLiteral("BASE"), QStringLiteral("IX_BASE"),
+    IbMasterDM->RecordChange(ActionCode::DropIndex, QStringLiteral("BASE"), QStringLiteral("IX_BASE"),
                              QStringLiteral("CREATE INDEX IX_BASE ON BASE (ID);"), QStringLiteral("DROP INDEX IX_BASE\r\n"),
                              QStringLiteral("CREATE INDEX IX_BASE ON BASE (ID);"));
     MakeTable(QStringLiteral("T2"), QStringLiteral("DROP TABLE T2"));
@@ -427,11 +427,11 @@ void TestUndo::undoWindow()
     Session s(QString::fromLatin1(kTarget), false);
     Login(s);
     MakeTable(QStringLiteral("CUSTOMER"), QStringLiteral("DROP TABLE CUSTOMER"));
-    IbMasterDM->RecordChange(120, QStringLiteral("BASE"), QStringLiteral("FK_BASE_REF_CUSTOMER"), QString(),
+    IbMasterDM->RecordChange(ActionCode::CreateForeignKey, QStringLiteral("BASE"), QStringLiteral("FK_BASE_REF_CUSTOMER"), QString(),
                              QStringLiteral("ALTER TABLE BASE ADD ..."), QStringLiteral("ALTER TABLE BASE DROP CONSTRAINT X;"));
-    IbMasterDM->RecordChange(22, QStringLiteral("BASE"), QStringLiteral("IX_BASE"), QString(), QString(), QString());
-    IbMasterDM->RecordChange(53, QStringLiteral("BASE"), QString(), QString(), QString(), QString());
-    IbMasterDM->RecordChange(999, QStringLiteral("BASE"), QString(), QString(), QString(), QString());
+    IbMasterDM->RecordChange(ActionCode::DropIndex, QStringLiteral("BASE"), QStringLiteral("IX_BASE"), QString(), QString(), QString());
+    IbMasterDM->RecordChange(ActionCode::ActivateTrigger, QStringLiteral("BASE"), QString(), QString(), QString(), QString());
+    IbMasterDM->RecordChange(static_cast<ActionCode>(999), QStringLiteral("BASE"), QString(), QString(), QString(), QString());
 
     TUndoFormular window;
     QCOMPARE(window.windowTitle(), QStringLiteral("Undo Database Action on the active Modell"));
@@ -503,10 +503,10 @@ void TestUndo::undoWindow()
 
     // The window as a user sees it, with a few changes of a working day.
     MakeTable(QStringLiteral("ORDERS"), QStringLiteral("DROP TABLE ORDERS"));
-    IbMasterDM->RecordChange(44, QStringLiteral("ORDERS"), QStringLiteral("QTY"), QString(),
+    IbMasterDM->RecordChange(ActionCode::AddField, QStringLiteral("ORDERS"), QStringLiteral("QTY"), QString(),
                              QStringLiteral("ALTER TABLE ORDERS ADD QTY INTEGER;"),
                              QStringLiteral("ALTER TABLE ORDERS DROP QTY;"));
-    IbMasterDM->RecordChange(42, QStringLiteral("OLD_INVOICES"), QString(), QString(), QString(), QString());
+    IbMasterDM->RecordChange(ActionCode::DropRelation, QStringLiteral("OLD_INVOICES"), QString(), QString(), QString(), QString());
     IbMasterDM->ModellChangen->Last();
     window.SetUndoOptionIndex(UndoUpToCurrent);
     QCoreApplication::processEvents();

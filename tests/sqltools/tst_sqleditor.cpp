@@ -1,6 +1,7 @@
 // The SQL editor and the snippets window, offscreen, on a real repository and target.
 #include "Session.h"
 #include "platform/fb/FbStatement.h"
+#include "platform/fb/ScriptSplitter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Prompts.h"
 #include "platform/widgets/DBEdit.h"

@@ -278,3 +278,23 @@ QList<ScriptStatement> SplitScript(const QString& script)
 }
 
 } // namespace fb
+
+void SplitLineBreaks(QStringList& lines)
+{
+    QStringList split;
+    for (const QString& entry : std::as_const(lines)) {
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < entry.size(); ++i) {
+            if (entry[i] == QLatin1Char('\r') || entry[i] == QLatin1Char('\n')) {
+                split << entry.mid(start, i - start);
+                if (entry[i] == QLatin1Char('\r') && i + 1 < entry.size() && entry[i + 1] == QLatin1Char('\n'))
+                    ++i;
+                start = i + 1;
+            }
+        }
+        // A break at the very end adds no empty line; an empty entry is one empty line.
+        if (start < entry.size() || start == 0)
+            split << entry.mid(start);
+    }
+    lines = split;
+}

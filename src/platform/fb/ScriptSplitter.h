@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace fb {
 
@@ -25,3 +26,7 @@ struct ScriptStatement {
 QList<ScriptStatement> SplitScript(const QString& script);
 
 } // namespace fb
+
+// Every entry becomes as many entries as it has lines (CR LF, CR or LF); a break at
+// the end of an entry adds no empty line.
+void SplitLineBreaks(QStringList& lines);

@@ -1,0 +1,7 @@
+#include "InfoActions.h"
+
+InfoWindowActions& InfoActions()
+{
+    static InfoWindowActions actions;
+    return actions;
+}

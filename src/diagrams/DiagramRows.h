@@ -1,0 +1,42 @@
+#pragma once
+// What the diagram window reads besides its picture, without moving a query: the
+// open submodel's vertex and edge rows, and the target database's tables and
+// foreign keys as they are committed now (the navigator's filter plays no part).
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+namespace dc {
+class TDCObject;
+}
+
+namespace diagramrows {
+
+bool isTableVertex(const dc::TDCObject* o);
+bool isReference(const dc::TDCObject* o);
+
+struct ForeignKey {
+    QString name;
+    QString source;
+    QString target;
+};
+// Every foreign key of the target, or only the one named `only`.
+QList<ForeignKey> targetForeignKeys(const QString& only = {});
+QSet<QString> targetTables();
+bool foreignKeyExists(const QString& name, const QString& source, const QString& target);
+
+struct VertexRow {
+    QString table;
+    int id;
+};
+struct EdgeRow {
+    QString name;
+    QString source;
+    QString target;
+    int id;
+};
+QList<VertexRow> vertexRows();
+QList<EdgeRow> edgeRows();
+
+} // namespace diagramrows
