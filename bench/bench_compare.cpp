@@ -110,7 +110,7 @@ struct Figures {
     qsizetype differences = 0, statements = 0, hazards = 0;
 };
 
-// Both sides read one after the other (as the command line reads them), compared, planned.
+// Both sides read at once (as the command line reads them), compared, planned.
 Figures compareOnce(const QString& older, const QString& newer)
 {
     Figures f;
@@ -122,11 +122,10 @@ Figures compareOnce(const QString& older, const QString& newer)
     total.start();
     QElapsedTimer step;
     step.start();
-    const ddl::SideResult a = ddl::LoadSide(older, options);
-    f.readOld = step.nsecsElapsed() / 1e9;
-    step.restart();
-    const ddl::SideResult b = ddl::LoadSide(newer, options);
-    f.readNew = step.nsecsElapsed() / 1e9;
+    const ddl::SidePair sides = ddl::LoadSides(older, newer, options);
+    const ddl::SideResult& a = sides.older;
+    const ddl::SideResult& b = sides.newer;
+    f.readOld = step.nsecsElapsed() / 1e9; // both sides, read at once
     if (!a.ok || !b.ok) {
         f.error = a.ok ? b.error : a.error;
         return f;
@@ -193,13 +192,12 @@ int single(int tables, int runs, bool withIsql, bool rebuild)
         say(QStringLiteral("the compare failed: %1").arg(f.error));
         return 1;
     }
-    say(QStringLiteral("compare (best of %1): %2 s wall, %3 s processor; read OLD %4 s, read NEW %5 s, "
-                       "CompareSchemas %6 s, PlanMigration (both directions) %7 s")
+    say(QStringLiteral("compare (best of %1): %2 s wall, %3 s processor; read OLD and NEW (at once) %4 s, "
+                       "CompareSchemas %5 s, PlanMigration (both directions) %6 s")
             .arg(runs)
             .arg(f.total, 0, 'f', 3)
             .arg(f.cpu, 0, 'f', 3)
             .arg(f.readOld, 0, 'f', 3)
-            .arg(f.readNew, 0, 'f', 3)
             .arg(f.compare, 0, 'f', 3)
             .arg(f.plan, 0, 'f', 3));
     say(QStringLiteral("  %1 difference(s), a migration of %2 statement(s), %3 hazard(s)")

@@ -227,7 +227,7 @@ QString KeyClause(const Constraint& c)
 
 } // namespace
 
-QStringList CreateTableStatement(const Schema& schema, const Table& t, const QStringList& leftOut)
+QString CreateTableHead(const Table& t)
 {
     QString head = QStringLiteral("CREATE ");
     if (t.relationType == 4 || t.relationType == 5)
@@ -235,6 +235,21 @@ QStringList CreateTableStatement(const Schema& schema, const Table& t, const QSt
     head += QStringLiteral("TABLE ") + QuoteName(t.name);
     if (t.relationType == 2 || !t.externalFile.isEmpty())
         head += QStringLiteral(" EXTERNAL FILE ") + fb::QuoteLiteral(t.externalFile);
+    return head;
+}
+
+QString OnCommitClause(const Table& t)
+{
+    if (t.relationType == 4)
+        return QStringLiteral(" ON COMMIT PRESERVE ROWS");
+    if (t.relationType == 5)
+        return QStringLiteral(" ON COMMIT DELETE ROWS");
+    return QString();
+}
+
+QStringList CreateTableStatement(const Schema& schema, const Table& t, const QStringList& leftOut)
+{
+    const QString head = CreateTableHead(t);
     QStringList elements;
     for (const Column& c : t.columns)
         if (!leftOut.contains(c.name))
@@ -247,12 +262,7 @@ QStringList CreateTableStatement(const Schema& schema, const Table& t, const QSt
     QStringList out{head + QStringLiteral(" (")};
     for (qsizetype i = 0; i < elements.size(); ++i)
         out << elements[i] + (i + 1 < elements.size() ? QStringLiteral(",") : QString());
-    QString tail = QStringLiteral(")");
-    if (t.relationType == 4)
-        tail += QStringLiteral(" ON COMMIT PRESERVE ROWS");
-    else if (t.relationType == 5)
-        tail += QStringLiteral(" ON COMMIT DELETE ROWS");
-    out << tail + QLatin1Char(';');
+    out << QStringLiteral(")") + OnCommitClause(t) + QLatin1Char(';');
     return out;
 }
 

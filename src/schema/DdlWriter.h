@@ -18,6 +18,10 @@ QString CollationText(const Schema& schema, int charsetId, int collationId);
 QString ColumnDefinition(const Schema& schema, const Column& column);
 // CREATE DOMAIN, with its comment when it has one.
 QStringList DomainStatements(const Schema& schema, const Domain& domain);
+// "CREATE [GLOBAL TEMPORARY] TABLE name [EXTERNAL FILE '...']"
+QString CreateTableHead(const Table& table);
+// " ON COMMIT PRESERVE ROWS" / " ON COMMIT DELETE ROWS" of a temporary table, else empty.
+QString OnCommitClause(const Table& table);
 // CREATE TABLE with the columns (but those left out), the primary key and the unique
 // constraints.
 QStringList CreateTableStatement(const Schema& schema, const Table& table, const QStringList& leftOut = {});

@@ -248,6 +248,19 @@ QString RevokeText(const QString& grant)
     return QStringLiteral("REVOKE ") + text.mid(6, to - 6) + QStringLiteral(" FROM ") + text.mid(to + 4) + QLatin1Char(';');
 }
 
+// The comment targets of a routine's parameters, and of the routine itself.
+void RoutineTargets(const Routine& r, bool withRoutine, QSet<QString>& targets)
+{
+    QString name = QuoteName(r.name);
+    if (!r.package.isEmpty())
+        name = QuoteName(r.package) + QLatin1Char('.') + name;
+    if (withRoutine)
+        targets.insert((r.kind == RoutineKind::Procedure ? QStringLiteral("PROCEDURE ") : QStringLiteral("FUNCTION ")) + name);
+    for (const QList<Parameter>* list : {&r.inputs, &r.outputs})
+        for (const Parameter& p : *list)
+            targets.insert(QStringLiteral("PARAMETER %1.%2").arg(name, QuoteName(p.name)));
+}
+
 // How one column of a table kept on both sides changes.
 enum class ColumnChange {
     None,
@@ -1255,23 +1268,13 @@ private:
                     for (const Column& c : v->columns)
                         remade.insert(QStringLiteral("COLUMN %1.%2").arg(QuoteName(name), QuoteName(c.name)));
             } else if (kind == QLatin1String("P:") || kind == QLatin1String("F:")) {
-                if (const Routine* r = routineByKey(b, key)) {
-                    const QString n = QuoteName(r->name);
-                    remade.insert((r->kind == RoutineKind::Procedure ? QStringLiteral("PROCEDURE ") : QStringLiteral("FUNCTION ")) + n);
-                    for (const QList<Parameter>* list : {&r->inputs, &r->outputs})
-                        for (const Parameter& p : *list)
-                            remade.insert(QStringLiteral("PARAMETER %1.%2").arg(n, QuoteName(p.name)));
-                }
+                if (const Routine* r = routineByKey(b, key))
+                    RoutineTargets(*r, true, remade);
             } else if (kind == QLatin1String("H:")) {
                 remade.insert(QStringLiteral("PACKAGE ") + QuoteName(name));
                 for (const Routine& r : b.routines)
-                    if (r.package == name) {
-                        const QString n = QuoteName(r.package) + QLatin1Char('.') + QuoteName(r.name);
-                        remade.insert((r.kind == RoutineKind::Procedure ? QStringLiteral("PROCEDURE ") : QStringLiteral("FUNCTION ")) + n);
-                        for (const QList<Parameter>* list : {&r.inputs, &r.outputs})
-                            for (const Parameter& p : *list)
-                                remade.insert(QStringLiteral("PARAMETER %1.%2").arg(n, QuoteName(p.name)));
-                    }
+                    if (r.package == name)
+                        RoutineTargets(r, true, remade);
             } else if (kind == QLatin1String("I:")) {
                 remade.insert(QStringLiteral("INDEX ") + QuoteName(name));
             } else if (kind == QLatin1String("C:")) {
@@ -1280,20 +1283,10 @@ private:
             }
         }
         // Routines altered in place lose their parameters' comments with the parameters.
-        for (const QString& key : m_standIns)
-            if (const Routine* r = routineByKey(b, key)) {
-                const QString n = QuoteName(r->name);
-                for (const QList<Parameter>* list : {&r->inputs, &r->outputs})
-                    for (const Parameter& p : *list)
-                        remade.insert(QStringLiteral("PARAMETER %1.%2").arg(n, QuoteName(p.name)));
-            }
-        for (const QString& key : m_bodyChanged)
-            if (const Routine* r = routineByKey(b, key)) {
-                const QString n = QuoteName(r->name);
-                for (const QList<Parameter>* list : {&r->inputs, &r->outputs})
-                    for (const Parameter& p : *list)
-                        remade.insert(QStringLiteral("PARAMETER %1.%2").arg(n, QuoteName(p.name)));
-            }
+        for (const QSet<QString>* keys : {&m_standIns, &m_bodyChanged})
+            for (const QString& key : *keys)
+                if (const Routine* r = routineByKey(b, key))
+                    RoutineTargets(*r, false, remade);
         for (const QString& name : m_recreatedTriggers)
             remade.insert(QStringLiteral("TRIGGER ") + QuoteName(name));
         for (const Table& t : b.tables)
@@ -1418,62 +1411,44 @@ private:
 
     // ------------------------------------------------------------------ lookups
 
-    static const Package* package(const Schema& s, const QString& name)
-    {
-        for (const Package& p : s.packages)
-            if (p.name == name)
-                return &p;
-        return nullptr;
-    }
-    static const Trigger* trigger(const Schema& s, const QString& name)
-    {
-        for (const Trigger& t : s.triggers)
-            if (t.name == name)
-                return &t;
-        return nullptr;
-    }
-    static const Sequence* sequence(const Schema& s, const QString& name)
-    {
-        for (const Sequence& q : s.sequences)
-            if (q.name == name)
-                return &q;
-        return nullptr;
-    }
-    static const DbException* exception(const Schema& s, const QString& name)
-    {
-        for (const DbException& e : s.exceptions)
-            if (e.name == name)
-                return &e;
-        return nullptr;
-    }
-    static const Collation* collation(const Schema& s, const QString& name)
-    {
-        for (const Collation& c : s.userCollations)
-            if (c.name == name)
-                return &c;
-        return nullptr;
-    }
-    static const CharsetSetting* charsetSetting(const Schema& s, const QString& name)
-    {
-        for (const CharsetSetting& c : s.charsetSettings)
-            if (c.name == name)
-                return &c;
-        return nullptr;
-    }
-    static const BlobFilter* filter(const Schema& s, const QString& name)
-    {
-        for (const BlobFilter& f : s.filters)
-            if (f.name == name)
-                return &f;
-        return nullptr;
-    }
-    static const Role* role(const Schema& s, const QString& name)
-    {
-        for (const Role& r : s.roles)
-            if (r.name == name)
-                return &r;
-        return nullptr;
-    }
+    // By name, on either side.
+    template <typename T>
+    class ByName {
+    public:
+        explicit ByName(const QList<T>& list)
+        {
+            for (const T& x : list)
+                m_at.insert(x.name, &x);
+        }
+        const T* operator()(const QString& name) const { return m_at.value(name); }
+
+    private:
+        QHash<QString, const T*> m_at;
+    };
+    struct Lookups {
+        explicit Lookups(const Schema& s)
+            : packages(s.packages), triggers(s.triggers), sequences(s.sequences), exceptions(s.exceptions),
+              collations(s.userCollations), charsets(s.charsetSettings), filters(s.filters), roles(s.roles)
+        {
+        }
+        ByName<Package> packages;
+        ByName<Trigger> triggers;
+        ByName<Sequence> sequences;
+        ByName<DbException> exceptions;
+        ByName<Collation> collations;
+        ByName<CharsetSetting> charsets;
+        ByName<BlobFilter> filters;
+        ByName<Role> roles;
+    };
+    const Lookups& side(const Schema& s) const { return &s == &a ? m_la : m_lb; }
+    const Package* package(const Schema& s, const QString& name) const { return side(s).packages(name); }
+    const Trigger* trigger(const Schema& s, const QString& name) const { return side(s).triggers(name); }
+    const Sequence* sequence(const Schema& s, const QString& name) const { return side(s).sequences(name); }
+    const DbException* exception(const Schema& s, const QString& name) const { return side(s).exceptions(name); }
+    const Collation* collation(const Schema& s, const QString& name) const { return side(s).collations(name); }
+    const CharsetSetting* charsetSetting(const Schema& s, const QString& name) const { return side(s).charsets(name); }
+    const BlobFilter* filter(const Schema& s, const QString& name) const { return side(s).filters(name); }
+    const Role* role(const Schema& s, const QString& name) const { return side(s).roles(name); }
     static const Index* index(const Table& t, const QString& name)
     {
         for (const Index& i : t.indexes)
@@ -1498,6 +1473,8 @@ private:
     const Schema& b;
     const DependencyGraph& ga;
     const DependencyGraph& gb;
+    const Lookups m_la{a};
+    const Lookups m_lb{b};
     QList<ScriptStatement> m_out;
     QList<Hazard> m_hazards;
 

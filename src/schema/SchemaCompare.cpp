@@ -1,7 +1,6 @@
 #include "SchemaCompare.h"
 
 #include "DdlWriter.h"
-#include "platform/fb/FbConnection.h"
 #include "platform/fb/SqlNames.h"
 
 #include <QHash>
@@ -48,17 +47,7 @@ QString ConstraintIdentity(const Constraint& c)
 
 QString TableHead(const Table& t)
 {
-    QString head = QStringLiteral("CREATE ");
-    if (t.relationType == 4 || t.relationType == 5)
-        head += QStringLiteral("GLOBAL TEMPORARY ");
-    head += QStringLiteral("TABLE ") + QuoteName(t.name);
-    if (t.relationType == 2 || !t.externalFile.isEmpty())
-        head += QStringLiteral(" EXTERNAL FILE ") + fb::QuoteLiteral(t.externalFile);
-    if (t.relationType == 4)
-        head += QStringLiteral(" ON COMMIT PRESERVE ROWS");
-    else if (t.relationType == 5)
-        head += QStringLiteral(" ON COMMIT DELETE ROWS");
-    return head;
+    return CreateTableHead(t) + OnCommitClause(t);
 }
 
 namespace {

@@ -13,12 +13,13 @@ QStringList DiffResult::hazardLines() const
 DiffResult DiffSides(const QString& older, const QString& newer, const DiffOptions& options)
 {
     DiffResult result;
-    const SideResult oldSide = LoadSide(older, options.side);
+    const SidePair sides = LoadSides(older, newer, options.side);
+    const SideResult& oldSide = sides.older;
+    const SideResult& newSide = sides.newer;
     if (!oldSide.ok) {
         result.error = QStringLiteral("OLD: %1").arg(oldSide.error);
         return result;
     }
-    const SideResult newSide = LoadSide(newer, options.side);
     if (!newSide.ok) {
         result.error = QStringLiteral("NEW: %1").arg(newSide.error);
         return result;

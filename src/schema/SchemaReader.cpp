@@ -755,9 +755,12 @@ private:
     void readPrivileges()
     {
         collectOwners();
+        // Usage of fields (object type 9): only the owners' own rights on domains and on
+        // the field sources Firebird makes, never read as grants; half the rows of a
+        // large catalogue.
         Query q = query(QStringLiteral("SELECT RDB$USER, RDB$USER_TYPE, RDB$GRANTOR, RDB$PRIVILEGE, RDB$GRANT_OPTION, "
                                        "RDB$RELATION_NAME, RDB$FIELD_NAME, RDB$OBJECT_TYPE FROM RDB$USER_PRIVILEGES "
-                                       "WHERE RDB$GRANTOR IS NOT NULL AND %1 "
+                                       "WHERE RDB$GRANTOR IS NOT NULL AND RDB$OBJECT_TYPE <> 9 AND %1 "
                                        "ORDER BY RDB$RELATION_NAME, RDB$PRIVILEGE, RDB$USER, RDB$FIELD_NAME")
                             .arg(filter("RDB$RELATION_NAME")));
         runAll(q, [&](fb::Statement& st) {

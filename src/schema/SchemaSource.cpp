@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <exception>
+#include <future>
 #include <optional>
 
 namespace ddl {
@@ -549,6 +550,23 @@ SideResult LoadSide(const QString& side, const SideOptions& options)
         result.error = kCancelled;
     }
     return result;
+}
+
+SidePair LoadSides(const QString& older, const QString& newer, const SideOptions& options)
+{
+    SidePair sides;
+    if (options.progress) {
+        // Whoever watches gets one step after the other.
+        sides.older = LoadSide(older, options);
+        if (sides.older.ok)
+            sides.newer = LoadSide(newer, options);
+        return sides;
+    }
+    // Each side has its own attachment or child process: the two are read at once.
+    auto other = std::async(std::launch::async, [&] { return LoadSide(older, options); });
+    sides.newer = LoadSide(newer, options);
+    sides.older = other.get();
+    return sides;
 }
 
 } // namespace ddl

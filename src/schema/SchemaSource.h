@@ -42,4 +42,13 @@ struct SideOptions {
 // A database of dialect 1 is refused, as the export refuses it.
 SideResult LoadSide(const QString& side, const SideOptions& options);
 
+struct SidePair {
+    SideResult older;
+    SideResult newer; // not read when the older one failed and progress was watched
+};
+
+// Reads both sides of a compare: one after the other when `options` watches the
+// progress, else both at once.
+SidePair LoadSides(const QString& older, const QString& newer, const SideOptions& options);
+
 } // namespace ddl
