@@ -63,7 +63,10 @@ bool LayoutDiagram(dc::TDCDiagramBox* box, DiagramPlacement& before, QString& er
         *routesBefore = CurrentRoutes(box);
     if (box->Vertices().isEmpty())
         return true;
-    GVC_t* gvc = gvContext();
+    // One context for the program's life: Graphviz 2.42's text layout keeps a font
+    // name of the last context it measured text for, which freeing it would leave
+    // dangling for the next one.
+    static GVC_t* const gvc = gvContext();
     if (!gvc) {
         error = QStringLiteral("Graphviz could not be started");
         return false;
@@ -92,7 +95,6 @@ bool LayoutDiagram(dc::TDCDiagramBox* box, DiagramPlacement& before, QString& er
     if (rc != 0) {
         error = QStringLiteral("Graphviz could not lay the diagram out");
         agclose(g);
-        gvFreeContext(gvc);
         return false;
     }
     qreal top = 0;
@@ -110,7 +112,6 @@ bool LayoutDiagram(dc::TDCDiagramBox* box, DiagramPlacement& before, QString& er
     }
     gvFreeLayout(gvc, g);
     agclose(g);
-    gvFreeContext(gvc);
     ApplyPlacement(box, after);
     return true;
 }
