@@ -67,6 +67,7 @@ ExportResult ExportDdl(const QString& database, const QStringList& tables, const
         connection.setParam(fb::Connection::PasswordParam, password);
         // Reading only: no statement of the export may change the database.
         connection.setReadOnly(true);
+        connection.setCharacterSet(QByteArrayLiteral("UNICODE_FSS"));
         connection.connect();
         if (connection.dialect() < 3) {
             result.error = QStringLiteral("%1 is a database of SQL dialect %2; only dialect 3 databases can be exported.")

@@ -67,6 +67,7 @@ void ReadDatabase(const QString& name, const QString& label, bool scratch, const
         connection.setParam(fb::Connection::PasswordParam, options.password);
         // Reading only: nothing of the compare may change a side.
         connection.setReadOnly(true);
+        connection.setCharacterSet(QByteArrayLiteral("UNICODE_FSS"));
         connection.setDatabaseTriggers(!scratch);
         connection.connect();
         ReadSchema(connection, label, result);

@@ -46,7 +46,9 @@ QString RunWithIsql(const QString& database, const QString& scriptFile)
     env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
     env.insert(QStringLiteral("ISC_PASSWORD"), QStringLiteral("masterkey"));
     isql.setProcessEnvironment(env);
-    QStringList args{QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-i"), scriptFile};
+    // The export is UTF-8 text; read as NONE, isql would store its sources with '?'.
+    QStringList args{QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
+                     QStringLiteral("-i"), scriptFile};
     if (!database.isEmpty()) // else the script creates its database itself
         args << database;
     isql.start(QStringLiteral("isql-fb"), args);
@@ -86,6 +88,18 @@ void TestExtractDdl::roundTrip_data()
     QTest::addColumn<QString>("schema");
     QTest::addColumn<QString>("notTables");
     QTest::newRow("every kind of column and constraint") << QString::fromUtf8(fullschema::Script()) << QString();
+    // Names, defaults, checks, sources, messages and comments beyond ASCII (the
+    // catalogue is read in its own character set, the text must arrive unchanged).
+    QTest::newRow("names and texts beyond ASCII") << QStringLiteral(
+        "CREATE EXCEPTION E_UMLAUT 'Ungültige Größe: @1 €';\n"
+        "CREATE TABLE \"Größe\" (\"Maß\" VARCHAR(10) DEFAULT 'Ä€' NOT NULL, \"日付\" DATE,\n"
+        "  CONSTRAINT \"pk Größe\" PRIMARY KEY (\"Maß\"), CONSTRAINT \"ck Größe\" CHECK (\"Maß\" <> 'ß'));\n"
+        "SET TERM ^ ;\n"
+        "CREATE FUNCTION \"F_GRÜSSE\" RETURNS VARCHAR(20) AS BEGIN RETURN 'Grüße ✓'; END^\n"
+        "SET TERM ; ^\n"
+        "CREATE VIEW \"V_Größe\" AS SELECT \"Maß\", \"F_GRÜSSE\"() AS \"Gruß\" FROM \"Größe\";\n"
+        "COMMENT ON TABLE \"Größe\" IS 'Maße in €, ✓ geprüft';\n"
+        "COMMENT ON COLUMN \"Größe\".\"日付\" IS '日付 — the day';\n") << QString();
     // The export holds tables and their domains: the demo's other objects go first.
     QTest::newRow("demo") << repository::DemoDefinition()
                           << QStringLiteral("DROP TRIGGER ORDERS_BI;\nDROP PROCEDURE ORDER_TOTAL;\n"

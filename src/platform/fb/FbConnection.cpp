@@ -110,7 +110,7 @@ void Connection::connect()
     const QString role = param(RoleParam);
     if (!role.isEmpty())
         addDpbString(dpb, isc_dpb_sql_role_name, role.toUtf8());
-    addDpbString(dpb, isc_dpb_lc_ctype, QByteArrayLiteral("UTF8"));
+    addDpbString(dpb, isc_dpb_lc_ctype, m_charset);
     if (!m_databaseTriggers) {
         dpb.append(static_cast<char>(isc_dpb_no_db_triggers));
         dpb.append(static_cast<char>(1));

@@ -64,6 +64,12 @@ public:
     // (only the owner or SYSDBA may ask for it): for databases whose code nobody vetted.
     void setDatabaseTriggers(bool fire) { m_databaseTriggers = fire; }
     bool databaseTriggers() const { return m_databaseTriggers; }
+    // The character set text travels in (set before connect). UTF8 unless a reader
+    // of the catalogue asks for UNICODE_FSS, the catalogue's own: then the engine hands
+    // the system tables' text blobs over as they are instead of copying each one
+    // through a transliteration first, several times faster on large catalogues.
+    // Every text still arrives as UTF-8 bytes.
+    void setCharacterSet(const QByteArray& charset) { m_charset = charset; }
 
     void connect();
     // Always lets go of the attachment, however broken: clients close first (an
@@ -107,6 +113,7 @@ private:
     Protocol m_protocol = Protocol::Local;
     bool m_readOnly = false;
     bool m_databaseTriggers = true;
+    QByteArray m_charset = QByteArrayLiteral("UTF8");
     isc_db_handle m_handle = 0;
     bool m_closing = false;
     int m_dialect = 3;
