@@ -210,6 +210,9 @@ const char* const kSearchScript = R"JS(// Filters the index written beside the p
                       : found > LIMIT ? found + ' found, the first ' + LIMIT + ' shown' : found + ' found';
   }
   input.addEventListener('input', show);
+  // index.html?q=words opens with that search.
+  var asked = /[?&]q=([^&#]*)/.exec(window.location.search);
+  if (asked) input.value = decodeURIComponent(asked[1].replace(/\+/g, ' '));
   show();
 })();
 )JS";
