@@ -664,14 +664,16 @@ private:
                             "<th>Comment</th></tr></thead>\n<tbody>\n");
         for (const Parameter& p : parameters) {
             QString type;
-            if (p.userDomain)
-                type = (p.typeOf ? QStringLiteral("TYPE OF ") : QString()) + Link({ObjectKind::Domain, p.source, {}})
-                     + QStringLiteral(" <span class=\"none\">%1</span>").arg(Esc(TypeText(m_schema, p.type)));
-            else if (!p.relationName.isEmpty() && m_schema.table(p.relationName))
+            // TYPE OF COLUMN first: such a parameter's field source is the column's (a domain, maybe).
+            if (!p.relationName.isEmpty() && m_schema.table(p.relationName))
                 type = QStringLiteral("TYPE OF COLUMN ")
-                     + Link({ObjectKind::Column, p.fieldName, p.relationName}, p.relationName + QLatin1Char('.') + p.fieldName);
+                     + Link({ObjectKind::Column, p.fieldName, p.relationName}, p.relationName + QLatin1Char('.') + p.fieldName)
+                     + QStringLiteral(" <span class=\"none\">%1</span>").arg(Esc(TypeText(m_schema, p.type)));
             else if (!p.relationName.isEmpty())
                 type = Esc(QStringLiteral("TYPE OF COLUMN %1.%2").arg(p.relationName, p.fieldName));
+            else if (p.userDomain)
+                type = (p.typeOf ? QStringLiteral("TYPE OF ") : QString()) + Link({ObjectKind::Domain, p.source, {}})
+                     + QStringLiteral(" <span class=\"none\">%1</span>").arg(Esc(TypeText(m_schema, p.type)));
             else
                 type = Esc(TypeText(m_schema, p.type));
             s += QStringLiteral("<tr><td class=\"name\">%1</td><td>%2</td><td><code>%3</code></td><td>%4</td>"
