@@ -10,12 +10,15 @@
 #include "catalogue/InfoPKeyFrm.h"
 #include "diagrams/DGOverviewFrm.h"
 #include "diagrams/DiagramFrm.h"
+#include "diagrams/DiagramPictures.h"
 #include "diagrams/SubModelPropFrm.h"
 #include "platform/fb/FbConnection.h"
+#include "platform/fb/FbError.h"
 #include "platform/ui/Prompts.h"
 #include "platform/widgets/IncrementalSearchEdit.h"
 #include "repository/DMIbMaster.h"
 #include "repository/MDLoginFrm.h"
+#include "repository/ModelDiagrams.h"
 #include "repository/UndoFrm.h"
 #include "sqltools/CompareFrm.h"
 #include "sqltools/FrmSnippets.h"
@@ -23,11 +26,14 @@
 #include "tabledesign/DatabaseDeletions.h"
 #include "tabledesign/NewRelationFrm.h"
 #include "platform/data/FieldAccess.h"
+#include "schema/SchemaDocument.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -176,6 +182,7 @@ void TfrmMain::buildActions()
     SnippetsAct = make("SnippetsAct", QStringLiteral("&Snippets..."), tool(T::Snippets),
                        QKeySequence(Qt::CTRL | Qt::Key_J), nullptr);
     CompareSchemasAct = make("CompareSchemasAct", QStringLiteral("Co&mpare Schemas..."), QIcon(), {}, nullptr);
+    DocumentModelAct = make("DocumentModelAct", QStringLiteral("&Document Model..."), QIcon(), {}, nullptr);
     HelpAct = make("HelpAct", QStringLiteral("&Contents"), tool(T::Help), QKeySequence::HelpContents, nullptr);
     AboutAct = make("AboutAct", QStringLiteral("&About Relvane"), QIcon(), {}, nullptr);
     ExitAct = make("ExitAct", QStringLiteral("E&xit"), QIcon(), QKeySequence(Qt::CTRL | Qt::Key_Q), nullptr);
@@ -206,6 +213,9 @@ void TfrmMain::buildActions()
     CompareSchemasAct->setStatusTip(QStringLiteral("Compares two schemas (the target, a version, a database, a script); "
                                                    "migrates the target."));
     connect(CompareSchemasAct, &QAction::triggered, this, [] { ShowCompareSchemas(); });
+    DocumentModelAct->setStatusTip(QStringLiteral("Writes the target's data dictionary with the model's diagrams "
+                                                  "into a folder: HTML pages to read in any browser."));
+    connect(DocumentModelAct, &QAction::triggered, this, [this] { DocumentModelActExecute(); });
     connect(HelpAct, &QAction::triggered, this, [this] {
         // F1 in a diagram window opens the diagram window's page.
         QMdiSubWindow* sub = m_mdiArea->currentSubWindow();
@@ -339,6 +349,7 @@ void TfrmMain::buildMenus()
     tools->addAction(SqlEditorAct);
     tools->addAction(SnippetsAct);
     tools->addAction(CompareSchemasAct);
+    tools->addAction(DocumentModelAct);
     tools->addSeparator();
     tools->addAction(UndoAct);
 
@@ -418,7 +429,7 @@ void TfrmMain::updateActions()
     for (QAction* a : {NewSubModell, DeleteSubModel, SaveAllForms, CloseAllForms, NewTableAct, UndoAct,
                        DeleteRelationFromDataBase, DeleteForeignKeyFromDataBase, LocateTableAct, LocateSubmodelAct,
                        FieldsInfoAct, IndexInfoAct, PrimaryKeyInfoAct, ForeignKeyInfoAct, SqlEditorAct, SnippetsAct,
-                       CompareSchemasAct})
+                       CompareSchemasAct, DocumentModelAct})
         a->setEnabled(open);
     OpenSubModel->setEnabled(open && windows);
     OpenSubModel->setToolTip(windows ? QString() : notYet(QStringLiteral("the diagram window")));
@@ -657,6 +668,60 @@ bool TfrmMain::SaveAllFormsExecute()
     for (IDiagramWindow* w : DiagramWindows())
         all = w->SaveDiagram() && all;
     return all;
+}
+
+void TfrmMain::DocumentModelActExecute()
+{
+    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Folder for the Data Dictionary"),
+                                                             QDir::currentPath());
+    if (folder.isEmpty())
+        return;
+    QString report;
+    DocumentModel(folder, report);
+    ui::ShowMessage(report);
+}
+
+bool TfrmMain::DocumentModel(const QString& folder, QString& report)
+{
+    const QString model = data::Str(IbMasterDM->tibModell, "MODELLNAME");
+    QString error;
+    if (!ModelIsOpen() || !ddl::CheckDictionaryFolder(folder, error)) {
+        report = QStringLiteral("The data dictionary was not written.\n\n%1")
+                     .arg(ModelIsOpen() ? error : QStringLiteral("No model is open."));
+        return false;
+    }
+    // The pictures come from the stored diagrams: what the open windows show is stored first.
+    if (!SaveAllFormsExecute()) {
+        report = QStringLiteral("The data dictionary was not written: a diagram could not be saved.");
+        return false;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QStringList problems;
+    ddl::DocumentResult result;
+    try {
+        const QList<repository::StoredSubmodel> stored = repository::ReadModelDiagrams(
+            IbMasterDM->IBModellConnection, IbMasterDM->IbModellTransaction, m_openModellId);
+        const QList<ddl::DiagramPicture> diagrams = DrawStoredDiagrams(stored, problems);
+        ddl::DictionaryOptions options;
+        options.database = IbMasterDM->DefaultDatabase->databaseName();
+        options.model = model;
+        result = ddl::DocumentConnection(IbMasterDM->DefaultDatabase, diagrams, options, folder);
+    } catch (const fb::Error& e) {
+        result.error = e.text();
+    }
+    QApplication::restoreOverrideCursor();
+    if (!result.ok) {
+        report = QStringLiteral("The data dictionary of the model %1 was not written.\n\n%2").arg(model, result.error);
+        return false;
+    }
+    report = QStringLiteral("The data dictionary of the model %1 is in %2 (%3 files); open index.html there.\n\n"
+                            "The checks page lists %4 findings.")
+                 .arg(model, QDir(folder).absolutePath())
+                 .arg(result.files)
+                 .arg(result.findings);
+    if (!problems.isEmpty())
+        report += QStringLiteral("\n\n") + problems.join(QLatin1Char('\n'));
+    return true;
 }
 
 void TfrmMain::CloseAllFormsExecute()

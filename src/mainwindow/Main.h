@@ -104,6 +104,7 @@ public:
     QAction* SqlEditorAct;
     QAction* SnippetsAct;
     QAction* CompareSchemasAct;
+    QAction* DocumentModelAct;
     QAction* HelpAct;
     QAction* AboutAct;
     QAction* ExitAct;
@@ -128,6 +129,11 @@ public:
     // False when a diagram could not be saved (its window said why).
     bool SaveAllFormsExecute();
     void CloseAllFormsExecute();
+    // Asks for a folder and writes the open model's data dictionary there; says how it went.
+    void DocumentModelActExecute();
+    // The target's data dictionary with the model's diagrams (open windows saved first)
+    // into `folder`; `report` is what the user is told.
+    bool DocumentModel(const QString& folder, QString& report);
     void CheckAllClick();
     void CheckUsedClick();
     void CheckUnusedClick();

@@ -1,5 +1,8 @@
 #include "Main.h"
+#include "Pictures.h"
 #include "Startup.h"
+#include "diagrams/DiagramPictures.h"
+#include "diagrams/TableShapes.h"
 #include "platform/fb/FbEnvironment.h"
 #include "platform/fb/FbError.h"
 #include "platform/ui/Application.h"
@@ -10,9 +13,12 @@
 #include "repository/RepositoryCreator.h"
 #include "schema/DdlExport.h"
 #include "schema/SchemaDiff.h"
+#include "schema/SchemaDocument.h"
+#include "repository/ModelDiagrams.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <cstdio>
@@ -134,6 +140,48 @@ int diff(const QString& older, const QString& newer, bool allowDataLoss, const Q
     return 1;
 }
 
+// The data dictionary of `database` in `folder`; with a model, its submodels' diagrams
+// from the repository. Exit 0 when the site is in place, 1 with the reason on stderr.
+int document(const QString& database, const QString& folder, const QString& model, const QString& repositoryPath,
+             const QString& user, const QString& password)
+{
+    QString error;
+    // Before anything is read: a folder that cannot take the site fails at once.
+    if (!ddl::CheckDictionaryFolder(folder, error)) {
+        writeOut(stderr, QStringLiteral("Could not document %1:\n%2\n").arg(database, error));
+        return 1;
+    }
+    QList<ddl::DiagramPicture> diagrams;
+    if (!model.isEmpty()) {
+        const repository::ModelDiagramsResult stored = repository::ReadModelDiagrams(repositoryPath, model, user, password);
+        if (!stored.ok) {
+            writeOut(stderr, QStringLiteral("Could not document the model %1:\n%2\n").arg(model, stored.error));
+            return 1;
+        }
+        // Drawn with the program's own shapes and style library, as the diagram window draws them.
+        const bool ownLibrary = !TabellenTemplate;
+        if (ownLibrary) {
+            RegisterTableShapes();
+            CreateTableStyleLibrary(pictures::KeyMarkers());
+        }
+        QStringList problems;
+        diagrams = DrawStoredDiagrams(stored.submodels, problems);
+        if (ownLibrary)
+            DestroyTableStyleLibrary();
+        for (const QString& problem : problems)
+            writeOut(stderr, problem + QLatin1Char('\n'));
+    }
+    const ddl::DocumentResult result = ddl::DocumentDatabase(database, folder, user, password, diagrams, model);
+    if (!result.ok) {
+        writeOut(stderr, QStringLiteral("Could not document %1:\n%2\n").arg(database, result.error));
+        return 1;
+    }
+    std::printf("Data dictionary of %s written to %s: %d files, %lld bytes, %d findings on the checks page.\n",
+                qPrintable(database), qPrintable(QDir(folder).absolutePath()), result.files,
+                static_cast<long long>(result.bytes), result.findings);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -178,11 +226,20 @@ int main(int argc, char** argv)
         QStringLiteral("With --diff: give the migration even where it drops or narrows data."));
     const QCommandLineOption undoOption(QStringLiteral("undo"),
         QStringLiteral("With --diff: write the script that takes the migration back to <file>."), QStringLiteral("file"));
+    const QCommandLineOption documentOption(QStringLiteral("document"),
+        QStringLiteral("Write the data dictionary of <database> (host:path through a server), a static site of HTML "
+                       "pages, into the FOLDER named after the options and exit. The folder must be new, empty or "
+                       "a data dictionary written before, which is replaced once the new one is complete."),
+        QStringLiteral("database"));
+    const QCommandLineOption modelOption(QStringLiteral("model"),
+        QStringLiteral("With --document: add the diagrams of every submodel of the model <name> of the repository."),
+        QStringLiteral("name"));
     parser.addOptions({createRepositoryOption, createDemoOption, repositoryOption, userOption, extractDdlOption,
-                       sequenceValuesOption, diffOption, allowDataLossOption, undoOption});
+                       sequenceValuesOption, diffOption, allowDataLossOption, undoOption, documentOption, modelOption});
     parser.addPositionalArgument(QStringLiteral("tables"),
-                                 QStringLiteral("Tables to export with --extract-ddl; with --diff, NEW."),
-                                 QStringLiteral("[TABLE ... | NEW]"));
+                                 QStringLiteral("Tables to export with --extract-ddl; with --diff, NEW; with "
+                                                "--document, FOLDER."),
+                                 QStringLiteral("[TABLE ... | NEW | FOLDER]"));
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "%s\n\n%s", qPrintable(parser.errorText()), qPrintable(parser.helpText()));
         return 2;
@@ -196,7 +253,18 @@ int main(int argc, char** argv)
                     qPrintable(QCoreApplication::applicationVersion()));
         return 0;
     }
-    if (parser.isSet(diffOption)) {
+    if (parser.isSet(modelOption) && !parser.isSet(documentOption)) {
+        std::fprintf(stderr, "--model goes with --document only.\n\n%s", qPrintable(parser.helpText()));
+        return 2;
+    }
+    if (parser.isSet(documentOption)) {
+        if (parser.positionalArguments().size() != 1 || parser.isSet(extractDdlOption) || parser.isSet(diffOption)
+            || parser.isSet(allowDataLossOption) || parser.isSet(undoOption)) {
+            std::fprintf(stderr, "--document takes a database and a folder: --document DATABASE FOLDER [--model NAME].\n\n%s",
+                         qPrintable(parser.helpText()));
+            return 2;
+        }
+    } else if (parser.isSet(diffOption)) {
         if (parser.positionalArguments().size() != 1 || parser.isSet(extractDdlOption)) {
             std::fprintf(stderr, "--diff takes two sides: --diff OLD NEW.\n\n%s", qPrintable(parser.helpText()));
             return 2;
@@ -228,7 +296,11 @@ int main(int argc, char** argv)
     }
     if (parser.isSet(repositoryOption))
         settings::SetRepositoryPath(parser.value(repositoryOption));
-    const bool createsOnly = parser.isSet(createRepositoryOption) || parser.isSet(createDemoOption);
+    if (parser.isSet(documentOption) && !parser.isSet(modelOption))
+        return document(parser.value(documentOption), parser.positionalArguments().constFirst(), QString(), QString(),
+                        user, password);
+    const bool createsOnly = parser.isSet(createRepositoryOption) || parser.isSet(createDemoOption)
+                          || parser.isSet(documentOption);
     core.reset();
 
     // Creating databases shows no window; it must work where there is no display.
@@ -241,6 +313,10 @@ int main(int argc, char** argv)
         return createRepository(parser.value(createRepositoryOption), user, password);
     if (parser.isSet(createDemoOption))
         return createDemo(parser.value(createDemoOption), user, password);
+    // Drawing the diagrams needs the application's fonts and pictures.
+    if (parser.isSet(documentOption))
+        return document(parser.value(documentOption), parser.positionalArguments().constFirst(),
+                        parser.value(modelOption), settings::RepositoryPath(), user, password);
 
     CreateDataModules();
     CreateProgramWindows();

@@ -6,6 +6,8 @@
 #include "TableDesign.h"
 #include "diagrams/DGOverviewFrm.h"
 #include "diagrams/SubModelPropFrm.h"
+#include "diagrams/TableShapes.h"
+#include "schema/DataDictionary.h"
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/IncrementalSearchEdit.h"
@@ -94,6 +96,7 @@ private slots:
     void menusCarryTheTools();
     void screenshot();
     void demoOpensToTheMainWindow();
+    void documentModel();
 };
 
 void TestMainWindow::showsTheModel()
@@ -775,6 +778,53 @@ void TestMainWindow::demoOpensToTheMainWindow()
         QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join('\n')));
         frmMain = nullptr;
     }
+}
+
+// Tools > Document Model on the demo: the site with both submodels' diagrams, every
+// table box a link; a folder of the user's is refused and left as it was.
+void TestMainWindow::documentModel()
+{
+    ui::ScriptedPrompts prompts;
+    DemoSession demo;
+    ModalPilot pilot;
+    pilot.on(QStringLiteral("FrmLoginMD"), DemoSession::LogIn);
+    TfrmMain main;
+    frmMain = &main;
+    QVERIFY(ShowModelLogin());
+    main.ModelOpened();
+    QMenu* tools = main.findChild<QMenu*>(QStringLiteral("ToolsMenu"));
+    QVERIFY(tools && tools->actions().contains(main.DocumentModelAct));
+    QVERIFY(main.DocumentModelAct->isEnabled());
+    RegisterTableShapes();
+    CreateTableStyleLibrary(KeyMarkerImages());
+
+    const QString site = demo.folder.file(QStringLiteral("dictionary"));
+    QString report;
+    QVERIFY2(main.DocumentModel(site, report), qPrintable(report));
+    QVERIFY2(report.contains(QDir(site).absolutePath()), qPrintable(report));
+    const QDir dir(site);
+    QVERIFY(dir.exists(QStringLiteral("index.html")));
+    QVERIFY(dir.exists(QStringLiteral("checks.html")));
+    QVERIFY(dir.exists(QStringLiteral("table-ORDERS.html")));
+    for (const repository::DemoSubmodel& submodel : repository::DemoSubmodels()) {
+        QFile page(dir.filePath(ddl::DiagramPageName(submodel.name)));
+        QVERIFY2(page.open(QIODevice::ReadOnly), qPrintable(page.fileName()));
+        const QString html = QString::fromUtf8(page.readAll());
+        for (const QString& table : submodel.tables)
+            QVERIFY2(html.contains(QStringLiteral("<a href=\"table-%1.html\"").arg(table)), qPrintable(table));
+    }
+
+    const QString mine = demo.folder.file(QStringLiteral("mine"));
+    QVERIFY(QDir().mkpath(mine));
+    QFile note(mine + QStringLiteral("/note.txt"));
+    QVERIFY(note.open(QIODevice::WriteOnly));
+    note.close();
+    QVERIFY(!main.DocumentModel(mine, report));
+    QVERIFY2(report.contains(QLatin1String("not a data dictionary")), qPrintable(report));
+    QCOMPARE(QDir(mine).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("note.txt")});
+    DestroyTableStyleLibrary();
+    frmMain = nullptr;
 }
 
 int main(int argc, char** argv)

@@ -11,6 +11,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QFile>
 #include <QSvgGenerator>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -642,18 +643,31 @@ bool TDCDiagramBox::ExportPng(const QString& fileName, qreal scale, QString& err
 
 bool TDCDiagramBox::ExportSvg(const QString& fileName, QString& error) const
 {
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || !ExportSvg(&file)) {
+        error = QStringLiteral("Could not write %1").arg(fileName);
+        return false;
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        error = QStringLiteral("Could not write %1: %2").arg(fileName, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool TDCDiagramBox::ExportSvg(QIODevice* device) const
+{
     const QRectF source = ExportRect();
     QSvgGenerator svg;
-    svg.setFileName(fileName);
+    svg.setOutputDevice(device);
     svg.setSize(source.size().toSize());
     svg.setViewBox(QRectF(QPointF(0, 0), source.size()));
     svg.setResolution(96);
     svg.setTitle(objectName());
     QPainter p;
-    if (!p.begin(&svg)) {
-        error = QStringLiteral("Could not write %1").arg(fileName);
+    if (!p.begin(&svg))
         return false;
-    }
     renderTo(&p, QRectF(QPointF(0, 0), source.size()), source, m_options.Color);
     p.end();
     return true;

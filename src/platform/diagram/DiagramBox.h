@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <functional>
 
+class QIODevice;
 class QPrinter;
 
 namespace dc {
@@ -104,6 +105,8 @@ public:
     QImage RenderImage(qreal scale = 1.0) const;
     bool ExportPng(const QString& fileName, qreal scale, QString& error) const;
     bool ExportSvg(const QString& fileName, QString& error) const;
+    // The SVG document into an open device; its viewBox is ExportRect moved to 0, 0.
+    bool ExportSvg(QIODevice* device) const;
     bool ExportPdf(const QString& fileName, QString& error) const;
     // At the print scale, over as many pages as the diagram needs; the page count.
     int Print(QPrinter* printer) const;
