@@ -172,6 +172,7 @@ DocumentResult DocumentDatabase(const QString& database, const QString& folder, 
         connection.setParam(fb::Connection::PasswordParam, password);
         // Reading only: nothing that documents a database may change it.
         connection.setReadOnly(true);
+        connection.setCharacterSet(QByteArrayLiteral("UNICODE_FSS"));
         connection.connect();
         DictionaryOptions options;
         options.database = database;
