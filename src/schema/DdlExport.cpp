@@ -62,12 +62,7 @@ ExportResult ExportDdl(const QString& database, const QStringList& tables, const
     ExportResult result;
     try {
         fb::Connection connection;
-        connection.setDatabaseName(database);
-        connection.setParam(fb::Connection::UserNameParam, user);
-        connection.setParam(fb::Connection::PasswordParam, password);
-        // Reading only: no statement of the export may change the database.
-        connection.setReadOnly(true);
-        connection.setCharacterSet(QByteArrayLiteral("UNICODE_FSS"));
+        PrepareCatalogueReading(connection, database, user, password);
         connection.connect();
         if (connection.dialect() < 3) {
             result.error = QStringLiteral("%1 is a database of SQL dialect %2; only dialect 3 databases can be exported.")

@@ -167,12 +167,7 @@ DocumentResult DocumentDatabase(const QString& database, const QString& folder, 
         return result;
     try {
         fb::Connection connection;
-        connection.setDatabaseName(database);
-        connection.setParam(fb::Connection::UserNameParam, user);
-        connection.setParam(fb::Connection::PasswordParam, password);
-        // Reading only: nothing that documents a database may change it.
-        connection.setReadOnly(true);
-        connection.setCharacterSet(QByteArrayLiteral("UNICODE_FSS"));
+        PrepareCatalogueReading(connection, database, user, password);
         connection.connect();
         DictionaryOptions options;
         options.database = database;

@@ -837,6 +837,16 @@ Schema LoadSchema(fb::Connection* connection, const QStringList& tableNames, fb:
     return Reader(connection, transaction, tableNames).read();
 }
 
+void PrepareCatalogueReading(fb::Connection& connection, const QString& database, const QString& user,
+                             const QString& password)
+{
+    connection.setDatabaseName(database);
+    connection.setParam(fb::Connection::UserNameParam, user);
+    connection.setParam(fb::Connection::PasswordParam, password);
+    connection.setReadOnly(true);
+    connection.setCharacterSet(QByteArrayLiteral("UNICODE_FSS"));
+}
+
 void ReadSequenceValues(fb::Connection* connection, Schema& schema, fb::Transaction* transaction)
 {
     fb::Transaction* tr = transaction ? transaction : connection->defaultTransaction();

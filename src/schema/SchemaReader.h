@@ -20,6 +20,15 @@ namespace ddl {
 Schema LoadSchema(fb::Connection* connection, const QStringList& tableNames = {},
                   fb::Transaction* transaction = nullptr);
 
+// Readies a connection that is not yet attached for reading the catalogue of
+// `database` with this login: read-only (nothing a reader runs may change the
+// database) and in UNICODE_FSS, the catalogue's own character set. Attached in UTF8
+// the engine copies every non-null text blob of a system table through a
+// transliteration as its row is fetched, read or not, which on a large catalogue is
+// half the time of reading it; in UNICODE_FSS they come as they are, still UTF-8.
+void PrepareCatalogueReading(fb::Connection& connection, const QString& database, const QString& user,
+                             const QString& password);
+
 // Reads the current value of every sequence of the schema and of the sequences behind
 // identity columns (a few statements for any number of sequences).
 void ReadSequenceValues(fb::Connection* connection, Schema& schema, fb::Transaction* transaction = nullptr);

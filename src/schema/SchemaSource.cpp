@@ -62,12 +62,7 @@ void ReadDatabase(const QString& name, const QString& label, bool scratch, const
 {
     try {
         fb::Connection connection;
-        connection.setDatabaseName(name);
-        connection.setParam(fb::Connection::UserNameParam, options.user);
-        connection.setParam(fb::Connection::PasswordParam, options.password);
-        // Reading only: nothing of the compare may change a side.
-        connection.setReadOnly(true);
-        connection.setCharacterSet(QByteArrayLiteral("UNICODE_FSS"));
+        PrepareCatalogueReading(connection, name, options.user, options.password);
         connection.setDatabaseTriggers(!scratch);
         connection.connect();
         ReadSchema(connection, label, result);

@@ -64,11 +64,8 @@ public:
     // (only the owner or SYSDBA may ask for it): for databases whose code nobody vetted.
     void setDatabaseTriggers(bool fire) { m_databaseTriggers = fire; }
     bool databaseTriggers() const { return m_databaseTriggers; }
-    // The character set text travels in (set before connect). UTF8 unless a reader
-    // of the catalogue asks for UNICODE_FSS, the catalogue's own: then the engine hands
-    // the system tables' text blobs over as they are instead of copying each one
-    // through a transliteration first, several times faster on large catalogues.
-    // Every text still arrives as UTF-8 bytes.
+    // The character set text travels in (set before connect): UTF8, or UNICODE_FSS
+    // for readers of the catalogue alone. Text is decoded as UTF-8 either way.
     void setCharacterSet(const QByteArray& charset) { m_charset = charset; }
 
     void connect();
