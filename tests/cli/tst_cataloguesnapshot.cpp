@@ -116,7 +116,8 @@ void TestCatalogueSnapshot::initTestCase()
 {
     m_reference = m_dir.file(QStringLiteral("reference.fdb"));
     CreateDatabase(m_reference);
-    const QString errors = RunWithIsql(m_reference, QString::fromUtf8(everyobject::Script()), m_dir.file(QStringLiteral("every.sql")));
+    // As the copy is built through the server (see ServerScript).
+    const QString errors = RunWithIsql(m_reference, everyobject::ServerScript(), m_dir.file(QStringLiteral("every.sql")));
     QVERIFY2(errors.isEmpty(), qPrintable(errors));
     m_snapshot = CatalogueSnapshot(m_reference);
     // Every catalogue table the snapshot reads has rows from the schema.
@@ -143,7 +144,7 @@ void TestCatalogueSnapshot::sameSchemaTwice()
     const QString copy = server.databaseName(path);
     QString errors = RunWithIsql(copy, QString::fromUtf8(kShiftNumbers), m_dir.file(QStringLiteral("shift.sql")));
     QVERIFY2(errors.isEmpty(), qPrintable(errors));
-    errors = RunWithIsql(copy, QString::fromUtf8(everyobject::Script()), m_dir.file(QStringLiteral("every.sql")));
+    errors = RunWithIsql(copy, everyobject::ServerScript(), m_dir.file(QStringLiteral("every.sql")));
     QVERIFY2(errors.isEmpty(), qPrintable(errors));
     errors = RunWithIsql(copy, QString::fromUtf8(kUse), m_dir.file(QStringLiteral("use.sql")));
     QVERIFY2(errors.isEmpty(), qPrintable(errors));

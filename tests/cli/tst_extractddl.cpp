@@ -188,7 +188,8 @@ void TestExtractDdl::wholeDatabase()
         const QString errors = RunWithIsql(QString(), WriteFile(dir.file(QStringLiteral("employee.sql")), script.toUtf8()));
         QVERIFY2(errors.isEmpty(), qPrintable(errors));
     } else {
-        const QString script = kind == QLatin1String("every") ? QString::fromUtf8(everyobject::Script())
+        const QString script = kind == QLatin1String("every")
+                                   ? (throughServer ? everyobject::ServerScript() : QString::fromUtf8(everyobject::Script()))
                              : kind == QLatin1String("full")  ? QString::fromUtf8(fullschema::Script())
                                                               : repository::DemoDefinition();
         if (throughServer)

@@ -1,4 +1,7 @@
 #pragma once
+
+#include <QString>
+
 // A schema with every kind of object Firebird 3 keeps in its catalogue, written the
 // hard way: user collations (one of them unused) and a character set whose default
 // collation was changed; domains of every type with defaults, NOT NULL, checks,
@@ -388,6 +391,17 @@ COMMENT ON CHARACTER SET WIN1252 IS 'Western European';
 COMMENT ON EXTERNAL FUNCTION UDF_LEFT IS 'Declared, never called';
 COMMENT ON FILTER F_DESC_TO_TEXT IS 'Declared, never used';
 )sql";
+}
+
+// The script for a database built through the shared server: the same without the
+// collation's ICU locale. Firebird 3.0.11's server with ICU 72 was seen to crash (a
+// segmentation fault inside libicui18n) at CREATE COLLATION ... 'LOCALE=de_DE', now and
+// then and never in-process; one crash fails every test that uses the server then.
+inline QString ServerScript()
+{
+    QString script = QString::fromUtf8(Script());
+    script.replace(QStringLiteral(" 'LOCALE=de_DE';"), QStringLiteral(";"));
+    return script;
 }
 
 } // namespace everyobject
