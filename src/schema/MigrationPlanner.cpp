@@ -623,6 +623,7 @@ private:
                 dropComputed(key);
             }
         }
+        dropReadsOfDroppedTables();
         dropConstraints("FOREIGN KEY");
         dropConstraints("UNIQUE");
         dropConstraints("PRIMARY KEY");
@@ -685,6 +686,34 @@ private:
                 if (c.type == QLatin1String(type) && m_going.contains(ConstraintKey(t.name, c.name))
                     && (!tableGoes || c.type == QLatin1String("FOREIGN KEY")))
                     dropConstraint(t, c);
+        }
+    }
+
+    // A table that goes for good takes its checks and computed columns with it, but
+    // while one of them reads another table that goes, Firebird refuses to drop that
+    // one first ("there are N dependencies"): such checks and columns go beforehand.
+    void dropReadsOfDroppedTables()
+    {
+        auto readsOtherTable = [&](const QString& key, const QString& table) {
+            for (const QString& need : ga.dependenciesOf(key)) {
+                if (need == TableKey(table))
+                    continue;
+                if (need.startsWith(QLatin1String("R:")))
+                    return true;
+                if (need.startsWith(QLatin1String("C:")) && need.mid(2, tableDot(need) - 2) != table)
+                    return true;
+            }
+            return false;
+        };
+        for (const Table& t : a.tables) {
+            if (b.table(t.name))
+                continue;
+            for (const Constraint& c : t.constraints)
+                if (c.type == QLatin1String("CHECK") && readsOtherTable(ConstraintKey(t.name, c.name), t.name))
+                    dropConstraint(t, c);
+            for (const Column& c : t.columns)
+                if (!c.computed.isEmpty() && readsOtherTable(ColumnKey(t.name, c.name), t.name))
+                    plain(QStringLiteral("ALTER TABLE %1 DROP %2;").arg(QuoteName(t.name), QuoteName(c.name)));
         }
     }
 

@@ -1324,6 +1324,28 @@ INSERT INTO K VALUES (2, NULL);
          {},
          {"SELECT N FROM P_COUNT => 2"}},
 
+        // Alphabetical order would drop A_CUST first, which B_ORDERS' check and computed
+        // column still read (as in Firebird's employee example: SALES' check reads CUSTOMER).
+        {"tables dropped whose checks and computed columns read each other",
+         R"sql(
+CREATE TABLE A_CUST (ID INTEGER NOT NULL PRIMARY KEY, ON_HOLD CHAR(1));
+CREATE TABLE B_ORDERS (ID INTEGER NOT NULL PRIMARY KEY, CUST INTEGER, STATUS VARCHAR(10),
+  HELD COMPUTED BY ((SELECT ON_HOLD FROM A_CUST WHERE A_CUST.ID = B_ORDERS.CUST)),
+  CHECK (NOT (STATUS = 'shipped' AND EXISTS (SELECT 1 FROM A_CUST C WHERE C.ID = B_ORDERS.CUST AND C.ON_HOLD = '*'))));
+CREATE TABLE C_KEEP (ID INTEGER NOT NULL PRIMARY KEY);
+)sql",
+         R"sql(
+CREATE TABLE C_KEEP (ID INTEGER NOT NULL PRIMARY KEY);
+)sql",
+         R"sql(
+INSERT INTO A_CUST VALUES (1, NULL);
+INSERT INTO B_ORDERS (ID, CUST, STATUS) VALUES (1, 1, 'shipped');
+INSERT INTO C_KEEP VALUES (1);
+)sql",
+         {"TABLE A_CUST", "TABLE B_ORDERS"},
+         {},
+         {"SELECT COUNT(*) FROM C_KEEP => 1"}},
+
         {"more widenings: TYPE OF COLUMN, SMALLINT, NUMERIC, CHAR",
          R"sql(
 CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20), S SMALLINT, AMOUNT NUMERIC(9,2), CODE CHAR(3),
