@@ -521,6 +521,13 @@ private:
                     m_activation.insert(i.name);
             }
         }
+        // Copying a column with UPDATE fires every check of its table, and a check that
+        // reads another table may refuse rows it let in long ago: they go and come back.
+        for (const Table& t : a.tables)
+            if (copiesColumns(t))
+                for (const Constraint& c : t.constraints)
+                    if (c.type == QLatin1String("CHECK"))
+                        m_roots.insert(ConstraintKey(t.name, c.name));
         for (const Domain& d : a.domains)
             if (!b.domains.contains(d.name) || domainRecreated(d.name))
                 m_roots.insert(QStringLiteral("D:") + d.name);
@@ -959,9 +966,32 @@ private:
     }
 
     // Rebuilt columns, first half: the values go to a temporary column and the column goes.
+    // Whether a column of `t` is copied into a new one with UPDATE.
+    bool copiesColumns(const Table& t) const
+    {
+        for (const Column& c : t.columns) {
+            const ColumnChange change = m_columnPlans.value(ColumnKey(t.name, c.name)).change;
+            if (change == ColumnChange::Rebuild || change == ColumnChange::ComputedToStored)
+                return true;
+        }
+        return false;
+    }
+
     void rebuildColumnsOut()
     {
         bool copied = false;
+        // The copying UPDATE must not run the table's own triggers (a trigger that stamps
+        // or logs would change the rows it only moves): they rest until it is done.
+        QStringList resting;
+        for (const Table& t : a.tables) {
+            if (!copiesColumns(t))
+                continue;
+            for (const Trigger& tr : a.triggers)
+                if (tr.relation == t.name && !tr.inactive && !m_droppedTriggers.contains(tr.name)) {
+                    plain(QStringLiteral("ALTER TRIGGER %1 INACTIVE;").arg(QuoteName(tr.name)));
+                    resting << tr.name;
+                }
+        }
         for (const Table& t : a.tables) {
             for (const Column& c : t.columns) {
                 const QString key = ColumnKey(t.name, c.name);
@@ -983,6 +1013,8 @@ private:
         }
         if (copied)
             commit();
+        for (const QString& name : resting)
+            plain(QStringLiteral("ALTER TRIGGER %1 ACTIVE;").arg(QuoteName(name)));
         for (const Table& t : a.tables)
             for (const Column& c : t.columns) {
                 const QString key = ColumnKey(t.name, c.name);
