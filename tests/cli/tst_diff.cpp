@@ -113,6 +113,7 @@ private slots:
     void sameSides();
     void scriptKeepsToItsDatabase();
     void droppedColumn();
+    void wholeExampleBothWays();
     void versionAsSide();
     void progressAndCancel();
 
@@ -311,6 +312,37 @@ void TestDiff::droppedColumn()
     errors = Isql(older, undo);
     QVERIFY2(errors.isEmpty(), qPrintable(errors + QString::fromUtf8(ReadFile(undo))));
     QCOMPARE(State(older), oldCatalogue);
+}
+
+// Firebird's employee example against an empty database, both ways: everything made
+// from nothing, everything dropped (its checks read other tables, its triggers write
+// into others), each migration and its undo run by isql, each result compared again.
+void TestDiff::wholeExampleBothWays()
+{
+    TempFolder dir;
+    const QString example = dir.file(QStringLiteral("employee.fdb"));
+    QString error;
+    QVERIFY2(CreateEmployeeExample(example, error), qPrintable(error));
+    const QString empty = dir.file(QStringLiteral("empty.fdb"));
+    CreateDatabase(empty);
+    const QString exampleState = State(example);
+    const QString emptyState = State(empty);
+    for (const auto& [from, to] : {std::pair{example, empty}, std::pair{empty, example}}) {
+        const QString copy = dir.file(QStringLiteral("copy.fdb"));
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(from, copy));
+        const QString undo = dir.file(QStringLiteral("undo.sql"));
+        const Run plan = relvane({QStringLiteral("--diff"), copy, to, QStringLiteral("--allow-data-loss"), QStringLiteral("--undo"), undo});
+        QVERIFY2(plan.exitCode == 1, qPrintable(plan.err));
+        const QString migration = WriteFile(dir.file(QStringLiteral("migration.sql")), plan.out);
+        error = Isql(copy, migration);
+        QVERIFY2(error.isEmpty(), qPrintable(error + QString::fromUtf8(plan.out)));
+        const Run after = relvane({QStringLiteral("--diff"), copy, to});
+        QVERIFY2(after.exitCode == 0, qPrintable(after.err + QString::fromUtf8(after.out)));
+        error = Isql(copy, undo);
+        QVERIFY2(error.isEmpty(), qPrintable(error + QString::fromUtf8(ReadFile(undo))));
+        QCOMPARE(State(copy), from == example ? exampleState : emptyState);
+    }
 }
 
 // The demo, a new version backed up with gbak as New Version does, then a column added

@@ -166,34 +166,6 @@ QStringList MissingPages(const Site& site, const QList<QPair<QString, QString>>&
     return missing;
 }
 
-// Firebird's own example database, as its script builds it.
-bool CreateEmployee(const QString& path, QString& error)
-{
-    const QString source = QStringLiteral("/usr/share/doc/firebird3.0-common-doc/examples/employee.sql.gz");
-    if (!QFile::exists(source)) {
-        error = QStringLiteral("employee.sql.gz is missing: scripts/setup installs firebird3.0-examples");
-        return false;
-    }
-    QProcess gzip;
-    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), source});
-    gzip.waitForFinished(60000);
-    QString script = QString::fromUtf8(gzip.readAllStandardOutput());
-    script.replace(QStringLiteral("create database 'employee.fdb';"), QStringLiteral("create database '%1';").arg(path));
-    const QString scriptFile = path + QStringLiteral(".sql");
-    QFile f(scriptFile);
-    if (!f.open(QIODevice::WriteOnly) || f.write(script.toUtf8()) < 0)
-        return false;
-    f.close();
-    QProcess isql;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
-    env.insert(QStringLiteral("ISC_PASSWORD"), QStringLiteral("masterkey"));
-    isql.setProcessEnvironment(env);
-    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-i"), scriptFile});
-    isql.waitForFinished(600000);
-    error = QString::fromUtf8(isql.readAllStandardError());
-    return isql.exitCode() == 0;
-}
 
 // "kind first-object" for each finding, e.g. "NoPrimaryKey T".
 QStringList FindingKeys(const QList<ddl::Finding>& findings)
@@ -273,7 +245,7 @@ void TestDocument::employeeExample()
     TempFolder dir;
     const QString database = dir.file(QStringLiteral("employee.fdb"));
     QString error;
-    QVERIFY2(CreateEmployee(database, error), qPrintable(error));
+    QVERIFY2(CreateEmployeeExample(database, error), qPrintable(error));
     const QString site = dir.file(QStringLiteral("site"));
     const Run run = relvane({QStringLiteral("--document"), database, site});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));

@@ -39,15 +39,17 @@ Run relvane(const QStringList& args, const QString& password = QStringLiteral("m
 }
 
 // Runs a script file in a database with isql-fb, stopping at the first error.
-QString RunWithIsql(const QString& database, const QString& scriptFile)
+QString RunWithIsql(const QString& database, const QString& scriptFile, const QString& charset = QStringLiteral("UTF8"))
 {
     QProcess isql;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
     env.insert(QStringLiteral("ISC_PASSWORD"), QStringLiteral("masterkey"));
     isql.setProcessEnvironment(env);
-    // The export is UTF-8 text; read as NONE, isql would store its sources with '?'.
-    QStringList args{QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
+    // The export is UTF-8 text; read as NONE into a UTF8 database, isql would store
+    // its sources' other characters as '?'. A database of the character set NONE gets
+    // it as NONE, as its own script made it (literals keep their character set).
+    QStringList args{QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-ch"), charset,
                      QStringLiteral("-i"), scriptFile};
     if (!database.isEmpty()) // else the script creates its database itself
         args << database;
@@ -135,20 +137,6 @@ void TestExtractDdl::roundTrip()
     QCOMPARE(IsqlExtract(copy), before);
 }
 
-// Firebird's own example database, as its script builds it (in the character set NONE).
-QString EmployeeScript(const QString& database)
-{
-    const QString source = QStringLiteral("/usr/share/doc/firebird3.0-common-doc/examples/employee.sql.gz");
-    if (!QFile::exists(source))
-        return QString();
-    QProcess gzip;
-    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), source});
-    gzip.waitForFinished(60000);
-    QString script = QString::fromUtf8(gzip.readAllStandardOutput());
-    script.replace(QStringLiteral("create database 'employee.fdb';"),
-                   QStringLiteral("create database '%1';").arg(database));
-    return script;
-}
 
 // The default character set of a database, for an empty one to match it.
 QString DefaultCharset(fb::Connection& c)
@@ -183,10 +171,8 @@ void TestExtractDdl::wholeDatabase()
     const QString original = throughServer ? server.databaseName(originalPath) : originalPath;
     const QString copy = throughServer ? server.databaseName(copyPath) : copyPath;
     if (kind == QLatin1String("employee")) {
-        const QString script = EmployeeScript(originalPath);
-        QVERIFY2(!script.isEmpty(), "employee.sql.gz is missing: scripts/setup installs firebird3.0-examples");
-        const QString errors = RunWithIsql(QString(), WriteFile(dir.file(QStringLiteral("employee.sql")), script.toUtf8()));
-        QVERIFY2(errors.isEmpty(), qPrintable(errors));
+        QString error;
+        QVERIFY2(CreateEmployeeExample(originalPath, error), qPrintable(error));
     } else {
         const QString script = kind == QLatin1String("every")
                                    ? (throughServer ? everyobject::ServerScript() : QString::fromUtf8(everyobject::Script()))
@@ -203,15 +189,16 @@ void TestExtractDdl::wholeDatabase()
     QVERIFY2(extract.exitCode == 0, qPrintable(extract.err));
     QVERIFY2(extract.err.isEmpty(), qPrintable(extract.err));
 
+    QString charset;
     {
         auto source = throughServer ? ServerConnection(server, originalPath) : EmbeddedConnection(originalPath);
         source->connect();
-        const QString charset = DefaultCharset(*source);
+        charset = DefaultCharset(*source);
         source->disconnect();
         auto target = throughServer ? ServerConnection(server, copyPath) : EmbeddedConnection(copyPath);
         target->createDatabase(8192, charset, 3);
     }
-    const QString errors = RunWithIsql(copy, WriteFile(dir.file(QStringLiteral("export.sql")), extract.out));
+    const QString errors = RunWithIsql(copy, WriteFile(dir.file(QStringLiteral("export.sql")), extract.out), charset);
     QVERIFY2(errors.isEmpty(), qPrintable(errors + QStringLiteral("\n") + QString::fromUtf8(extract.out)));
 
     const QStringList before = CatalogueSnapshot(original);

@@ -119,3 +119,36 @@ QString IsqlExtractExact(const QString& path)
 
 } // namespace testsupport
 
+namespace testsupport {
+
+bool CreateEmployeeExample(const QString& path, QString& error)
+{
+    const QString source = QStringLiteral("/usr/share/doc/firebird3.0-common-doc/examples/employee.sql.gz");
+    if (!QFile::exists(source)) {
+        error = QStringLiteral("employee.sql.gz is missing: scripts/setup installs firebird3.0-examples");
+        return false;
+    }
+    QProcess gzip;
+    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), source});
+    gzip.waitForFinished(60000);
+    QString script = QString::fromUtf8(gzip.readAllStandardOutput());
+    script.replace(QStringLiteral("create database 'employee.fdb';"), QStringLiteral("create database '%1';").arg(path));
+    const QString scriptFile = path + QStringLiteral(".sql");
+    QFile f(scriptFile);
+    if (!f.open(QIODevice::WriteOnly) || f.write(script.toUtf8()) < 0) {
+        error = QStringLiteral("cannot write %1").arg(scriptFile);
+        return false;
+    }
+    f.close();
+    QProcess isql;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
+    env.insert(QStringLiteral("ISC_PASSWORD"), QStringLiteral("masterkey"));
+    isql.setProcessEnvironment(env);
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-i"), scriptFile});
+    isql.waitForFinished(600000);
+    error = QString::fromUtf8(isql.readAllStandardError());
+    return isql.exitStatus() == QProcess::NormalExit && isql.exitCode() == 0;
+}
+
+} // namespace testsupport

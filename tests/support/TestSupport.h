@@ -45,6 +45,11 @@ std::unique_ptr<fb::Connection> ServerConnection(const Server& server, const QSt
 // What `isql-fb -x` extracts from a database (a path, or host/port:path), without the
 // line that names the database file and with the names Firebird makes up for unnamed
 // constraints and their indexes replaced, so that two databases can be compared.
+// Firebird's own example database, built by its script (in the character set NONE)
+// with isql-fb at `path`. False with the reason in `error` when the example is missing
+// (scripts/setup installs firebird3.0-examples) or its script fails.
+bool CreateEmployeeExample(const QString& path, QString& error);
+
 QString IsqlExtract(const QString& database);
 // The schema of a local database file exactly as isql-fb -x shows it, the names
 // Firebird made up included: equal texts mean an equal catalogue. The error when
