@@ -697,17 +697,20 @@ private:
     }
 
     // A table that goes for good takes its checks and computed columns with it, but
-    // while one of them reads another table that goes, Firebird refuses to drop that
-    // one first ("there are N dependencies"): such checks and columns go beforehand.
+    // while one of them reads another table or calls a function that goes, Firebird
+    // refuses to drop that first ("there are N dependencies"): such checks and columns
+    // go beforehand.
     void dropReadsOfDroppedTables()
     {
         auto readsOtherTable = [&](const QString& key, const QString& table) {
             for (const QString& need : ga.dependenciesOf(key)) {
                 if (need == TableKey(table))
                     continue;
-                if (need.startsWith(QLatin1String("R:")))
-                    return true;
-                if (need.startsWith(QLatin1String("C:")) && need.mid(2, tableDot(need) - 2) != table)
+                if (need.startsWith(QLatin1String("C:")) && need.mid(2, tableDot(need) - 2) == table)
+                    continue;
+                if (need.startsWith(QLatin1String("R:")) || need.startsWith(QLatin1String("C:"))
+                    || need.startsWith(QLatin1String("V:")) || need.startsWith(QLatin1String("P:"))
+                    || need.startsWith(QLatin1String("F:")) || need.startsWith(QLatin1String("H:")))
                     return true;
             }
             return false;
@@ -1567,6 +1570,13 @@ private:
 
 MigrationPlan PlanMigration(const Schema& older, const Schema& newer)
 {
+    if (!SameDefaultCharset(older, newer)) {
+        // The default first, so that what is made later gets the new side's.
+        MigrationPlan plan = PlanMigration(WithCharsetsSpelledOut(older), WithCharsetsSpelledOut(newer));
+        plan.statements.prepend(ScriptStatement{DefaultCharsetStatement(newer), false});
+        plan.undoStatements.prepend(ScriptStatement{DefaultCharsetStatement(older), false});
+        return plan;
+    }
     MigrationPlan plan;
     const DependencyGraph olderGraph = SchemaGraph(older);
     const DependencyGraph newerGraph = SchemaGraph(newer);

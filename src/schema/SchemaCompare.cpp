@@ -133,8 +133,32 @@ QString DiffKindText(DiffKind kind)
     }
 }
 
+bool SameDefaultCharset(const Schema& older, const Schema& newer)
+{
+    return older.defaultCharsetId == newer.defaultCharsetId;
+}
+
+Schema WithCharsetsSpelledOut(const Schema& schema)
+{
+    Schema spelled = schema;
+    spelled.defaultCharsetId = -2; // no character set is the default
+    return spelled;
+}
+
+QString DefaultCharsetStatement(const Schema& schema)
+{
+    return QStringLiteral("ALTER DATABASE SET DEFAULT CHARACTER SET %1;")
+        .arg(QuoteName(schema.charsets.value(schema.defaultCharsetId, QStringLiteral("NONE"))));
+}
+
 QList<Difference> CompareSchemas(const Schema& older, const Schema& newer)
 {
+    if (!SameDefaultCharset(older, newer)) {
+        QList<Difference> out{Difference{QStringLiteral("DATABASE"), QStringLiteral("DEFAULT CHARACTER SET"),
+                                         DiffKind::Changed, DefaultCharsetStatement(older), DefaultCharsetStatement(newer)}};
+        out << CompareSchemas(WithCharsetsSpelledOut(older), WithCharsetsSpelledOut(newer));
+        return out;
+    }
     // By kind and name; a name found twice in one kind keeps its first definition.
     QMap<QPair<int, QString>, Entry> before;
     QMap<QPair<int, QString>, Entry> after;

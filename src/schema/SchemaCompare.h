@@ -31,4 +31,12 @@ QString ConstraintIdentity(const Constraint& constraint);
 // A table's own part of its definition: kind, name, external file, ON COMMIT.
 QString TableHead(const Table& table);
 
+// DDL leaves out a character set that is the database's default, so between databases
+// of different defaults "VARCHAR(10)" names two sets: such sides are compared and
+// migrated as these copies, whose every character set is spelled out.
+bool SameDefaultCharset(const Schema& older, const Schema& newer);
+Schema WithCharsetsSpelledOut(const Schema& schema);
+// "ALTER DATABASE SET DEFAULT CHARACTER SET X;" for the schema's default.
+QString DefaultCharsetStatement(const Schema& schema);
+
 } // namespace ddl

@@ -314,9 +314,10 @@ void TestDiff::droppedColumn()
     QCOMPARE(State(older), oldCatalogue);
 }
 
-// Firebird's employee example against an empty database, both ways: everything made
-// from nothing, everything dropped (its checks read other tables, its triggers write
-// into others), each migration and its undo run by isql, each result compared again.
+// Firebird's employee example (default character set NONE) against an empty database
+// (UTF8), both ways: everything made from nothing, everything dropped (its checks read
+// other tables, its triggers write into others), each migration and its undo run by
+// isql, each result compared again and its catalogue with the side it went to.
 void TestDiff::wholeExampleBothWays()
 {
     TempFolder dir;
@@ -339,6 +340,7 @@ void TestDiff::wholeExampleBothWays()
         QVERIFY2(error.isEmpty(), qPrintable(error + QString::fromUtf8(plan.out)));
         const Run after = relvane({QStringLiteral("--diff"), copy, to});
         QVERIFY2(after.exitCode == 0, qPrintable(after.err + QString::fromUtf8(after.out)));
+        QCOMPARE(State(copy), from == example ? emptyState : exampleState);
         error = Isql(copy, undo);
         QVERIFY2(error.isEmpty(), qPrintable(error + QString::fromUtf8(ReadFile(undo))));
         QCOMPARE(State(copy), from == example ? exampleState : emptyState);

@@ -1325,12 +1325,21 @@ INSERT INTO K VALUES (2, NULL);
          {"SELECT N FROM P_COUNT => 2"}},
 
         // Alphabetical order would drop A_CUST first, which B_ORDERS' check and computed
-        // column still read (as in Firebird's employee example: SALES' check reads CUSTOMER).
+        // column still read (as in Firebird's employee example: SALES' check reads CUSTOMER),
+        // and functions go before tables, while B_ORDERS' other check calls F_POSITIVE.
         {"tables dropped whose checks and computed columns read each other",
          R"sql(
+SET TERM ^ ;
+CREATE FUNCTION F_POSITIVE(X INTEGER) RETURNS BOOLEAN
+AS
+BEGIN
+  RETURN X > 0;
+END^
+SET TERM ; ^
 CREATE TABLE A_CUST (ID INTEGER NOT NULL PRIMARY KEY, ON_HOLD CHAR(1));
 CREATE TABLE B_ORDERS (ID INTEGER NOT NULL PRIMARY KEY, CUST INTEGER, STATUS VARCHAR(10),
   HELD COMPUTED BY ((SELECT ON_HOLD FROM A_CUST WHERE A_CUST.ID = B_ORDERS.CUST)),
+  CHECK (F_POSITIVE(ID)),
   CHECK (NOT (STATUS = 'shipped' AND EXISTS (SELECT 1 FROM A_CUST C WHERE C.ID = B_ORDERS.CUST AND C.ON_HOLD = '*'))));
 CREATE TABLE C_KEEP (ID INTEGER NOT NULL PRIMARY KEY);
 )sql",
