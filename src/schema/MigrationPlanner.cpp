@@ -702,7 +702,7 @@ private:
     // go beforehand.
     void dropReadsOfDroppedTables()
     {
-        auto readsOtherTable = [&](const QString& key, const QString& table) {
+        auto readsOthers = [&](const QString& key, const QString& table) {
             for (const QString& need : ga.dependenciesOf(key)) {
                 if (need == TableKey(table))
                     continue;
@@ -719,10 +719,10 @@ private:
             if (b.table(t.name))
                 continue;
             for (const Constraint& c : t.constraints)
-                if (c.type == QLatin1String("CHECK") && readsOtherTable(ConstraintKey(t.name, c.name), t.name))
+                if (c.type == QLatin1String("CHECK") && readsOthers(ConstraintKey(t.name, c.name), t.name))
                     dropConstraint(t, c);
             for (const Column& c : t.columns)
-                if (!c.computed.isEmpty() && readsOtherTable(ColumnKey(t.name, c.name), t.name))
+                if (!c.computed.isEmpty() && readsOthers(ColumnKey(t.name, c.name), t.name))
                     plain(QStringLiteral("ALTER TABLE %1 DROP %2;").arg(QuoteName(t.name), QuoteName(c.name)));
         }
     }
@@ -968,7 +968,6 @@ private:
         return QStringLiteral("CAST(%1 AS %2)").arg(value, TypeText(b, target));
     }
 
-    // Rebuilt columns, first half: the values go to a temporary column and the column goes.
     // Whether a column of `t` is copied into a new one with UPDATE.
     bool copiesColumns(const Table& t) const
     {
@@ -980,6 +979,7 @@ private:
         return false;
     }
 
+    // Rebuilt columns, first half: the values go to a temporary column and the column goes.
     void rebuildColumnsOut()
     {
         bool copied = false;
