@@ -897,6 +897,7 @@ private:
             if (!a.table(t.name) || m_recreatedTables.contains(t.name))
                 createTable(t);
         addColumns();
+        dropLastColumns();
         defaultsAndNotNull();
         for (const Table& t : a.tables)
             if (!b.table(t.name)) {
@@ -1026,14 +1027,37 @@ private:
                     || change == ColumnChange::StoredToComputed)
                     plain(QStringLiteral("ALTER TABLE %1 DROP %2;").arg(QuoteName(t.name), QuoteName(c.name)));
             }
-        // Stored columns that go.
+        // Stored columns that go. Firebird keeps a table from losing its last column: when
+        // none of the old ones stays, the last goes once the new ones are in
+        // (dropLastColumns).
         for (const Table& t : a.tables) {
             if (!tableKept(t.name))
                 continue;
+            qsizetype left = 0;
+            for (const Column& c : t.columns) {
+                const QString key = ColumnKey(t.name, c.name);
+                const ColumnChange change = m_columnPlans.value(key).change;
+                if (change == ColumnChange::Rebuild || change == ColumnChange::ComputedToStored)
+                    ++left; // its temporary column
+                else if (change != ColumnChange::StoredToComputed && !m_droppedColumns.contains(key)
+                         && !m_goneComputed.contains(key))
+                    ++left;
+            }
+            QStringList going;
             for (const Column& c : t.columns)
                 if (m_droppedColumns.contains(ColumnKey(t.name, c.name)) && !m_goneComputed.contains(ColumnKey(t.name, c.name)))
-                    plain(QStringLiteral("ALTER TABLE %1 DROP %2;").arg(QuoteName(t.name), QuoteName(c.name)));
+                    going << QStringLiteral("ALTER TABLE %1 DROP %2;").arg(QuoteName(t.name), QuoteName(c.name));
+            if (left == 0 && !going.isEmpty())
+                m_lastColumnDrops << going.takeLast();
+            for (const QString& statement : going)
+                plain(statement);
         }
+    }
+
+    void dropLastColumns()
+    {
+        for (const QString& statement : m_lastColumnDrops)
+            plain(statement);
     }
 
     void inPlaceColumns()
@@ -1558,6 +1582,7 @@ private:
     QHash<QString, ColumnPlan> m_columnPlans;
     QSet<QString> m_droppedColumns;
     QSet<QString> m_goneComputed;             // computed columns dropped with the dependents
+    QStringList m_lastColumnDrops;            // a table's last old column, dropped after the new ones are added
     QSet<QString> m_createdComputed;
     QSet<QString> m_plainRebuilt;
     QSet<QString> m_newTables;

@@ -1393,6 +1393,21 @@ UPDATE CUST SET ON_HOLD = '*';
          {},
          {"SELECT STAMP FROM ORD => 0", "SELECT COUNT(*) FROM ORD WHERE AMOUNT = 10.5 => 1"}},
 
+        // Firebird refuses to drop a table's last column: the new ones come in first.
+        {"a table whose every column is replaced",
+         R"sql(
+CREATE TABLE COUNTRY (CODE CHAR(2), NAME VARCHAR(60) DEFAULT 'none' NOT NULL);
+)sql",
+         R"sql(
+CREATE TABLE COUNTRY (COUNTRY VARCHAR(15), CURRENCY VARCHAR(10) DEFAULT 'EUR' NOT NULL);
+)sql",
+         R"sql(
+INSERT INTO COUNTRY VALUES ('DE', 'Germany');
+)sql",
+         {"COLUMN COUNTRY.CODE", "COLUMN COUNTRY.NAME"},
+         {"COLUMN COUNTRY.COUNTRY", "COLUMN COUNTRY.CURRENCY"},
+         {"SELECT COUNT(*), MIN(CURRENCY) FROM COUNTRY => 1, EUR"}},
+
         {"more widenings: TYPE OF COLUMN, SMALLINT, NUMERIC, CHAR",
          R"sql(
 CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20), S SMALLINT, AMOUNT NUMERIC(9,2), CODE CHAR(3),
