@@ -622,7 +622,8 @@ private:
                 plain(QStringLiteral("DROP PACKAGE BODY %1;").arg(QuoteName(key.mid(2))));
             } else if (key.startsWith(QLatin1String("K:")) && going) {
                 const auto [t, c] = constraintByKey(key);
-                if (c && c->type == QLatin1String("CHECK") && !m_roots.contains(TableKey(t->name)))
+                if (c && c->type == QLatin1String("CHECK")
+                    && (!m_roots.contains(TableKey(t->name)) || goesBeforeItsTable(key, t->name)))
                     dropConstraint(*t, *c);
             } else if (key.startsWith(QLatin1String("I:")) && going) {
                 dropOwnIndex(key.mid(2));
@@ -630,7 +631,6 @@ private:
                 dropComputed(key);
             }
         }
-        dropReadsOfDroppedTables();
         dropConstraints("FOREIGN KEY");
         dropConstraints("UNIQUE");
         dropConstraints("PRIMARY KEY");
@@ -676,7 +676,7 @@ private:
         const QString table = key.mid(2, dot - 2);
         const Table* t = a.table(table);
         const Column* c = t ? t->column(key.mid(dot + 1)) : nullptr;
-        if (!c || c->computed.isEmpty() || m_roots.contains(TableKey(table))
+        if (!c || c->computed.isEmpty() || (m_roots.contains(TableKey(table)) && !goesBeforeItsTable(key, table))
             || m_columnPlans.value(key).change == ColumnChange::ComputedToStored)
             return;
         plain(QStringLiteral("ALTER TABLE %1 DROP %2;").arg(QuoteName(table), QuoteName(c->name)));
@@ -697,34 +697,21 @@ private:
     }
 
     // A table that goes for good takes its checks and computed columns with it, but
-    // while one of them reads another table or calls a function that goes, Firebird
-    // refuses to drop that first ("there are N dependencies"): such checks and columns
-    // go beforehand.
-    void dropReadsOfDroppedTables()
+    // while one of them reads another table or calls a routine that goes too, Firebird
+    // refuses to drop that one first ("there are N dependencies"): such a check or
+    // column (`key`) is dropped on its own beforehand.
+    bool goesBeforeItsTable(const QString& key, const QString& table) const
     {
-        auto readsOthers = [&](const QString& key, const QString& table) {
-            for (const QString& need : ga.dependenciesOf(key)) {
-                if (need == TableKey(table))
-                    continue;
-                if (need.startsWith(QLatin1String("C:")) && need.mid(2, tableDot(need) - 2) == table)
-                    continue;
-                if (need.startsWith(QLatin1String("R:")) || need.startsWith(QLatin1String("C:"))
-                    || need.startsWith(QLatin1String("V:")) || need.startsWith(QLatin1String("P:"))
-                    || need.startsWith(QLatin1String("F:")) || need.startsWith(QLatin1String("H:")))
-                    return true;
-            }
+        if (b.table(table))
             return false;
-        };
-        for (const Table& t : a.tables) {
-            if (b.table(t.name))
+        for (const QString& need : ga.dependenciesOf(key)) {
+            if (need == TableKey(table) || (need.startsWith(QLatin1String("C:")) && need.mid(2, tableDot(need) - 2) == table))
                 continue;
-            for (const Constraint& c : t.constraints)
-                if (c.type == QLatin1String("CHECK") && readsOthers(ConstraintKey(t.name, c.name), t.name))
-                    dropConstraint(t, c);
-            for (const Column& c : t.columns)
-                if (!c.computed.isEmpty() && readsOthers(ColumnKey(t.name, c.name), t.name))
-                    plain(QStringLiteral("ALTER TABLE %1 DROP %2;").arg(QuoteName(t.name), QuoteName(c.name)));
+            if (need.startsWith(QLatin1String("R:")) || need.startsWith(QLatin1String("C:")) || need.startsWith(QLatin1String("V:"))
+                || need.startsWith(QLatin1String("P:")) || need.startsWith(QLatin1String("F:")) || need.startsWith(QLatin1String("H:")))
+                return true;
         }
+        return false;
     }
 
     // "C:T.C" where T may hold dots: the column is what follows the table's name.
