@@ -100,14 +100,16 @@ void writeOut(FILE* stream, const QString& text)
 
 // Exit 0: no differences, nothing printed. 1: the migration on stdout, its undo in
 // `undoFile`. 2: trouble, said on stderr, nothing on stdout, no undo file. 3: the
-// migration would lose data and that was not allowed: the hazards on stderr.
-int diff(const QString& older, const QString& newer, bool allowDataLoss, const QString& undoFile,
+// migration would lose data and that was not allowed, or rows of OLD would break it:
+// the hazards and the data checks' findings on stderr.
+int diff(const QString& older, const QString& newer, bool allowDataLoss, bool dataChecks, const QString& undoFile,
          const QString& user, const QString& password)
 {
     ddl::DiffOptions options;
     options.side.user = user;
     options.side.password = password;
     options.allowDataLoss = allowDataLoss;
+    options.dataChecks = dataChecks;
     const ddl::DiffResult result = ddl::DiffSides(older, newer, options);
     switch (result.outcome) {
     case ddl::DiffOutcome::Same:
@@ -116,12 +118,19 @@ int diff(const QString& older, const QString& newer, bool allowDataLoss, const Q
         writeOut(stderr, QStringLiteral("Could not compare %1 with %2:\n%3\n").arg(older, newer, result.error));
         return 2;
     case ddl::DiffOutcome::Hazards:
-        writeOut(stderr, QStringLiteral("The migration from %1 to %2 would lose data; --allow-data-loss lets it:\n%3\n")
-                             .arg(older, newer, result.hazardLines().join(QLatin1Char('\n'))));
+        if (!result.plan.hazards.isEmpty() && !allowDataLoss)
+            writeOut(stderr, QStringLiteral("The migration from %1 to %2 would lose data; --allow-data-loss lets it:\n%3\n")
+                                 .arg(older, newer, result.hazardLines().join(QLatin1Char('\n'))));
+        if (!result.findings.isEmpty())
+            writeOut(stderr, QStringLiteral("Rows of %1 would break the migration to %2; it is not given:\n%3\n")
+                                 .arg(older, newer, result.findingLines().join(QLatin1Char('\n'))));
         return 3;
     case ddl::DiffOutcome::Differences:
         break;
     }
+    // Checks that could not run do not refuse the migration, but are said.
+    if (!result.findings.isEmpty())
+        writeOut(stderr, result.findingLines().join(QLatin1Char('\n')) + QLatin1Char('\n'));
     // The undo script first: when it cannot be written, nothing is printed.
     if (!undoFile.isEmpty()) {
         QSaveFile undo(undoFile);
@@ -226,6 +235,9 @@ int main(int argc, char** argv)
         QStringLiteral("With --diff: give the migration even where it drops or narrows data."));
     const QCommandLineOption undoOption(QStringLiteral("undo"),
         QStringLiteral("With --diff: write the script that takes the migration back to <file>."), QStringLiteral("file"));
+    const QCommandLineOption noDataChecksOption(QStringLiteral("no-data-checks"),
+        QStringLiteral("With --diff: do not look at OLD's rows first (where OLD is a database, the rows that would "
+                       "break a step refuse the migration with exit 3)."));
     const QCommandLineOption documentOption(QStringLiteral("document"),
         QStringLiteral("Write the data dictionary of <database> (host:path through a server), a static site of HTML "
                        "pages, into the FOLDER named after the options and exit. The folder must be new, empty or "
@@ -235,7 +247,8 @@ int main(int argc, char** argv)
         QStringLiteral("With --document: add the diagrams of every submodel of the model <name> of the repository."),
         QStringLiteral("name"));
     parser.addOptions({createRepositoryOption, createDemoOption, repositoryOption, userOption, extractDdlOption,
-                       sequenceValuesOption, diffOption, allowDataLossOption, undoOption, documentOption, modelOption});
+                       sequenceValuesOption, diffOption, allowDataLossOption, undoOption, noDataChecksOption, documentOption,
+                       modelOption});
     parser.addPositionalArgument(QStringLiteral("tables"),
                                  QStringLiteral("Tables to export with --extract-ddl; with --diff, NEW; with "
                                                 "--document, FOLDER."),
@@ -269,8 +282,9 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "--diff takes two sides: --diff OLD NEW.\n\n%s", qPrintable(parser.helpText()));
             return 2;
         }
-    } else if (parser.isSet(allowDataLossOption) || parser.isSet(undoOption)) {
-        std::fprintf(stderr, "--allow-data-loss and --undo go with --diff only.\n\n%s", qPrintable(parser.helpText()));
+    } else if (parser.isSet(allowDataLossOption) || parser.isSet(undoOption) || parser.isSet(noDataChecksOption)) {
+        std::fprintf(stderr, "--allow-data-loss, --undo and --no-data-checks go with --diff only.\n\n%s",
+                     qPrintable(parser.helpText()));
         return 2;
     } else if (!parser.positionalArguments().isEmpty() && !parser.isSet(extractDdlOption)) {
         std::fprintf(stderr, "Table names go with --extract-ddl only.\n\n%s", qPrintable(parser.helpText()));
@@ -288,7 +302,7 @@ int main(int argc, char** argv)
     }
     if (parser.isSet(diffOption))
         return diff(parser.value(diffOption), parser.positionalArguments().constFirst(), parser.isSet(allowDataLossOption),
-                    parser.value(undoOption), user, password);
+                    !parser.isSet(noDataChecksOption), parser.value(undoOption), user, password);
     if (parser.isSet(extractDdlOption)) {
         ddl::ExportOptions options;
         options.sequenceValues = parser.isSet(sequenceValuesOption);

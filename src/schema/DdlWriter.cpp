@@ -181,7 +181,7 @@ QStringList DomainStatements(const Schema& schema, const Domain& d)
         text += QLatin1Char(' ') + collate;
     QStringList out{text + QLatin1Char(';')};
     if (!d.description.isEmpty())
-        out << QStringLiteral("COMMENT ON DOMAIN %1 IS %2;").arg(QuoteName(d.name), fb::QuoteLiteral(d.description));
+        out << QStringLiteral("COMMENT ON DOMAIN %1 IS %2;").arg(QuoteName(d.name), fb::QuoteTextLiteral(d.description));
     return out;
 }
 
@@ -234,7 +234,7 @@ QString CreateTableHead(const Table& t)
         head += QStringLiteral("GLOBAL TEMPORARY ");
     head += QStringLiteral("TABLE ") + QuoteName(t.name);
     if (t.relationType == 2 || !t.externalFile.isEmpty())
-        head += QStringLiteral(" EXTERNAL FILE ") + fb::QuoteLiteral(t.externalFile);
+        head += QStringLiteral(" EXTERNAL FILE ") + fb::QuoteTextLiteral(t.externalFile);
     return head;
 }
 
@@ -296,14 +296,14 @@ QStringList CommentStatements(const Table& t)
 {
     QStringList out;
     if (!t.description.isEmpty())
-        out << QStringLiteral("COMMENT ON TABLE %1 IS %2;").arg(QuoteName(t.name), fb::QuoteLiteral(t.description));
+        out << QStringLiteral("COMMENT ON TABLE %1 IS %2;").arg(QuoteName(t.name), fb::QuoteTextLiteral(t.description));
     for (const Column& c : t.columns)
         if (!c.description.isEmpty())
             out << QStringLiteral("COMMENT ON COLUMN %1.%2 IS %3;")
-                       .arg(QuoteName(t.name), QuoteName(c.name), fb::QuoteLiteral(c.description));
+                       .arg(QuoteName(t.name), QuoteName(c.name), fb::QuoteTextLiteral(c.description));
     for (const Index& i : t.indexes)
         if (i.constraint.isEmpty() && !i.description.isEmpty())
-            out << QStringLiteral("COMMENT ON INDEX %1 IS %2;").arg(QuoteName(i.name), fb::QuoteLiteral(i.description));
+            out << QStringLiteral("COMMENT ON INDEX %1 IS %2;").arg(QuoteName(i.name), fb::QuoteTextLiteral(i.description));
     return out;
 }
 
@@ -375,7 +375,7 @@ QStringList DroppedColumnScript(const Schema& schema, const Table& t, const Colu
     }
     if (!column.description.isEmpty())
         out << QStringLiteral("COMMENT ON COLUMN %1.%2 IS %3;")
-                   .arg(QuoteName(t.name), QuoteName(column.name), fb::QuoteLiteral(column.description));
+                   .arg(QuoteName(t.name), QuoteName(column.name), fb::QuoteTextLiteral(column.description));
     return out;
 }
 
@@ -385,7 +385,7 @@ namespace {
 
 QString Comment(const QString& what, const QString& description)
 {
-    return QStringLiteral("COMMENT ON %1 IS %2;").arg(what, fb::QuoteLiteral(description));
+    return QStringLiteral("COMMENT ON %1 IS %2;").arg(what, fb::QuoteTextLiteral(description));
 }
 
 // What a trigger's events are called, by the bit each has in a DDL trigger's type.
@@ -415,7 +415,7 @@ QString AfterAs(const QString& source)
 
 QString ExternalClause(const QString& entryPoint, const QString& engine)
 {
-    QString text = QStringLiteral("EXTERNAL NAME ") + fb::QuoteLiteral(entryPoint) + QStringLiteral(" ENGINE ")
+    QString text = QStringLiteral("EXTERNAL NAME ") + fb::QuoteTextLiteral(entryPoint) + QStringLiteral(" ENGINE ")
                  + QuoteName(engine);
     return text;
 }
@@ -501,8 +501,8 @@ QString LegacyFunctionStatement(const Schema& schema, const Routine& r)
         if (value.mechanism < 0)
             text += QStringLiteral(" FREE_IT");
     }
-    text += QStringLiteral("\nENTRY_POINT ") + fb::QuoteLiteral(r.entryPoint) + QStringLiteral(" MODULE_NAME ")
-          + fb::QuoteLiteral(r.moduleName) + QLatin1Char(';');
+    text += QStringLiteral("\nENTRY_POINT ") + fb::QuoteTextLiteral(r.entryPoint) + QStringLiteral(" MODULE_NAME ")
+          + fb::QuoteTextLiteral(r.moduleName) + QLatin1Char(';');
     return text;
 }
 
@@ -583,7 +583,7 @@ QString CollationStatement(const Schema& schema, const Collation& c)
     text += c.attributes & 2 ? QStringLiteral(" CASE INSENSITIVE") : QStringLiteral(" CASE SENSITIVE");
     text += c.attributes & 4 ? QStringLiteral(" ACCENT INSENSITIVE") : QStringLiteral(" ACCENT SENSITIVE");
     if (!c.specificAttributes.isEmpty())
-        text += QLatin1Char(' ') + fb::QuoteLiteral(c.specificAttributes);
+        text += QLatin1Char(' ') + fb::QuoteTextLiteral(c.specificAttributes);
     return text + QLatin1Char(';');
 }
 
@@ -601,7 +601,7 @@ QString FilterStatement(const BlobFilter& f)
         .arg(QuoteName(f.name))
         .arg(f.inputType)
         .arg(f.outputType)
-        .arg(fb::QuoteLiteral(f.entryPoint), fb::QuoteLiteral(f.moduleName));
+        .arg(fb::QuoteTextLiteral(f.entryPoint), fb::QuoteTextLiteral(f.moduleName));
 }
 
 QString SequenceStatement(const Sequence& s)
@@ -634,7 +634,7 @@ QString IdentityValueStatement(const Table& t, const Column& c)
 
 QString ExceptionStatement(const DbException& e)
 {
-    return QStringLiteral("CREATE EXCEPTION ") + QuoteName(e.name) + QLatin1Char(' ') + fb::QuoteLiteral(e.message)
+    return QStringLiteral("CREATE EXCEPTION ") + QuoteName(e.name) + QLatin1Char(' ') + fb::QuoteTextLiteral(e.message)
          + QLatin1Char(';');
 }
 

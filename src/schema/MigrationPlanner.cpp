@@ -8,19 +8,56 @@
 
 #include <QHash>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <functional>
 
 namespace ddl {
 
-using fb::QuoteLiteral;
+using fb::QuoteTextLiteral;
 using fb::QuoteName;
 
 namespace {
 
 bool IsChar(int type) { return type == 14 || type == 37; }
 bool IsExactNumber(int type) { return type == 7 || type == 8 || type == 16; }
+
+// What a value is, as far as converting it goes.
+enum class Family { Text, TextBlob, Blob, Exact, Approximate, Boolean, Date, Time, Timestamp, Other };
+
+Family FamilyOf(const FieldType& t)
+{
+    if (t.dimensions > 0)
+        return Family::Other;
+    if (IsChar(t.type))
+        return Family::Text;
+    if (IsExactNumber(t.type))
+        return Family::Exact;
+    switch (t.type) {
+    case 261: return t.subType == 1 ? Family::TextBlob : Family::Blob;
+    case 10:
+    case 27: return t.scale < 0 ? Family::Exact : Family::Approximate;
+    case 23: return Family::Boolean;
+    case 12: return Family::Date;
+    case 13: return Family::Time;
+    case 35: return Family::Timestamp;
+    default: return Family::Other;
+    }
+}
+
+// The characters the text of any value of a family takes (CAST ... AS VARCHAR).
+int TextWidth(const FieldType& t)
+{
+    switch (FamilyOf(t)) {
+    case Family::Boolean: return 5;   // FALSE
+    case Family::Date: return 10;     // 2026-01-02
+    case Family::Time: return 13;     // 13:45:00.0000
+    case Family::Timestamp: return 24;
+    case Family::Approximate: return 24;
+    default: return 0;
+    }
+}
 
 int StorageRank(int type)
 {
@@ -90,18 +127,18 @@ bool LosslessType(const Schema& a, const FieldType& from, const Schema& b, const
         return Characters(b, to) >= Characters(a, from); // VARCHAR -> CHAR pads
     if (IsChar(to.type) && IsExactNumber(from.type))
         return Characters(b, to) >= DeclaredDigits(from) + 2;
-    if (IsChar(to.type) && (from.type == 27 || from.type == 10))
-        return Characters(b, to) >= 24;
-    if (IsChar(to.type) && (from.type == 12 || from.type == 13 || from.type == 35 || from.type == 23))
-        return Characters(b, to) >= 24;
-    if (from.type == 12 && to.type == 35)
-        return true;
+    if (IsChar(to.type) && TextWidth(from) > 0)
+        return Characters(b, to) >= TextWidth(from);
+    if (FamilyOf(from) == Family::Boolean && (FamilyOf(to) == Family::Exact || FamilyOf(to) == Family::Approximate))
+        return to.scale == 0 || DeclaredDigits(to) + to.scale >= 1; // 0 and 1
+    if ((from.type == 12 || from.type == 13) && to.type == 35)
+        return true; // TIME gets a date, which TIMESTAMP -> TIME takes away again
+    if (to.type == 261 && to.subType == 1 && FamilyOf(from) != Family::Blob && FamilyOf(from) != Family::Other)
+        return IsChar(from.type) ? CharsetName(a, from.charsetId) == CharsetName(b, to.charsetId) : true;
     if (IsExactNumber(from.type) && to.type == 27 && from.scale == 0 && from.type != 16)
         return true;
     if (from.type == 261 && to.type == 261)
         return from.subType == to.subType && CharsetName(a, from.charsetId) == CharsetName(b, to.charsetId);
-    if (IsChar(from.type) && to.type == 261 && to.subType == 1)
-        return CharsetName(a, from.charsetId) == CharsetName(b, to.charsetId);
     return false;
 }
 
@@ -285,9 +322,13 @@ public:
     {
     }
 
-    void plan(QList<ScriptStatement>& out, QList<Hazard>& hazards)
+    void plan(QList<ScriptStatement>& out, QList<Hazard>& hazards, QList<DataCheck>& checks)
     {
         matchObjects();
+        for (const Table& t : a.tables)
+            if (tableKept(t.name))
+                for (const Column& c : t.columns)
+                    m_order[t.name] << c.name;
         classifyColumns();
         findRoots();
         phaseDrop();
@@ -298,6 +339,7 @@ public:
         phaseGrants();
         out = m_out;
         hazards = m_hazards;
+        checks = m_checks;
     }
 
 private:
@@ -341,8 +383,10 @@ private:
                     continue;
                 m_constraintTo.insert(ConstraintKey(t.name, c.name), ConstraintKey(t.name, match->name));
                 m_constraintFrom.insert(ConstraintKey(t.name, match->name), ConstraintKey(t.name, c.name));
-                if (ConstraintStatement(t, c) != ConstraintStatement(*other, *match))
+                if (ConstraintStatement(t, c) != ConstraintStatement(*other, *match)) {
                     m_roots.insert(ConstraintKey(t.name, c.name));
+                    m_changedConstraints.insert(ConstraintKey(t.name, c.name));
+                }
             }
         }
     }
@@ -447,8 +491,128 @@ private:
             p.hazard = true;
             hazard(object, QStringLiteral("%1 to %2: values that do not fit are cut or fail")
                                .arg(TypeText(a, c.type), TypeText(b, n.type)));
+            typeChecks(t, c, n);
         }
+        const QString column = QStringLiteral("%1.%2").arg(QuoteName(t.name), QuoteName(c.name));
+        if (NotNull(n) && !NotNull(c) && !n.identity)
+            m_checks << datachecks::Where(t, column + QStringLiteral(" NOT NULL"), QStringLiteral("are NULL"),
+                                          QuoteName(c.name) + QStringLiteral(" IS NULL"));
+        if (n.identity)
+            identityCheck(t, column);
         return p;
+    }
+
+    // ------------------------------------------------------------------ data checks
+
+    static bool NotNull(const Column& c) { return c.notNullConstraint || c.columnNotNull || (c.userDomain && c.sourceNotNull); }
+
+    // The rows whose values a re-typed column would cut or fail on.
+    void typeChecks(const Table& t, const Column& c, const Column& n)
+    {
+        const bool charsets = FamilyOf(c.type) == Family::Text && FamilyOf(n.type) == Family::Text
+                           && CharsetName(a, c.type.charsetId) != CharsetName(b, n.type.charsetId);
+        const QString step = QStringLiteral("%1.%2 %3 -> %4")
+                                 .arg(QuoteName(t.name), QuoteName(c.name), charsets ? ExplicitTypeText(a, c.type) : TypeText(a, c.type),
+                                      charsets ? ExplicitTypeText(b, n.type) : TypeText(b, n.type));
+        const Family from = FamilyOf(c.type);
+        const Family to = FamilyOf(n.type);
+        const QString name = QuoteName(c.name);
+        if (to == Family::Text && (from == Family::Text || from == Family::TextBlob)) {
+            const QString value = c.type.type == 14 ? QStringLiteral("TRIM(TRAILING FROM %1)").arg(name) : name;
+            if (from == Family::TextBlob || Characters(a, c.type) > Characters(b, n.type))
+                m_checks << datachecks::Where(t, step, QStringLiteral("are longer"),
+                                              QStringLiteral("CHAR_LENGTH(%1) > %2").arg(value).arg(Characters(b, n.type)));
+            if (CharsetName(a, c.type.charsetId) == CharsetName(b, n.type.charsetId))
+                return;
+        } else if (to == Family::Boolean && (from == Family::Exact || from == Family::Approximate)) {
+            m_checks << datachecks::Where(t, step, QStringLiteral("are neither 0 nor 1"), QStringLiteral("%1 NOT IN (0, 1)").arg(name));
+            return;
+        }
+        m_checks << datachecks::Converting(t, c.name, step, copyExpression(QStringLiteral(":X"), c, n), ExplicitTypeText(b, n.type));
+    }
+
+    void identityCheck(const Table& t, const QString& column)
+    {
+        m_checks << datachecks::Where(t, column + QStringLiteral(" GENERATED BY DEFAULT AS IDENTITY"),
+                                      QStringLiteral("are there: Firebird 3 adds an identity column to an empty table only"),
+                                      QStringLiteral("1 = 1"));
+    }
+
+    // The rows a key, reference, check or unique index made anew on a kept table must hold for.
+    void constraintChecks(const QSet<QString>& made)
+    {
+        for (const Table& t : b.tables) {
+            const Table* old = a.table(t.name);
+            if (!old || !tableKept(t.name))
+                continue;
+            auto known = [old](const QStringList& columns) {
+                for (const QString& c : columns)
+                    if (!old->column(c))
+                        return false;
+                return !columns.isEmpty();
+            };
+            for (const Constraint& c : t.constraints) {
+                const QString key = ConstraintKey(t.name, c.name);
+                // New, or changed: one made again only for the steps around it holds already.
+                if (!made.contains(key) || (m_constraintFrom.contains(key) && !m_changedConstraints.contains(m_constraintFrom.value(key))))
+                    continue;
+                QString step = QStringLiteral("%1 %2").arg(QuoteName(t.name), ConstraintStatement(t, c).section(QStringLiteral(" ADD "), 1));
+                step.chop(1);
+                if ((c.type == QLatin1String("PRIMARY KEY") || c.type == QLatin1String("UNIQUE")) && known(c.columns)) {
+                    m_checks << datachecks::Duplicates(*old, step, c.columns);
+                } else if (c.type == QLatin1String("FOREIGN KEY") && known(c.columns)) {
+                    const Table* parent = a.table(c.refTable);
+                    bool parentKnown = parent && tableKept(c.refTable);
+                    for (const QString& rc : c.refColumns)
+                        parentKnown = parentKnown && parent->column(rc);
+                    m_checks << datachecks::Orphans(*old, step, c.columns, c.refTable, c.refColumns, parentKnown);
+                } else if (c.type == QLatin1String("CHECK") && (c.checkColumns.isEmpty() || known(c.checkColumns))) {
+                    m_checks << datachecks::Where(*old, step, QStringLiteral("break it"),
+                                                  QStringLiteral("NOT %1").arg(CheckCondition(c.checkSource)));
+                }
+            }
+            for (const Index& i : t.indexes)
+                if (i.unique && i.constraint.isEmpty() && i.expression.isEmpty() && made.contains(IndexKey(i.name)) && known(i.columns))
+                    m_checks << datachecks::Duplicates(*old, QStringLiteral("%1 UNIQUE INDEX %2").arg(QuoteName(t.name), QuoteName(i.name)),
+                                                       i.columns);
+        }
+    }
+
+    // "CHECK (A > 0)" -> "(A > 0)"
+    static QString CheckCondition(const QString& source)
+    {
+        QString text = source.trimmed();
+        if (text.startsWith(QLatin1String("CHECK"), Qt::CaseInsensitive))
+            text = text.mid(5).trimmed();
+        return text.startsWith(QLatin1Char('(')) ? text : QStringLiteral("(%1)").arg(text);
+    }
+
+    // The columns of a domain whose check or NOT NULL changes: their rows must hold.
+    void domainChecks(const Domain& old, const Domain& d)
+    {
+        const bool checkMade = !d.check.isEmpty() && old.check != d.check;
+        const bool notNullMade = d.notNull && !old.notNull;
+        if (!checkMade && !notNullMade)
+            return;
+        static const QRegularExpression value(QStringLiteral("\\bVALUE\\b"), QRegularExpression::CaseInsensitiveOption);
+        for (const Table& t : a.tables) {
+            if (!tableKept(t.name))
+                continue;
+            for (const Column& c : t.columns) {
+                if (!c.userDomain || c.source != d.name || !c.computed.isEmpty())
+                    continue;
+                const QString column = QStringLiteral("%1.%2").arg(QuoteName(t.name), QuoteName(c.name));
+                if (checkMade) {
+                    QString condition = CheckCondition(d.check);
+                    condition.replace(value, QuoteName(c.name));
+                    m_checks << datachecks::Where(t, QStringLiteral("%1 %2 %3").arg(column, QuoteName(d.name), d.check),
+                                                  QStringLiteral("break it"), QStringLiteral("NOT ") + condition);
+                }
+                if (notNullMade && !c.notNullConstraint)
+                    m_checks << datachecks::Where(t, QStringLiteral("%1 %2 NOT NULL").arg(column, QuoteName(d.name)),
+                                                  QStringLiteral("are NULL"), QuoteName(c.name) + QStringLiteral(" IS NULL"));
+            }
+        }
     }
 
     QString temporaryName(const Table& t)
@@ -679,7 +843,7 @@ private:
         if (!c || c->computed.isEmpty() || (m_roots.contains(TableKey(table)) && !goesBeforeItsTable(key, table))
             || m_columnPlans.value(key).change == ColumnChange::ComputedToStored)
             return;
-        plain(QStringLiteral("ALTER TABLE %1 DROP %2;").arg(QuoteName(table), QuoteName(c->name)));
+        dropColumn(table, c->name);
         m_goneComputed.insert(key);
     }
 
@@ -737,9 +901,9 @@ private:
                                    "        JOIN RDB$RELATION_CONSTRAINTS RC ON RC.RDB$CONSTRAINT_NAME = CC.RDB$CONSTRAINT_NAME\n"
                                    "        JOIN RDB$TRIGGERS TR ON TR.RDB$TRIGGER_NAME = CC.RDB$TRIGGER_NAME\n"
                                    "        WHERE RC.RDB$RELATION_NAME = %1 AND RC.RDB$CONSTRAINT_TYPE = 'CHECK'\n"
-                                   "        AND TR.RDB$TRIGGER_SOURCE = %2 INTO :N DO\n"
+                                   "        AND REPLACE(TR.RDB$TRIGGER_SOURCE, ASCII_CHAR(13), '') = %2 INTO :N DO\n"
                                    "        FOUND = N;\n")
-                        .arg(QuoteLiteral(t.name), QuoteLiteral(c.checkSource));
+                        .arg(QuoteTextLiteral(t.name), QuoteTextLiteral(c.checkSource));
         } else {
             QString columns;
             for (const QString& column : c.columns)
@@ -749,7 +913,7 @@ private:
                 reference = QStringLiteral("        IF (NOT EXISTS (SELECT 1 FROM RDB$REF_CONSTRAINTS R JOIN RDB$RELATION_CONSTRAINTS U\n"
                                            "            ON U.RDB$CONSTRAINT_NAME = R.RDB$CONST_NAME_UQ\n"
                                            "            WHERE R.RDB$CONSTRAINT_NAME = :N AND U.RDB$RELATION_NAME = %1)) THEN COLS = '';\n")
-                                .arg(QuoteLiteral(c.refTable));
+                                .arg(QuoteTextLiteral(c.refTable));
             match = QStringLiteral("    FOR SELECT RDB$CONSTRAINT_NAME, RDB$INDEX_NAME FROM RDB$RELATION_CONSTRAINTS\n"
                                    "        WHERE RDB$RELATION_NAME = %1 AND RDB$CONSTRAINT_TYPE = %2 INTO :N, :I DO\n"
                                    "    BEGIN\n"
@@ -760,7 +924,7 @@ private:
                                    "%3"
                                    "        IF (COLS = %4) THEN FOUND = N;\n"
                                    "    END\n")
-                        .arg(QuoteLiteral(t.name), QuoteLiteral(c.type), reference, QuoteLiteral(columns));
+                        .arg(QuoteTextLiteral(t.name), QuoteTextLiteral(c.type), reference, QuoteTextLiteral(columns));
         }
         // What the block does must not meet uncommitted changes to the same table.
         commit();
@@ -776,7 +940,7 @@ private:
                             "    EXECUTE STATEMENT 'ALTER TABLE ' || %2 || ' DROP CONSTRAINT \"'\n"
                             "        || REPLACE(COALESCE(TRIM(FOUND), %3), '\"', '\"\"') || '\"';\n"
                             "END")
-                 .arg(match, QuoteLiteral(QuoteName(t.name)), QuoteLiteral(what)));
+                 .arg(match, QuoteTextLiteral(QuoteName(t.name)), QuoteTextLiteral(what)));
         commit();
     }
 
@@ -821,8 +985,8 @@ private:
                                     "    EXECUTE STATEMENT %3 || V;\n"
                                     "END")
                          .arg(QuoteName(s.name),
-                              QuoteLiteral(QStringLiteral("ALTER SEQUENCE %1 RESTART WITH %2").arg(QuoteName(s.name)).arg(s.initialValue)),
-                              QuoteLiteral(QStringLiteral("SET GENERATOR %1 TO ").arg(QuoteName(s.name)))));
+                              QuoteTextLiteral(QStringLiteral("ALTER SEQUENCE %1 RESTART WITH %2").arg(QuoteName(s.name)).arg(s.initialValue)),
+                              QuoteTextLiteral(QStringLiteral("SET GENERATOR %1 TO ").arg(QuoteName(s.name)))));
                 commit();
             }
         }
@@ -831,7 +995,7 @@ private:
             if (!old)
                 plain(ExceptionStatement(e));
             else if (old->message != e.message)
-                plain(QStringLiteral("ALTER EXCEPTION %1 %2;").arg(QuoteName(e.name), QuoteLiteral(e.message)));
+                plain(QStringLiteral("ALTER EXCEPTION %1 %2;").arg(QuoteName(e.name), QuoteTextLiteral(e.message)));
         }
         for (const BlobFilter& f : a.filters) {
             const BlobFilter* n = filter(b, f.name);
@@ -918,6 +1082,7 @@ private:
 
     void alterDomain(const Domain& old, const Domain& d)
     {
+        domainChecks(old, d);
         const QString name = QuoteName(d.name);
         if (m_alteredDomainTypes.contains(d.name))
             plain(QStringLiteral("ALTER DOMAIN %1 TYPE %2;").arg(name, ExplicitTypeText(b, d.type)));
@@ -944,16 +1109,25 @@ private:
         return text;
     }
 
-    QString copyExpression(const Column& c, const Column& n) const
+    // The value of the old column as the new type takes it. CAST converts between most
+    // families, but not between numbers and BOOLEAN (for any value): there CASE maps
+    // 0 and 1, and what else a number holds the data checks find first. Text is cast
+    // into its character set by name: unnamed, it would be the connection's.
+    QString copyExpression(QString value, const Column& c, const Column& n) const
     {
-        FieldType target = n.type;
-        QString value = QuoteName(c.name);
-        if (IsChar(target.type) && (IsChar(c.type.type) || c.type.type == 261)) {
+        const FieldType& target = n.type;
+        const Family from = FamilyOf(c.type);
+        const Family to = FamilyOf(target);
+        if (from == Family::Boolean && (to == Family::Exact || to == Family::Approximate))
+            return QStringLiteral("CAST(CASE WHEN %1 THEN 1 WHEN NOT %1 THEN 0 END AS %2)").arg(value, TypeText(b, target));
+        if (to == Family::Boolean && (from == Family::Exact || from == Family::Approximate))
+            return QStringLiteral("CASE WHEN %1 = 0 THEN FALSE WHEN %1 = 1 THEN TRUE END").arg(value);
+        if (to == Family::Text && (from == Family::Text || from == Family::TextBlob)) {
             const int length = Characters(b, target);
-            if (c.type.type == 261 || Characters(a, c.type) > length)
+            if (from == Family::TextBlob || Characters(a, c.type) > length)
                 value = QStringLiteral("SUBSTRING(%1 FROM 1 FOR %2)").arg(value).arg(length);
         }
-        return QStringLiteral("CAST(%1 AS %2)").arg(value, TypeText(b, target));
+        return QStringLiteral("CAST(%1 AS %2)").arg(value, ExplicitTypeText(b, target));
     }
 
     // Whether a column of `t` is copied into a new one with UPDATE.
@@ -992,13 +1166,14 @@ private:
                     continue;
                 const Column& n = *b.table(t.name)->column(c.name);
                 plain(QStringLiteral("ALTER TABLE %1 ADD %2 %3;").arg(QuoteName(t.name), QuoteName(p->temporary), rawType(n)));
+                m_order[t.name] << p->temporary;
                 if (c.type.dimensions > 0 || n.type.dimensions > 0) {
                     hazard(QStringLiteral("COLUMN %1.%2").arg(QuoteName(t.name), QuoteName(c.name)),
                            QStringLiteral("array values are not carried over"));
                     continue;
                 }
                 commit();
-                plain(QStringLiteral("UPDATE %1 SET %2 = %3;").arg(QuoteName(t.name), QuoteName(p->temporary), copyExpression(c, n)));
+                plain(QStringLiteral("UPDATE %1 SET %2 = %3;").arg(QuoteName(t.name), QuoteName(p->temporary), copyExpression(QuoteName(c.name), c, n)));
                 copied = true;
             }
         }
@@ -1011,8 +1186,10 @@ private:
                 const QString key = ColumnKey(t.name, c.name);
                 const ColumnChange change = m_columnPlans.value(key).change;
                 if (change == ColumnChange::Rebuild || change == ColumnChange::ComputedToStored
-                    || change == ColumnChange::StoredToComputed)
+                    || change == ColumnChange::StoredToComputed) {
                     plain(QStringLiteral("ALTER TABLE %1 DROP %2;").arg(QuoteName(t.name), QuoteName(c.name)));
+                    m_order[t.name].removeOne(c.name);
+                }
             }
         // Stored columns that go. Firebird keeps a table from losing its last column: when
         // none of the old ones stays, the last goes once the new ones are in
@@ -1033,18 +1210,24 @@ private:
             QStringList going;
             for (const Column& c : t.columns)
                 if (m_droppedColumns.contains(ColumnKey(t.name, c.name)) && !m_goneComputed.contains(ColumnKey(t.name, c.name)))
-                    going << QStringLiteral("ALTER TABLE %1 DROP %2;").arg(QuoteName(t.name), QuoteName(c.name));
+                    going << c.name;
             if (left == 0 && !going.isEmpty())
-                m_lastColumnDrops << going.takeLast();
-            for (const QString& statement : going)
-                plain(statement);
+                m_lastColumnDrops << qMakePair(t.name, going.takeLast());
+            for (const QString& column : going)
+                dropColumn(t.name, column);
         }
+    }
+
+    void dropColumn(const QString& table, const QString& column)
+    {
+        plain(QStringLiteral("ALTER TABLE %1 DROP %2;").arg(QuoteName(table), QuoteName(column)));
+        m_order[table].removeOne(column);
     }
 
     void dropLastColumns()
     {
-        for (const QString& statement : m_lastColumnDrops)
-            plain(statement);
+        for (const auto& [table, column] : m_lastColumnDrops)
+            dropColumn(table, column);
     }
 
     void inPlaceColumns()
@@ -1076,20 +1259,25 @@ private:
                 const QString table = QuoteName(t.name);
                 if (plainColumn) {
                     plain(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TO %3;").arg(table, QuoteName(p->temporary), QuoteName(n.name)));
+                    QStringList& order = m_order[t.name];
+                    order[order.indexOf(p->temporary)] = n.name;
                     m_plainRebuilt.insert(key);
                     continue;
                 }
                 // NOT NULL, named as it may be, only comes with ADD: a default the rows
                 // take first, replaced by the values, then dropped when it was ours.
                 Column added = n;
-                const bool stopGap = n.notNullConstraint && OwnDefault(n).isEmpty() && !n.identity;
+                // NOT NULL of the column or of its domain: either refuses the rows there are.
+                const bool stopGap = (n.notNullConstraint || (n.userDomain && n.sourceNotNull)) && OwnDefault(n).isEmpty()
+                                  && !n.identity;
                 if (stopGap)
                     added.columnDefault = QStringLiteral("DEFAULT ") + StopGapValue(n.type);
                 plain(QStringLiteral("ALTER TABLE %1 ADD %2;").arg(table, ColumnDefinition(b, added)));
+                m_order[t.name] << n.name;
                 commit();
                 plain(QStringLiteral("UPDATE %1 SET %2 = %3;").arg(table, QuoteName(n.name), QuoteName(p->temporary)));
                 commit();
-                plain(QStringLiteral("ALTER TABLE %1 DROP %2;").arg(table, QuoteName(p->temporary)));
+                dropColumn(t.name, p->temporary);
                 if (stopGap)
                     plain(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 DROP DEFAULT;").arg(table, QuoteName(n.name)));
                 if (n.identity) {
@@ -1113,7 +1301,7 @@ private:
                             "        EXECUTE STATEMENT %3 || V;\n"
                             "END")
                  .arg(QuoteName(table), QuoteName(column),
-                      QuoteLiteral(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 RESTART WITH ").arg(QuoteName(table), QuoteName(column)))));
+                      QuoteTextLiteral(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 RESTART WITH ").arg(QuoteName(table), QuoteName(column)))));
         commit();
     }
 
@@ -1121,6 +1309,10 @@ private:
     void setNotNull(const QString& table, const Column& n)
     {
         const QString fill = DefaultValue(n.userDomain && n.columnDefault.isEmpty() ? n.sourceDefault : OwnDefault(n));
+        if (fill.isEmpty())
+            if (const Table* old = a.table(table))
+                m_checks << datachecks::Where(*old, QStringLiteral("%1.%2 NOT NULL").arg(QuoteName(table), QuoteName(n.name)),
+                                              QStringLiteral("are NULL"), QuoteName(n.name) + QStringLiteral(" IS NULL"));
         if (!fill.isEmpty()) {
             commit();
             plain(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 IS NULL;").arg(QuoteName(table), QuoteName(n.name), fill));
@@ -1144,6 +1336,11 @@ private:
         bare.constraints.clear();
         plain(CreateTableStatement(b, bare, computed).join(QLatin1Char('\n')));
         m_newTables.insert(t.name);
+        QStringList& order = m_order[t.name];
+        order.clear();
+        for (const Column& c : t.columns)
+            if (!computed.contains(c.name))
+                order << c.name;
     }
 
     void addColumns()
@@ -1161,7 +1358,14 @@ private:
                 }
                 // With NOT NULL and a default, Firebird gives the rows there are the
                 // default; without a default it refuses NOT NULL on a table with rows.
+                const QString column = QStringLiteral("%1.%2").arg(QuoteName(t.name), QuoteName(c.name));
+                if (c.identity)
+                    identityCheck(old, column);
+                else if (NotNull(c) && OwnDefault(c).isEmpty() && (!c.userDomain || c.sourceDefault.isEmpty()))
+                    m_checks << datachecks::Where(old, column + QStringLiteral(" NOT NULL without a default"),
+                                                  QStringLiteral("would be NULL"), QStringLiteral("1 = 1"));
                 plain(QStringLiteral("ALTER TABLE %1 ADD %2;").arg(QuoteName(t.name), ColumnDefinition(b, c)));
+                m_order[t.name] << c.name;
             }
         }
     }
@@ -1254,11 +1458,14 @@ private:
         for (const QString& key : keys)
             if (gb.hasNode(key) && !key.startsWith(QLatin1String("T:")))
                 wanted.insert(key);
-        m_out << DependentStatements(b, gb, wanted, existing, false);
+        const QList<ScriptStatement> dependents = DependentStatements(b, gb, wanted, existing, false);
+        m_out << dependents;
+        computedColumnsAdded(dependents, wanted);
         for (const Index& i : allIndexes(a))
             if (m_activation.contains(i.name))
                 plain(QStringLiteral("ALTER INDEX %1 %2;").arg(QuoteName(i.name), i.inactive ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")));
         m_recreated = wanted;
+        constraintChecks(wanted);
         // Triggers: table triggers, then database and DDL triggers, which fire on what follows them.
         for (int pass = 0; pass < 2; ++pass)
             for (const Trigger& t : b.triggers) {
@@ -1271,54 +1478,47 @@ private:
             }
     }
 
+    // Computed columns the dependents' statements made, in the order they were made.
+    void computedColumnsAdded(const QList<ScriptStatement>& statements, const QSet<QString>& keys)
+    {
+        QHash<QString, qsizetype> at;
+        for (qsizetype i = 0; i < statements.size(); ++i)
+            if (statements[i].text.startsWith(QLatin1String("ALTER TABLE ")))
+                at.insert(statements[i].text, i);
+        QMap<qsizetype, QPair<QString, QString>> added;
+        for (const Table& t : b.tables)
+            for (const Column& c : t.columns)
+                if (!c.computed.isEmpty() && keys.contains(ColumnKey(t.name, c.name))) {
+                    const auto found = at.constFind(QStringLiteral("ALTER TABLE %1 ADD %2;").arg(QuoteName(t.name), ColumnDefinition(b, c)));
+                    if (found != at.cend())
+                        added.insert(*found, qMakePair(t.name, c.name));
+                }
+        for (const auto& [table, column] : added)
+            m_order[table] << column;
+    }
+
     // ------------------------------------------------------------------ phase 4: column order
 
+    // Each column the script left out of place is moved where the new side has it;
+    // ALTER ... POSITION shifts the others, as the walk here does.
     void phasePositions()
     {
         for (const Table& t : b.tables) {
-            QStringList order;
-            const Table* old = a.table(t.name);
-            if (old && tableKept(t.name)) {
-                for (const Column& c : old->columns) {
-                    const QString key = ColumnKey(t.name, c.name);
-                    const ColumnChange change = m_columnPlans.value(key).change;
-                    if (m_droppedColumns.contains(key) || m_goneComputed.contains(key) || change == ColumnChange::Rebuild
-                        || change == ColumnChange::ComputedToStored || change == ColumnChange::StoredToComputed)
-                        continue;
-                    order << c.name;
-                }
-                for (const Column& c : old->columns) {
-                    const ColumnChange change = m_columnPlans.value(ColumnKey(t.name, c.name)).change;
-                    if (change == ColumnChange::Rebuild || change == ColumnChange::ComputedToStored)
-                        order << c.name;
-                }
-                for (const Column& c : t.columns)
-                    if (!old->column(c.name) && c.computed.isEmpty())
-                        order << c.name;
-            } else {
-                for (const Column& c : t.columns)
-                    if (!m_createdComputed.contains(ColumnKey(t.name, c.name)))
-                        order << c.name;
-            }
-            // Computed columns made again come last, in dependency order: where there are
-            // several, their order is not known here.
-            int computedLate = 0;
-            for (const Column& c : t.columns) {
-                const QString key = ColumnKey(t.name, c.name);
-                if (!c.computed.isEmpty() && m_recreated.contains(key) && !order.contains(c.name)) {
-                    order << c.name;
-                    ++computedLate;
-                }
-            }
             QStringList wanted;
             for (const Column& c : t.columns)
                 wanted << c.name;
-            if (order == wanted && computedLate < 2)
-                continue;
-            for (qsizetype i = 0; i < wanted.size(); ++i)
+            QStringList current = m_order.value(t.name);
+            const bool known = current.size() == wanted.size()
+                            && std::is_permutation(current.cbegin(), current.cend(), wanted.cbegin());
+            for (qsizetype i = 0; i < wanted.size(); ++i) {
+                if (known && current[i] == wanted[i])
+                    continue;
                 plain(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 POSITION %3;")
                           .arg(QuoteName(t.name), QuoteName(wanted[i]))
                           .arg(i + 1));
+                if (known)
+                    current.move(current.indexOf(wanted[i]), i);
+            }
         }
     }
 
@@ -1552,11 +1752,13 @@ private:
     const Lookups m_lb{b};
     QList<ScriptStatement> m_out;
     QList<Hazard> m_hazards;
+    QList<DataCheck> m_checks;
 
     QSet<QString> m_recreatedTables;
     QHash<QString, QString> m_constraintTo;   // old key -> new key, for constraints kept by identity
     QHash<QString, QString> m_constraintFrom; // new key -> old key
     QSet<QString> m_roots;                    // old keys of what changes or goes
+    QSet<QString> m_changedConstraints;       // old keys of constraints whose definition changes
     QSet<QString> m_going;                    // the roots and what depends on them
     QSet<QString> m_bodyChanged;              // routines and package bodies whose text alone changed
     QSet<QString> m_changedLegacy;            // external functions dropped and declared again or gone
@@ -1569,7 +1771,8 @@ private:
     QHash<QString, ColumnPlan> m_columnPlans;
     QSet<QString> m_droppedColumns;
     QSet<QString> m_goneComputed;             // computed columns dropped with the dependents
-    QStringList m_lastColumnDrops;            // a table's last old column, dropped after the new ones are added
+    QList<QPair<QString, QString>> m_lastColumnDrops; // a table's last old column, dropped after the new ones are added
+    QHash<QString, QStringList> m_order;      // the columns of each table as the script leaves them so far
     QSet<QString> m_createdComputed;
     QSet<QString> m_plainRebuilt;
     QSet<QString> m_newTables;
@@ -1589,11 +1792,13 @@ MigrationPlan PlanMigration(const Schema& older, const Schema& newer)
         plan.undoStatements.prepend(ScriptStatement{DefaultCharsetStatement(older), false});
         return plan;
     }
+    const Schema olderMade = WithLineEndsMadeEqual(older);
+    const Schema newerMade = WithLineEndsMadeEqual(newer);
     MigrationPlan plan;
-    const DependencyGraph olderGraph = SchemaGraph(older);
-    const DependencyGraph newerGraph = SchemaGraph(newer);
-    Planner(older, newer, olderGraph, newerGraph).plan(plan.statements, plan.hazards);
-    Planner(newer, older, newerGraph, olderGraph).plan(plan.undoStatements, plan.undoHazards);
+    const DependencyGraph olderGraph = SchemaGraph(olderMade);
+    const DependencyGraph newerGraph = SchemaGraph(newerMade);
+    Planner(olderMade, newerMade, olderGraph, newerGraph).plan(plan.statements, plan.hazards, plan.dataChecks);
+    Planner(newerMade, olderMade, newerGraph, olderGraph).plan(plan.undoStatements, plan.undoHazards, plan.undoDataChecks);
     return plan;
 }
 

@@ -5,6 +5,7 @@
 // form of each change (ALTER where it allows it, a rebuild that keeps the data where
 // it does not). Statements that lose data are hazards.
 
+#include "DataChecks.h"
 #include "SchemaScript.h"
 #include "SchemaTypes.h"
 
@@ -20,6 +21,10 @@ struct MigrationPlan {
     QList<Hazard> hazards;
     QList<ScriptStatement> undoStatements; // the result -> OLD
     QList<Hazard> undoHazards;
+    // The queries that find the rows each direction's steps would break, to run on the
+    // database the script is for before it runs.
+    QList<DataCheck> dataChecks;
+    QList<DataCheck> undoDataChecks;
     bool empty() const { return statements.isEmpty(); }
     // The scripts as isql reads them (SET TERM around PSQL).
     QStringList script() const { return RenderScript(statements); }

@@ -52,7 +52,9 @@ QString TableHead(const Table& t)
 
 namespace {
 
-QList<Entry> Entries(const Schema& s)
+// A column's place: its number among the columns that the other side's table of the
+// same name has too, so that a column dropped or added elsewhere moves no other.
+QList<Entry> Entries(const Schema& s, const Schema& other)
 {
     QList<Entry> out;
     auto add = [&](int order, const char* kind, const QString& name, const QString& definition) {
@@ -81,9 +83,14 @@ QList<Entry> Entries(const Schema& s)
             add(7, "EXTERNAL FUNCTION", QuoteName(r.name), RoutineStatement(s, r, RoutineForm::Create));
     for (const Table& t : s.tables) {
         add(8, "TABLE", QuoteName(t.name), TableHead(t));
-        for (qsizetype i = 0; i < t.columns.size(); ++i)
-            add(9, "COLUMN", QuoteName(t.name) + QLatin1Char('.') + QuoteName(t.columns[i].name),
-                ColumnDefinition(s, t.columns[i]) + QStringLiteral(" /* position %1 */").arg(i + 1));
+        const Table* counterpart = other.table(t.name);
+        int place = 0;
+        for (const Column& c : t.columns) {
+            if (!counterpart || counterpart->column(c.name))
+                ++place;
+            add(9, "COLUMN", QuoteName(t.name) + QLatin1Char('.') + QuoteName(c.name),
+                ColumnDefinition(s, c) + QStringLiteral(" /* position %1 */").arg(place));
+        }
         for (const Constraint& c : t.constraints)
             add(10, "CONSTRAINT", QuoteName(t.name) + QLatin1Char('.') + ConstraintIdentity(c), ConstraintStatement(t, c));
         for (const Index& i : t.indexes)
@@ -145,6 +152,62 @@ Schema WithCharsetsSpelledOut(const Schema& schema)
     return spelled;
 }
 
+namespace {
+
+// Calls `f` on every text of the schema that holds source code.
+template <typename S, typename F>
+void ForEachSource(S& s, F&& f)
+{
+    for (auto& d : s.domains) {
+        f(d.defaultSource);
+        f(d.check);
+    }
+    for (auto& t : s.tables) {
+        for (auto& c : t.columns) {
+            f(c.computed);
+            f(c.columnDefault);
+            f(c.sourceDefault);
+        }
+        for (auto& c : t.constraints)
+            f(c.checkSource);
+        for (auto& i : t.indexes)
+            f(i.expression);
+    }
+    for (auto& v : s.views)
+        f(v.source);
+    for (auto& r : s.routines) {
+        f(r.source);
+        for (auto* list : {&r.inputs, &r.outputs})
+            for (auto& p : *list)
+                f(p.defaultSource);
+    }
+    for (auto& p : s.packages) {
+        f(p.header);
+        f(p.body);
+    }
+    for (auto& t : s.triggers)
+        f(t.source);
+}
+
+} // namespace
+
+Schema WithLineEndsMadeEqual(const Schema& schema)
+{
+    bool carriageReturn = false;
+    ForEachSource(schema, [&carriageReturn](const QString& text) {
+        carriageReturn = carriageReturn || text.contains(QLatin1Char('\r'));
+    });
+    if (!carriageReturn)
+        return schema;
+    Schema made = schema;
+    ForEachSource(made, [](QString& text) {
+        if (text.contains(QLatin1Char('\r')))
+            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    });
+    made.index();
+    return made;
+}
+
 QString DefaultCharsetStatement(const Schema& schema)
 {
     return QStringLiteral("ALTER DATABASE SET DEFAULT CHARACTER SET %1;")
@@ -159,13 +222,15 @@ QList<Difference> CompareSchemas(const Schema& older, const Schema& newer)
         out << CompareSchemas(WithCharsetsSpelledOut(older), WithCharsetsSpelledOut(newer));
         return out;
     }
+    const Schema olderMade = WithLineEndsMadeEqual(older);
+    const Schema newerMade = WithLineEndsMadeEqual(newer);
     // By kind and name; a name found twice in one kind keeps its first definition.
     QMap<QPair<int, QString>, Entry> before;
     QMap<QPair<int, QString>, Entry> after;
-    for (const Entry& e : Entries(older))
+    for (const Entry& e : Entries(olderMade, newerMade))
         if (!before.contains({e.order, e.name}))
             before.insert({e.order, e.name}, e);
-    for (const Entry& e : Entries(newer))
+    for (const Entry& e : Entries(newerMade, olderMade))
         if (!after.contains({e.order, e.name}))
             after.insert({e.order, e.name}, e);
     QMap<QPair<int, QString>, Difference> differences;

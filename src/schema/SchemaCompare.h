@@ -36,6 +36,11 @@ QString TableHead(const Table& table);
 // migrated as these copies, whose every character set is spelled out.
 bool SameDefaultCharset(const Schema& older, const Schema& newer);
 Schema WithCharsetsSpelledOut(const Schema& schema);
+// isql stores the text of views, routines, triggers, checks, defaults and computed
+// columns with LF line ends, a program through the API may keep CRLF: both sides are
+// compared and migrated as copies whose texts end their lines with LF (the schema
+// itself when it has no CR in them).
+Schema WithLineEndsMadeEqual(const Schema& schema);
 // "ALTER DATABASE SET DEFAULT CHARACTER SET X;" for the schema's default.
 QString DefaultCharsetStatement(const Schema& schema);
 

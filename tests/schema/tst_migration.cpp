@@ -13,6 +13,8 @@
 #include "platform/fb/FbTransaction.h"
 #include "platform/fb/SqlNames.h"
 #include "schema/MigrationPlanner.h"
+#include "schema/SchemaCompare.h"
+#include "schema/SchemaDiff.h"
 #include "schema/SchemaReader.h"
 
 #include <QProcess>
@@ -47,6 +49,9 @@ struct Pair {
     QStringList undoHazards = {};
     // "query => expected": one row read from the migrated copy, its values joined by ", ".
     QStringList checks = {};
+    // The rows hold values that every change keeps: the undo brings back each of them,
+    // hazards or not.
+    bool valuesFit = false;
 };
 
 // Runs before OLD's DDL in the copy: a table that takes up constraint, index, field
@@ -1477,6 +1482,141 @@ INSERT INTO T VALUES (15, 'b');
          {},
          {},
          {"SELECT COUNT(*) FROM V_CHEAP => 2"}},
+
+        // A domain Firebird cannot change in place is made again, and its columns with it:
+        // NOT NULL in the domain, under primary, unique and foreign keys, the last column.
+        {"NOT NULL domains under keys made again",
+         R"sql(
+CREATE DOMAIN D_ID AS INTEGER NOT NULL;
+CREATE DOMAIN D_CODE AS CHAR(4) NOT NULL;
+CREATE TABLE P (ID D_ID, CODE D_CODE, NAME VARCHAR(20), CONSTRAINT PK_P PRIMARY KEY (ID), CONSTRAINT UQ_P_CODE UNIQUE (CODE));
+CREATE TABLE C (ID INTEGER NOT NULL PRIMARY KEY, NOTE VARCHAR(10), P_ID D_ID, CODE D_CODE,
+  CONSTRAINT FK_C_P FOREIGN KEY (P_ID) REFERENCES P (ID));
+)sql",
+         R"sql(
+CREATE DOMAIN D_ID AS SMALLINT NOT NULL;
+CREATE DOMAIN D_CODE AS VARCHAR(4) NOT NULL;
+CREATE TABLE P (ID D_ID, CODE D_CODE, NAME VARCHAR(20), CONSTRAINT PK_P PRIMARY KEY (ID), CONSTRAINT UQ_P_CODE UNIQUE (CODE));
+CREATE TABLE C (ID INTEGER NOT NULL PRIMARY KEY, NOTE VARCHAR(10), P_ID D_ID, CODE D_CODE,
+  CONSTRAINT FK_C_P FOREIGN KEY (P_ID) REFERENCES P (ID));
+)sql",
+         R"sql(
+INSERT INTO P VALUES (1, 'AB', 'one');
+INSERT INTO P VALUES (2, 'CDEF', 'two');
+INSERT INTO C VALUES (1, 'x', 1, 'AB');
+INSERT INTO C VALUES (2, NULL, 2, 'CDEF');
+)sql",
+         {"COLUMN P.ID", "COLUMN C.P_ID"},
+         {},
+         {"SELECT COUNT(*) FROM C JOIN P ON P.ID = C.P_ID AND P.CODE = C.CODE => 2"},
+         true},
+
+        // Every pair of type families a rebuild copies between, one column each; the undo
+        // copies back. The rows hold values that fit both ways.
+        {"type families both ways",
+         R"sql(
+CREATE TABLE F (ID INTEGER NOT NULL PRIMARY KEY, S_B SMALLINT, I_V INTEGER, N_D NUMERIC(9,2), B_V BOOLEAN, D_TS DATE,
+  TM_V TIME, TS_V TIMESTAMP, BL_V BLOB SUB_TYPE TEXT, C_I CHAR(10), DB_B DOUBLE PRECISION, TM_TS TIME, B_BL BOOLEAN,
+  BI_B BIGINT, N_B NUMERIC(4,1), D_V DATE);
+)sql",
+         R"sql(
+CREATE TABLE F (ID INTEGER NOT NULL PRIMARY KEY, S_B BOOLEAN, I_V VARCHAR(12), N_D DOUBLE PRECISION, B_V VARCHAR(5),
+  D_TS TIMESTAMP, TM_V VARCHAR(20), TS_V VARCHAR(30), BL_V VARCHAR(100), C_I INTEGER, DB_B BOOLEAN, TM_TS TIMESTAMP,
+  B_BL BLOB SUB_TYPE TEXT, BI_B BOOLEAN, N_B BOOLEAN, D_V VARCHAR(10));
+)sql",
+         R"sql(
+INSERT INTO F VALUES (1, 0, 42, 10.5, TRUE, '2026-01-02', '13:45:00', '2026-01-02 13:45:00', 'blob text', '12', 0,
+  '08:00:00', TRUE, 1, 0, '2026-03-04');
+INSERT INTO F VALUES (2, 1, -7, -3.25, FALSE, '1999-12-31', '00:00:01', '1999-12-31 23:59:59', 'more', '-5', 1,
+  '23:59:59', FALSE, 0, 1, '1999-01-31');
+INSERT INTO F (ID) VALUES (3);
+)sql",
+         {"COLUMN F.S_B", "COLUMN F.N_D", "COLUMN F.BL_V", "COLUMN F.C_I", "COLUMN F.DB_B", "COLUMN F.BI_B", "COLUMN F.N_B"},
+         {"COLUMN F.I_V", "COLUMN F.N_D", "COLUMN F.B_V", "COLUMN F.D_TS", "COLUMN F.TM_V", "COLUMN F.TS_V", "COLUMN F.C_I",
+          "COLUMN F.TM_TS", "COLUMN F.B_BL", "COLUMN F.D_V"},
+         {"SELECT S_B, DB_B, BI_B, N_B, B_V, C_I, D_V FROM F WHERE ID = 1 => false, false, true, false, TRUE, 12, 2026-03-04",
+          "SELECT S_B, DB_B, BI_B, N_B, B_V, C_I FROM F WHERE ID = 2 => true, true, false, true, FALSE, -5",
+          "SELECT COUNT(*) FROM F WHERE ID = 3 AND S_B IS NULL AND B_V IS NULL AND BL_V IS NULL AND B_BL IS NULL => 1"},
+         true},
+
+        // isql runs in the character set NONE unless told otherwise: text the script
+        // writes as a literal must say its own character set.
+        {"comments and messages beyond ASCII, run without a character set",
+         R"sql(
+CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20));
+CREATE INDEX IX_T_NAME ON T (NAME);
+CREATE EXCEPTION E_SIZE 'too large';
+COMMENT ON COLUMN T.NAME IS 'plain';
+)sql",
+         R"sql(
+CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20));
+CREATE INDEX IX_T_NAME ON T (NAME);
+CREATE EXCEPTION E_SIZE _UTF8 'Größe überschritten: €';
+CREATE EXCEPTION E_NEW _UTF8 '日本語のメッセージ';
+CREATE DOMAIN D_NOTE AS VARCHAR(10);
+COMMENT ON TABLE T IS _UTF8 'Kunden – Größe ✓';
+COMMENT ON COLUMN T.NAME IS _UTF8 'Straße';
+COMMENT ON INDEX IX_T_NAME IS _UTF8 'Suche nach Namen (日本)';
+COMMENT ON DOMAIN D_NOTE IS _UTF8 'Notiz €';
+COMMENT ON EXCEPTION E_SIZE IS _UTF8 'Größe';
+)sql",
+         R"sql(
+INSERT INTO T VALUES (1, 'one');
+)sql",
+         {},
+         {},
+         {"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T' AND RDB$DESCRIPTION CONTAINING '?' => 0"}},
+
+        // Rebuilt columns with no later column to keep them in place: a plain rebuild, one
+        // through a re-made domain, one through a named NOT NULL, in every order.
+        {"rebuilt columns at the end of a table",
+         R"sql(
+CREATE DOMAIN D_FLAG AS VARCHAR(5) NOT NULL;
+CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20), A SMALLINT, FLAG D_FLAG, B VARCHAR(10));
+CREATE TABLE U (ID INTEGER NOT NULL PRIMARY KEY, FLAG D_FLAG);
+CREATE TABLE W (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(10) CONSTRAINT NN_W_CODE NOT NULL, FLAG D_FLAG, A SMALLINT);
+CREATE VIEW V_T AS SELECT ID, FLAG, B FROM T;
+)sql",
+         R"sql(
+CREATE DOMAIN D_FLAG AS CHAR(5) NOT NULL;
+CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20), A BOOLEAN, FLAG D_FLAG, B INTEGER);
+CREATE TABLE U (ID INTEGER NOT NULL PRIMARY KEY, FLAG D_FLAG);
+CREATE TABLE W (ID INTEGER NOT NULL PRIMARY KEY, CODE CHAR(10) CONSTRAINT NN_W_CODE NOT NULL, FLAG D_FLAG, A BOOLEAN);
+CREATE VIEW V_T AS SELECT ID, FLAG, B FROM T;
+)sql",
+         R"sql(
+INSERT INTO T VALUES (1, 'x', 0, 'yes', '12');
+INSERT INTO T VALUES (2, 'y', 1, 'no', '-3');
+INSERT INTO U VALUES (1, 'maybe');
+INSERT INTO W VALUES (1, 'c1', 'yes', 1);
+INSERT INTO W VALUES (2, 'c2', 'no', NULL);
+)sql",
+         {"COLUMN T.A", "COLUMN T.B", "COLUMN W.A"},
+         {"COLUMN T.B"},
+         {"SELECT SUM(B) FROM V_T => 9"},
+         true},
+
+        // A copy between character sets names the target's set: the connection's is NONE.
+        {"text between character sets",
+         R"sql(
+CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20) CHARACTER SET WIN1252,
+  CITY VARCHAR(30) CHARACTER SET ISO8859_1 COLLATE DE_DE, CODE CHAR(3) CHARACTER SET UTF8, NOTE VARCHAR(10));
+CREATE INDEX IX_T_CITY ON T (CITY);
+)sql",
+         R"sql(
+CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20) CHARACTER SET UTF8,
+  CITY VARCHAR(30) CHARACTER SET UTF8 COLLATE UNICODE_CI_AI, CODE CHAR(3) CHARACTER SET WIN1252, NOTE VARCHAR(10));
+CREATE INDEX IX_T_CITY ON T (CITY);
+)sql",
+         R"sql(
+INSERT INTO T VALUES (1, _UTF8 'Größe €', _UTF8 'München', _UTF8 'ÄÖÜ', 'n');
+INSERT INTO T VALUES (2, 'plain', _UTF8 'Köln', 'abc', NULL);
+INSERT INTO T (ID) VALUES (3);
+)sql",
+         {"COLUMN T.NAME", "COLUMN T.CITY", "COLUMN T.CODE"},
+         {"COLUMN T.NAME", "COLUMN T.CITY", "COLUMN T.CODE"},
+         {"SELECT COUNT(*) FROM T WHERE CITY = _UTF8 'MUNCHEN' => 1"},
+         true},
     };
     return pairs;
 }
@@ -1634,6 +1774,33 @@ Columns WithoutHazards(Columns columns, const QList<ddl::Hazard>& hazards)
     return columns;
 }
 
+// What a value's text looks like: the same value reads alike within a family only
+// (0 and FALSE, 10.50 and 10.5).
+QString TextFamily(const ddl::FieldType& t)
+{
+    switch (t.type) {
+    case 14:
+    case 37: return QStringLiteral("text");
+    case 261: return QStringLiteral("blob %1").arg(t.subType);
+    case 7:
+    case 8:
+    case 16: return QStringLiteral("exact %1").arg(t.scale);
+    default: return QString::number(t.type);
+    }
+}
+
+// The kept columns whose values read alike before and after the migration.
+Columns SameFamily(Columns columns, const ddl::Schema& older, const ddl::Schema& newer)
+{
+    for (auto it = columns.begin(); it != columns.end();) {
+        const ddl::Table* o = older.table(it.key());
+        const ddl::Table* n = newer.table(it.key());
+        it->removeIf([&](const QString& c) { return TextFamily(o->column(c)->type) != TextFamily(n->column(c)->type); });
+        it = it->isEmpty() ? columns.erase(it) : std::next(it);
+    }
+    return columns;
+}
+
 QString ValueText(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
@@ -1660,10 +1827,22 @@ public:
     QStringList snapshot()
     {
         static const QRegularExpression updateFlag(QStringLiteral("\\|RDB\\$UPDATE_FLAG=[^|]*"));
+        static const QRegularExpression nullFlag(QStringLiteral("\\|RDB\\$NULL_FLAG=[^|]*"));
+        static const QRegularExpression source(QStringLiteral("\\|RDB\\$FIELD_SOURCE='([^']*)'"));
+        QSet<QString> notNullDomains;
+        for (const QStringList& row : query(QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$FIELDS WHERE RDB$NULL_FLAG = 1 "
+                                                           "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0")))
+            notNullDomains.insert(row.first());
         QStringList lines = CatalogueSnapshot(*m_connection);
         for (QString& line : lines)
-            if (line.startsWith(QLatin1String("RDB$RELATION_FIELDS:")))
+            if (line.startsWith(QLatin1String("RDB$RELATION_FIELDS:"))) {
                 line.remove(updateFlag);
+                // A primary key made with its column in CREATE TABLE marks a column of a NOT
+                // NULL domain NOT NULL itself; made by ALTER TABLE, it does not, and no
+                // statement sets the mark: the domain says NOT NULL either way.
+                if (notNullDomains.contains(source.match(line).captured(1)))
+                    line.replace(nullFlag, QStringLiteral("|RDB$NULL_FLAG=<domain>"));
+            }
         return lines;
     }
 
@@ -1773,6 +1952,9 @@ private slots:
     void pairs_data();
     void pairs();
     void sameSchemaGivesNothing();
+    void lineEndsAndPlacesOfOtherColumnsAreNoDifference();
+    void rowsThatBreakAStep_data();
+    void rowsThatBreakAStep();
 };
 
 void TestMigration::pairs_data()
@@ -1796,7 +1978,7 @@ void TestMigration::pairs()
     const QString oldDb = dir.filePath(QStringLiteral("old.fdb"));
     const QString copyDb = dir.filePath(QStringLiteral("copy.fdb"));
     const QString newDb = dir.filePath(QStringLiteral("new.fdb"));
-    const QString oldScript = QLatin1String(pair.oldDdl) + QStringLiteral("\nCOMMIT;\n") + QLatin1String(pair.rows)
+    const QString oldScript = QString::fromUtf8(pair.oldDdl) + QStringLiteral("\nCOMMIT;\n") + QString::fromUtf8(pair.rows)
                               + QStringLiteral("\nCOMMIT;\n");
 
     try {
@@ -1808,7 +1990,7 @@ void TestMigration::pairs()
         FAIL_UNLESS(error.isEmpty(), qPrintable(QStringLiteral("OLD does not build: ") + error));
         error = RunScript(copyDb, dir.filePath(QStringLiteral("copy.sql")), NameShift() + oldScript);
         FAIL_UNLESS(error.isEmpty(), qPrintable(QStringLiteral("the copy of OLD does not build: ") + error));
-        error = RunScript(newDb, dir.filePath(QStringLiteral("new.sql")), QLatin1String(pair.newDdl) + QStringLiteral("\nCOMMIT;\n"));
+        error = RunScript(newDb, dir.filePath(QStringLiteral("new.sql")), QString::fromUtf8(pair.newDdl) + QStringLiteral("\nCOMMIT;\n"));
         FAIL_UNLESS(error.isEmpty(), qPrintable(QStringLiteral("NEW does not build: ") + error));
 
         QStringList newSnapshot;
@@ -1818,9 +2000,9 @@ void TestMigration::pairs()
             newSnapshot = db.snapshot();
             newer = db.schema();
         }
-        QStringList oldSnapshot, oldNames, oldRows;
+        QStringList oldSnapshot, oldNames, oldRows, oldAlike;
         ddl::Schema older;
-        Columns kept;
+        Columns kept, alike;
         {
             Attached db(oldDb);
             oldSnapshot = db.snapshot();
@@ -1828,6 +2010,8 @@ void TestMigration::pairs()
             oldNames = db.madeUpConstraintNames();
             kept = KeptColumns(older, newer);
             oldRows = db.rows(kept);
+            alike = SameFamily(kept, older, newer);
+            oldAlike = db.rows(alike);
         }
         FAIL_UNLESS(oldSnapshot != newSnapshot, "OLD and NEW read alike: the pair shows nothing");
         {
@@ -1854,6 +2038,10 @@ void TestMigration::pairs()
         if (!undoHazards.isEmpty())
             problems << undoHazards;
 
+        // The rows fit every step: the data checks find nothing, and every query of theirs runs.
+        for (const ddl::DataFinding& f : ddl::RunDataChecks(oldDb, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"), plan.dataChecks))
+            problems << QStringLiteral("data check of the migration: ") + f.text() + QStringLiteral("\n") + Indented(f.check.query);
+
         error = RunScript(copyDb, dir.filePath(QStringLiteral("migration.sql")), script);
         FAIL_UNLESS(error.isEmpty(),
                     qPrintable(problems.join(QLatin1Char('\n')) + QStringLiteral("\nthe migration script fails: ") + error));
@@ -1870,9 +2058,9 @@ void TestMigration::pairs()
             if (!again.empty())
                 problems << QStringLiteral("comparing the migrated copy with NEW still finds:\n")
                                 + Indented(StatementsText(again.statements));
-            const QStringList migratedRows = db.rows(kept);
-            if (migratedRows != oldRows)
-                problems << QStringLiteral("rows of kept columns changed by the migration:\n") + RowDifference(oldRows, migratedRows);
+            const QStringList migratedRows = db.rows(alike);
+            if (migratedRows != oldAlike)
+                problems << QStringLiteral("rows of kept columns changed by the migration:\n") + RowDifference(oldAlike, migratedRows);
             for (const QString& check : pair.checks) {
                 const QString query = check.section(QStringLiteral(" => "), 0, 0);
                 const QString expected = check.section(QStringLiteral(" => "), 1);
@@ -1882,11 +2070,14 @@ void TestMigration::pairs()
             }
         }
 
+        for (const ddl::DataFinding& f : ddl::RunDataChecks(copyDb, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"), plan.undoDataChecks))
+            if (!f.error.isEmpty() || pair.valuesFit)
+                problems << QStringLiteral("data check of the undo: ") + f.text() + QStringLiteral("\n") + Indented(f.check.query);
         error = RunScript(copyDb, dir.filePath(QStringLiteral("undo.sql")), undoScript);
         if (!error.isEmpty()) {
             problems << QStringLiteral("the undo script fails: ") + error;
         } else {
-            const Columns restored = WithoutHazards(kept, plan.hazards);
+            const Columns restored = pair.valuesFit ? kept : WithoutHazards(kept, plan.hazards);
             QStringList expectedRows;
             {
                 Attached db(oldDb);
@@ -1937,6 +2128,171 @@ void TestMigration::sameSchemaGivesNothing()
             FAIL_UNLESS(plan.undoStatements.isEmpty(), qPrintable(StatementsText(plan.undoStatements)));
             FAIL_UNLESS(plan.hazards.isEmpty() && plan.undoHazards.isEmpty(), qPrintable(HazardList(plan.hazards + plan.undoHazards)));
         }
+    } catch (const fb::Error& e) {
+        QFAIL(qPrintable(QStringLiteral("Firebird: ") + e.text() + QStringLiteral("\n") + e.sqlText()));
+    }
+}
+
+// The same schema, once made through the client library (which keeps the CRLF line
+// ends the script executor writes) and once with isql (which stores LF), the first with
+// a column dropped between its others: no difference either way but that column, and
+// its way back moves it alone.
+void TestMigration::lineEndsAndPlacesOfOtherColumnsAreNoDifference()
+{
+    const QString common = QStringLiteral(
+        "CREATE VIEW V_T AS SELECT ID,\n  NAME FROM T WHERE ID > 0;\n"
+        "SET TERM ^ ;\n"
+        "CREATE PROCEDURE P_COUNT RETURNS (N INTEGER)\nAS\nBEGIN\n  SELECT COUNT(*) FROM T INTO :N;\n  SUSPEND;\nEND^\n"
+        "CREATE TRIGGER T_BI FOR T ACTIVE BEFORE INSERT POSITION 0\nAS\nBEGIN\n  NEW.NAME = UPPER(NEW.NAME);\nEND^\n"
+        "SET TERM ; ^\n");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString api = dir.filePath(QStringLiteral("api.fdb"));
+    const QString isql = dir.filePath(QStringLiteral("isql.fdb"));
+    try {
+        CreateDatabase(api, QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, A INTEGER, NAME VARCHAR(20), "
+                                           "B INTEGER, CHECK (ID < 100000 AND\n  ID <> 5));\n"
+                                           "COMMIT;\nALTER TABLE T DROP A;\nCOMMIT;\n")
+                                + common);
+        CreateDatabase(isql);
+        const QString error = RunScript(isql, dir.filePath(QStringLiteral("isql.sql")),
+                                        QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20), B INTEGER, "
+                                                       "CHECK (ID < 100000 AND\n  ID <> 5));\n")
+                                            + common);
+        FAIL_UNLESS(error.isEmpty(), qPrintable(error));
+        ddl::Schema withCr = Attached(api).schema();
+        const ddl::Schema& withCrRead = withCr;
+        const ddl::Schema withLf = Attached(isql).schema();
+        QVERIFY(withCr.view(QStringLiteral("V_T"))->source.contains(QLatin1String("\r\n")));
+        QVERIFY(!withLf.view(QStringLiteral("V_T"))->source.contains(QLatin1Char('\r')));
+        for (const auto& [one, other] : {std::pair{&withCrRead, &withLf}, std::pair{&withLf, &withCrRead}}) {
+            const QList<ddl::Difference> differences = ddl::CompareSchemas(*one, *other);
+            QStringList names;
+            for (const ddl::Difference& d : differences)
+                names << d.kind + QLatin1Char(' ') + d.name;
+            QCOMPARE(names, QStringList());
+            FAIL_UNLESS(ddl::PlanMigration(*one, *other).empty(), qPrintable(StatementsText(ddl::PlanMigration(*one, *other).statements)));
+        }
+        // The dropped column again, between the others.
+        ddl::Table& t = withCr.tables.first();
+        ddl::Column a = t.columns.first();
+        a.name = QStringLiteral("A");
+        a.source.clear();
+        a.notNullConstraint = false;
+        a.columnNotNull = false;
+        a.sourceNotNull = false;
+        a.notNullName.clear();
+        t.columns.insert(1, a);
+        withCr.index();
+        const QList<ddl::Difference> differences = ddl::CompareSchemas(withCr, withLf);
+        QCOMPARE(differences.size(), 1);
+        QCOMPARE(differences.first().name, QStringLiteral("T.A"));
+        QCOMPARE(differences.first().change, ddl::DiffKind::Removed);
+        const ddl::MigrationPlan plan = ddl::PlanMigration(withCr, withLf);
+        QStringList positions;
+        for (const ddl::ScriptStatement& st : plan.undoStatements)
+            if (st.text.contains(QLatin1String(" POSITION ")))
+                positions << st.text;
+        QCOMPARE(positions, QStringList{QStringLiteral("ALTER TABLE T ALTER COLUMN A POSITION 2;")});
+    } catch (const fb::Error& e) {
+        QFAIL(qPrintable(QStringLiteral("Firebird: ") + e.text() + QStringLiteral("\n") + e.sqlText()));
+    }
+}
+
+// OLD's rows break one step of the migration: the compare refuses it, names the step,
+// how many rows and which, and leaves OLD as it was.
+void TestMigration::rowsThatBreakAStep_data()
+{
+    QTest::addColumn<QString>("oldDdl");
+    QTest::addColumn<QString>("newDdl");
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QString>("finding");
+    const QString t = QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, %1);");
+    const QString rows = QStringLiteral("INSERT INTO T VALUES (1, %1);\nINSERT INTO T VALUES (2, %2);\nINSERT INTO T VALUES (3, %3);\n");
+    QTest::newRow("narrowed text") << t.arg("NAME VARCHAR(40)") << t.arg("NAME VARCHAR(10)")
+                                   << rows.arg("'short'", "'longer than ten'", "'eleven char'")
+                                   << "T.NAME VARCHAR(40) -> VARCHAR(10): 2 rows are longer (ID 2, 3)";
+    QTest::newRow("text made a number") << t.arg("AMOUNT VARCHAR(12)") << t.arg("AMOUNT INTEGER")
+                                        << rows.arg("'12'", "'twelve'", "NULL")
+                                        << "T.AMOUNT VARCHAR(12) -> INTEGER: 1 rows hold values that do not convert (ID 2)";
+    QTest::newRow("number made smaller") << t.arg("N INTEGER") << t.arg("N SMALLINT") << rows.arg("1", "40000", "-40000")
+                                         << "T.N INTEGER -> SMALLINT: 2 rows hold values that do not convert (ID 2, 3)";
+    QTest::newRow("number made BOOLEAN") << t.arg("F SMALLINT") << t.arg("F BOOLEAN") << rows.arg("0", "1", "2")
+                                         << "T.F SMALLINT -> BOOLEAN: 1 rows are neither 0 nor 1 (ID 3)";
+    QTest::newRow("text into a smaller character set")
+        << t.arg("NAME VARCHAR(10) CHARACTER SET UTF8") << t.arg("NAME VARCHAR(10) CHARACTER SET WIN1252")
+        << rows.arg("'plain'", "_UTF8 'Größe'", "_UTF8 '日本'")
+        << "T.NAME VARCHAR(10) CHARACTER SET UTF8 -> VARCHAR(10) CHARACTER SET WIN1252: 1 rows hold values that do not convert "
+           "(ID 3)";
+    QTest::newRow("NOT NULL over NULLs") << t.arg("NAME VARCHAR(10)") << t.arg("NAME VARCHAR(10) NOT NULL")
+                                         << rows.arg("'a'", "NULL", "NULL") << "T.NAME NOT NULL: 2 rows are NULL (ID 2, 3)";
+    QTest::newRow("new NOT NULL column") << t.arg("NAME VARCHAR(10)") << t.arg("NAME VARCHAR(10), CODE INTEGER NOT NULL")
+                                         << rows.arg("'a'", "'b'", "'c'")
+                                         << "T.CODE NOT NULL without a default: 3 rows would be NULL (ID 1, 2, 3)";
+    QTest::newRow("new unique key") << t.arg("CODE INTEGER") << t.arg("CODE INTEGER, CONSTRAINT UQ_T_CODE UNIQUE (CODE)")
+                                    << rows.arg("7", "7", "NULL")
+                                    << "T CONSTRAINT UQ_T_CODE UNIQUE (CODE): 1 values are there more than once (CODE 7)";
+    QTest::newRow("new unique index") << t.arg("CODE INTEGER") + QStringLiteral("\nCREATE INDEX IX_T_CODE ON T (CODE);")
+                                      << t.arg("CODE INTEGER") + QStringLiteral("\nCREATE UNIQUE INDEX IX_T_CODE ON T (CODE);")
+                                      << rows.arg("5", "5", "6") << "T UNIQUE INDEX IX_T_CODE: 1 values are there more than once (CODE 5)";
+    QTest::newRow("new reference")
+        << QStringLiteral("CREATE TABLE P (ID INTEGER NOT NULL PRIMARY KEY);\n") + t.arg("P_ID INTEGER")
+               + QStringLiteral("\nINSERT INTO P VALUES (1);")
+        << QStringLiteral("CREATE TABLE P (ID INTEGER NOT NULL PRIMARY KEY);\n") + t.arg("P_ID INTEGER REFERENCES P")
+        << rows.arg("1", "9", "NULL") << "T FOREIGN KEY (P_ID) REFERENCES P (ID): 1 rows refer to no row of P (ID 2)";
+    QTest::newRow("new check") << t.arg("N INTEGER") << t.arg("N INTEGER, CONSTRAINT CK_T_N CHECK (N < 10)")
+                               << rows.arg("1", "10", "NULL") << "T CONSTRAINT CK_T_N CHECK (N < 10): 1 rows break it (ID 2)";
+    QTest::newRow("domain check added")
+        << QStringLiteral("CREATE DOMAIN D_N AS INTEGER;\n") + t.arg("N D_N")
+        << QStringLiteral("CREATE DOMAIN D_N AS INTEGER CHECK (VALUE >= 0);\n") + t.arg("N D_N") << rows.arg("1", "-1", "-2")
+        << "T.N D_N CHECK (VALUE >= 0): 2 rows break it (ID 2, 3)";
+    QTest::newRow("identity over rows") << t.arg("N INTEGER") << t.arg("N INTEGER, SEQ INTEGER GENERATED BY DEFAULT AS IDENTITY")
+                                        << rows.arg("1", "2", "3")
+                                        << "T.SEQ GENERATED BY DEFAULT AS IDENTITY: 3 rows are there: Firebird 3 adds an identity "
+                                           "column to an empty table only (ID 1, 2, 3)";
+}
+
+void TestMigration::rowsThatBreakAStep()
+{
+    QFETCH(QString, oldDdl);
+    QFETCH(QString, newDdl);
+    QFETCH(QString, rows);
+    QFETCH(QString, finding);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString oldDb = dir.filePath(QStringLiteral("old.fdb"));
+    const QString newDb = dir.filePath(QStringLiteral("new.fdb"));
+    try {
+        CreateDatabase(oldDb);
+        CreateDatabase(newDb);
+        QString error = RunScript(oldDb, dir.filePath(QStringLiteral("old.sql")), oldDdl + QStringLiteral("\nCOMMIT;\n") + rows);
+        FAIL_UNLESS(error.isEmpty(), qPrintable(error));
+        error = RunScript(newDb, dir.filePath(QStringLiteral("new.sql")), newDdl + QStringLiteral("\n"));
+        FAIL_UNLESS(error.isEmpty(), qPrintable(error));
+        QStringList before, rowsBefore;
+        Columns all;
+        {
+            Attached db(oldDb);
+            before = db.snapshot();
+            const ddl::Schema older = db.schema();
+            all = KeptColumns(older, older);
+            rowsBefore = db.rows(all);
+        }
+        ddl::DiffOptions options;
+        options.side.user = QStringLiteral("SYSDBA");
+        options.side.password = QStringLiteral("masterkey");
+        options.allowDataLoss = true;
+        const ddl::DiffResult result = ddl::DiffSides(oldDb, newDb, options);
+        QCOMPARE(result.error, QString());
+        QCOMPARE(result.outcome, ddl::DiffOutcome::Hazards);
+        QVERIFY(result.refusedByData());
+        FAIL_UNLESS(result.findingLines().contains(finding),
+                    qPrintable(QStringLiteral("expected: %1\nfound:\n%2").arg(finding, result.findingLines().join(QLatin1Char('\n')))));
+        options.dataChecks = false;
+        QCOMPARE(ddl::DiffSides(oldDb, newDb, options).outcome, ddl::DiffOutcome::Differences);
+        Attached db(oldDb);
+        QCOMPARE(db.snapshot(), before);
+        QCOMPARE(db.rows(all), rowsBefore);
     } catch (const fb::Error& e) {
         QFAIL(qPrintable(QStringLiteral("Firebird: ") + e.text() + QStringLiteral("\n") + e.sqlText()));
     }

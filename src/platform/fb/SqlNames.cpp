@@ -80,4 +80,15 @@ QString QuoteName(const QString& name)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+QString QuoteTextLiteral(const QString& value)
+{
+    QString quoted = value;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    quoted = QLatin1Char('\'') + quoted + QLatin1Char('\'');
+    for (const QChar c : value)
+        if (c.unicode() > 0x7f)
+            return QStringLiteral("_UTF8 ") + quoted;
+    return quoted;
+}
+
 } // namespace fb

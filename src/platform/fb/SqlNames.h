@@ -18,5 +18,9 @@ bool NeedsQuotes(const QString& name);
 // The name as a statement must write it: unchanged, or in double quotes with inner
 // double quotes doubled.
 QString QuoteName(const QString& name);
+// A string literal whose meaning does not hang on the connection's character set:
+// plain quotes for ASCII text, with the _UTF8 introducer for anything beyond (isql
+// connects in NONE unless told otherwise, and NONE stores such text as '?').
+QString QuoteTextLiteral(const QString& value);
 
 } // namespace fb
