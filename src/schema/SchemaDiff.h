@@ -24,6 +24,8 @@ struct DiffResult {
     DiffOutcome outcome = DiffOutcome::Trouble;
     QString error;      // Trouble: which side, and the words of Firebird, gbak or isql
     MigrationPlan plan; // when both sides were read
+    Schema older;       // the sides as read, for whoever goes on (a trial run of the plan)
+    Schema newer;
     // "COLUMN T.C: why", one line per hazard of the migration
     QStringList hazardLines() const;
 };
