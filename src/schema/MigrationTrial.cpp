@@ -6,6 +6,7 @@
 #include "platform/fb/FbStatement.h"
 #include "platform/fb/FbTransaction.h"
 #include "platform/fb/ScriptSplitter.h"
+#include "platform/fb/SqlNames.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -107,6 +108,43 @@ int DatabasePageSize(const QString& database, const SideOptions& options, QStrin
     return 0;
 }
 
+// The tables whose rows a migration keeps: stored tables of OLD that NEW keeps as such.
+QStringList KeptTables(const Schema& older, const Schema& newer)
+{
+    QStringList names;
+    for (const Table& t : older.tables) {
+        const Table* n = newer.table(t.name);
+        if (t.relationType == 0 && n && n->relationType == 0)
+            names << t.name;
+    }
+    return names;
+}
+
+// The number of rows of each table, read in one snapshot of a database this program made.
+QMap<QString, qint64> RowCounts(const QString& database, const QStringList& tables, const SideOptions& options)
+{
+    QMap<QString, qint64> counts;
+    fb::Connection connection;
+    PrepareCatalogueReading(connection, database, options.user, options.password);
+    connection.setDatabaseTriggers(false);
+    connection.connect();
+    {
+        fb::Transaction tr(&connection);
+        tr.setIsolation(fb::Transaction::Isolation::Snapshot);
+        tr.start();
+        for (const QString& table : tables) {
+            fb::Statement st(&connection, &tr);
+            st.prepare(QStringLiteral("SELECT COUNT(*) FROM %1").arg(fb::QuoteName(table)), false);
+            st.execute();
+            counts.insert(table, st.fetch() ? st.value(0).toLongLong() : -1);
+            st.closeCursor();
+        }
+        tr.commit();
+    }
+    connection.disconnect();
+    return counts;
+}
+
 class Trial {
 public:
     Trial(const QString& olderSide, const Schema& older, const Schema& newer, const MigrationPlan& plan,
@@ -114,6 +152,8 @@ public:
         : m_olderSide(olderSide), m_older(older), m_newer(newer), m_plan(plan), m_options(options),
           m_scratch(QStringLiteral("relvane-trial"), QStringLiteral("copy.fdb"))
     {
+        if (options.copy == TrialCopy::WithRows)
+            m_keptTables = KeptTables(older, newer);
     }
 
     TrialResult run()
@@ -280,7 +320,33 @@ private:
             return fail(step, step == TrialStep::EqualsNewer ? QStringLiteral("The copy still differs from NEW.")
                                                              : QStringLiteral("The copy differs from OLD."));
         }
-        return pass(step);
+        return rowsKept(step) && pass(step);
+    }
+
+    // With rows: every table the migration keeps holds as many rows as OLD's copy did.
+    bool rowsKept(TrialStep step)
+    {
+        if (m_keptTables.isEmpty())
+            return true;
+        QMap<QString, qint64> counts;
+        try {
+            counts = RowCounts(m_scratch.database, m_keptTables, m_options.side);
+        } catch (const fb::Error& e) {
+            return fail(step, QStringLiteral("Cannot count the rows of the copy:\n%1").arg(e.text()));
+        } catch (const std::exception& e) {
+            return fail(step, QStringLiteral("Cannot count the rows of the copy:\n%1").arg(QString::fromUtf8(e.what())));
+        }
+        if (step == TrialStep::CopyBuilt) {
+            m_rowCounts = counts;
+            return true;
+        }
+        QStringList lost;
+        for (auto it = m_rowCounts.cbegin(); it != m_rowCounts.cend(); ++it)
+            if (counts.value(it.key()) != it.value())
+                lost << QStringLiteral("%1: %2 rows in the copy of OLD, %3 now").arg(it.key()).arg(it.value()).arg(counts.value(it.key()));
+        if (!lost.isEmpty())
+            return fail(step, QStringLiteral("Rows of tables the migration keeps went:\n") + lost.join(QLatin1Char('\n')));
+        return true;
     }
 
     const QString m_olderSide;
@@ -290,6 +356,8 @@ private:
     const TrialOptions& m_options;
     ScratchFolder m_scratch;
     TrialResult m_result;
+    QStringList m_keptTables;            // with rows: the tables whose rows are counted
+    QMap<QString, qint64> m_rowCounts;   // their rows in the copy of OLD
 };
 
 } // namespace

@@ -14,7 +14,8 @@ namespace ddl {
 enum class TrialCopy {
     Metadata, // OLD's schema without rows: OLD's whole-schema script run into a new
               // database of its default character set, or a backup restored without rows
-    WithRows, // a gbak backup of OLD restored with its rows; OLD must be a database
+    WithRows, // a gbak backup of OLD restored with its rows; OLD must be a database. After
+              // each script every table that OLD and NEW both store holds as many rows as before
 };
 
 // The steps in the order they run; each passes or fails the trial.

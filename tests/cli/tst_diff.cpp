@@ -538,6 +538,7 @@ void TestDiff::trial()
 void TestDiff::trialFailures_data()
 {
     // A migration or an undo that a planner at fault could give, run through the API.
+    QTest::addColumn<bool>("withRows");
     QTest::addColumn<QStringList>("migration");
     QTest::addColumn<QStringList>("undo");
     QTest::addColumn<int>("failedStep");
@@ -550,24 +551,29 @@ void TestDiff::trialFailures_data()
     const QStringList goodUndo = {QStringLiteral("ALTER TABLE T DROP CONSTRAINT FK_T_P;"), QStringLiteral("ALTER TABLE T DROP P;")};
     // The statement as the script holds it, without its terminator.
     QTest::newRow("a foreign key before its column")
-        << QStringList{good[1], good[0]} << goodUndo << int(ddl::TrialStep::MigrationApplied) << 1 << good[1].chopped(1)
+        << false << QStringList{good[1], good[0]} << goodUndo << int(ddl::TrialStep::MigrationApplied) << 1 << good[1].chopped(1)
         << "unsuccessful metadata update" << QString();
     QTest::newRow("a statement left out")
-        << good.mid(0, 1) << goodUndo << int(ddl::TrialStep::EqualsNewer) << 0 << QString()
+        << false << good.mid(0, 1) << goodUndo << int(ddl::TrialStep::EqualsNewer) << 0 << QString()
         << "The copy still differs from NEW." << "FOREIGN KEY (P) REFERENCES T";
     // Dropping the column drops its foreign key with it: the constraint is gone when its turn comes.
     QTest::newRow("an undo in the wrong order")
-        << good << QStringList{goodUndo[1], goodUndo[0]} << int(ddl::TrialStep::UndoApplied) << 2 << goodUndo[0].chopped(1)
+        << false << good << QStringList{goodUndo[1], goodUndo[0]} << int(ddl::TrialStep::UndoApplied) << 2 << goodUndo[0].chopped(1)
         << "FK_T_P" << QString();
     QTest::newRow("an undo that leaves the column")
-        << good << goodUndo.mid(0, 1) << int(ddl::TrialStep::EqualsOlder) << 0 << QString()
+        << false << good << goodUndo.mid(0, 1) << int(ddl::TrialStep::EqualsOlder) << 0 << QString()
         << "The copy differs from OLD." << "DROP P";
+    // The schema comes out right, the rows do not.
+    QTest::newRow("rows gone")
+        << true << good + QStringList{QStringLiteral("DELETE FROM T WHERE ID > 1;")} << goodUndo
+        << int(ddl::TrialStep::EqualsNewer) << 0 << QString() << "T: 3 rows in the copy of OLD, 1 now" << QString();
 }
 
 // A failed trial names the step, the statement at the line isql names and
 // Firebird's message; a compare that still finds differences, what is left to do.
 void TestDiff::trialFailures()
 {
+    QFETCH(bool, withRows);
     QFETCH(QStringList, migration);
     QFETCH(QStringList, undo);
     QFETCH(int, failedStep);
@@ -578,10 +584,13 @@ void TestDiff::trialFailures()
     TempFolder dir;
     const QString older = dir.file(QStringLiteral("old.fdb"));
     CreateDatabase(older, QString::fromLatin1(kSmallSchema));
+    AddRows(older, QStringLiteral("INSERT INTO T VALUES (1, 1, 'a');\nINSERT INTO T VALUES (2, 1, 'b');\n"
+                                  "INSERT INTO T VALUES (3, NULL, NULL);\n"));
     const QString newer = WriteFile(dir.file(QStringLiteral("new.sql")),
                                     "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, A INTEGER, B VARCHAR(10), P INTEGER, "
                                     "CONSTRAINT FK_T_P FOREIGN KEY (P) REFERENCES T (ID));\n");
     ddl::TrialOptions options;
+    options.copy = withRows ? ddl::TrialCopy::WithRows : ddl::TrialCopy::Metadata;
     options.side.user = QStringLiteral("SYSDBA");
     options.side.password = QStringLiteral("masterkey");
     const ddl::SideResult oldSide = ddl::LoadSide(older, options.side);
