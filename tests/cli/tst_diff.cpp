@@ -149,6 +149,7 @@ private slots:
     void trial();
     void trialFailures_data();
     void trialFailures();
+    void trialCancel();
 
 private:
     TempFolder m_dir;
@@ -617,6 +618,49 @@ void TestDiff::trialFailures()
              qPrintable(result.remaining.join(QLatin1Char('\n'))));
     const QString text = result.failureText();
     QVERIFY2(text.contains(ddl::TrialStepDoing(result.failedStep)) && text.contains(result.message), qPrintable(text));
+}
+
+// Each step asks the progress first; a cancel there fails that step with "Cancelled",
+// after the steps before it passed, and takes the scratch folder with it.
+void TestDiff::trialCancel()
+{
+    TempFolder dir;
+    const QString older = dir.file(QStringLiteral("old.fdb"));
+    CreateDatabase(older, QString::fromLatin1(kSmallSchema));
+    const QString newer = WriteFile(dir.file(QStringLiteral("new.sql")),
+                                    "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, A INTEGER, B VARCHAR(10), C DATE);\n");
+    ddl::TrialOptions options;
+    options.side.user = QStringLiteral("SYSDBA");
+    options.side.password = QStringLiteral("masterkey");
+    const ddl::SideResult oldSide = ddl::LoadSide(older, options.side);
+    QVERIFY2(oldSide.ok, qPrintable(oldSide.error));
+    const ddl::SideResult newSide = ddl::LoadSide(newer, options.side);
+    QVERIFY2(newSide.ok, qPrintable(newSide.error));
+    const ddl::MigrationPlan plan = ddl::PlanMigration(oldSide.schema, newSide.schema);
+    QVERIFY(!plan.empty());
+    const QString tmp = dir.file(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(tmp));
+    const QByteArray previous = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+
+    for (int at = int(ddl::TrialStep::CopyBuilt); at <= int(ddl::TrialStep::EqualsOlder); ++at) {
+        const QString stop = QStringLiteral("Trial: ") + ddl::TrialStepDoing(ddl::TrialStep(at));
+        options.copy = at % 2 ? ddl::TrialCopy::WithRows : ddl::TrialCopy::Metadata;
+        options.side.progress = [&stop](const QString& step) { return step != stop; };
+        const ddl::TrialResult result = ddl::RunTrial(older, oldSide.schema, newSide.schema, plan, options);
+        QVERIFY(!result.ok);
+        QCOMPARE(int(result.failedStep), at);
+        QCOMPARE(int(result.passed.size()), at);
+        QCOMPARE(result.message, QStringLiteral("Cancelled"));
+        QCOMPARE(ScratchFolders(tmp), QStringList());
+    }
+    options.side.progress = {};
+    QVERIFY(ddl::RunTrial(older, oldSide.schema, newSide.schema, plan, options).ok);
+    QCOMPARE(ScratchFolders(tmp), QStringList());
+    if (previous.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", previous);
 }
 
 QTEST_GUILESS_MAIN(TestDiff)
