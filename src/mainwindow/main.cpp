@@ -12,6 +12,7 @@
 #include "repository/MDLoginFrm.h"
 #include "repository/RepositoryCreator.h"
 #include "schema/DdlExport.h"
+#include "schema/MigrationTrial.h"
 #include "schema/SchemaDiff.h"
 #include "schema/SchemaDocument.h"
 #include "repository/ModelDiagrams.h"
@@ -23,6 +24,7 @@
 #include <QSaveFile>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #ifndef RELVANE_VERSION
 #define RELVANE_VERSION "0.1"
@@ -101,10 +103,20 @@ void writeOut(FILE* stream, const QString& text)
 // Exit 0: no differences, nothing printed. 1: the migration on stdout, its undo in
 // `undoFile`. 2: trouble, said on stderr, nothing on stdout, no undo file. 3: the
 // migration would lose data and that was not allowed, or rows of OLD would break it:
-// the hazards and the data checks' findings on stderr.
+// the hazards and the data checks' findings on stderr. With a trial, the migration and
+// its undo first run on a scratch copy of OLD, each step said on stderr as it passes;
+// a failed trial is trouble.
 int diff(const QString& older, const QString& newer, bool allowDataLoss, bool dataChecks, const QString& undoFile,
-         const QString& user, const QString& password)
+         const QString& user, const QString& password, std::optional<ddl::TrialCopy> trial)
 {
+    // Before anything is read: a trial that cannot be made fails at once.
+    if (trial) {
+        const QString refusal = ddl::TrialRefusal(older, *trial);
+        if (!refusal.isEmpty()) {
+            writeOut(stderr, QStringLiteral("Could not compare %1 with %2:\n%3\n").arg(older, newer, refusal));
+            return 2;
+        }
+    }
     ddl::DiffOptions options;
     options.side.user = user;
     options.side.password = password;
@@ -131,6 +143,23 @@ int diff(const QString& older, const QString& newer, bool allowDataLoss, bool da
     // Checks that could not run do not refuse the migration, but are said.
     if (!result.findings.isEmpty())
         writeOut(stderr, result.findingLines().join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    if (trial) {
+        ddl::TrialOptions trialOptions;
+        trialOptions.side = options.side;
+        trialOptions.copy = *trial;
+        trialOptions.passed = [](ddl::TrialStep step) {
+            writeOut(stderr, QStringLiteral("Trial: %1\n").arg(ddl::TrialStepPassed(step)));
+            std::fflush(stderr);
+        };
+        const ddl::TrialResult tried = ddl::RunTrial(older, result.older, result.newer, result.plan, trialOptions);
+        if (!tried.ok) {
+            writeOut(stderr, QStringLiteral("The migration from %1 to %2 does not pass its trial on a copy of %1.\n%3\n")
+                                 .arg(older, newer, tried.failureText()));
+            return 2;
+        }
+        if (!tried.keptFolder.isEmpty())
+            writeOut(stderr, QStringLiteral("Trial: the copy and its scripts are kept in %1\n").arg(tried.keptFolder));
+    }
     // The undo script first: when it cannot be written, nothing is printed.
     if (!undoFile.isEmpty()) {
         QSaveFile undo(undoFile);
@@ -238,6 +267,12 @@ int main(int argc, char** argv)
     const QCommandLineOption noDataChecksOption(QStringLiteral("no-data-checks"),
         QStringLiteral("With --diff: do not look at OLD's rows first (where OLD is a database, the rows that would "
                        "break a step refuse the migration with exit 3)."));
+    const QCommandLineOption verifyOption(QStringLiteral("verify"),
+        QStringLiteral("With --diff: before printing the migration, run it with isql-fb on a scratch copy of OLD's "
+                       "schema, compare the result with NEW, run the undo and compare with OLD; each step is said "
+                       "on stderr. A failing step exits 2 with the statement and Firebird's message."));
+    const QCommandLineOption verifyDataOption(QStringLiteral("verify-data"),
+        QStringLiteral("With --diff: as --verify, on a gbak copy of OLD with its rows (OLD must be a database)."));
     const QCommandLineOption documentOption(QStringLiteral("document"),
         QStringLiteral("Write the data dictionary of <database> (host:path through a server), a static site of HTML "
                        "pages, into the FOLDER named after the options and exit. The folder must be new, empty or "
@@ -247,8 +282,8 @@ int main(int argc, char** argv)
         QStringLiteral("With --document: add the diagrams of every submodel of the model <name> of the repository."),
         QStringLiteral("name"));
     parser.addOptions({createRepositoryOption, createDemoOption, repositoryOption, userOption, extractDdlOption,
-                       sequenceValuesOption, diffOption, allowDataLossOption, undoOption, noDataChecksOption, documentOption,
-                       modelOption});
+                       sequenceValuesOption, diffOption, allowDataLossOption, undoOption, noDataChecksOption, verifyOption,
+                       verifyDataOption, documentOption, modelOption});
     parser.addPositionalArgument(QStringLiteral("tables"),
                                  QStringLiteral("Tables to export with --extract-ddl; with --diff, NEW; with "
                                                 "--document, FOLDER."),
@@ -272,7 +307,8 @@ int main(int argc, char** argv)
     }
     if (parser.isSet(documentOption)) {
         if (parser.positionalArguments().size() != 1 || parser.isSet(extractDdlOption) || parser.isSet(diffOption)
-            || parser.isSet(allowDataLossOption) || parser.isSet(undoOption)) {
+            || parser.isSet(allowDataLossOption) || parser.isSet(undoOption) || parser.isSet(verifyOption)
+            || parser.isSet(verifyDataOption)) {
             std::fprintf(stderr, "--document takes a database and a folder: --document DATABASE FOLDER [--model NAME].\n\n%s",
                          qPrintable(parser.helpText()));
             return 2;
@@ -282,8 +318,9 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "--diff takes two sides: --diff OLD NEW.\n\n%s", qPrintable(parser.helpText()));
             return 2;
         }
-    } else if (parser.isSet(allowDataLossOption) || parser.isSet(undoOption) || parser.isSet(noDataChecksOption)) {
-        std::fprintf(stderr, "--allow-data-loss, --undo and --no-data-checks go with --diff only.\n\n%s",
+    } else if (parser.isSet(allowDataLossOption) || parser.isSet(undoOption) || parser.isSet(verifyOption)
+               || parser.isSet(verifyDataOption) || parser.isSet(noDataChecksOption)) {
+        std::fprintf(stderr, "--allow-data-loss, --undo, --verify, --verify-data and --no-data-checks go with --diff only.\n\n%s",
                      qPrintable(parser.helpText()));
         return 2;
     } else if (!parser.positionalArguments().isEmpty() && !parser.isSet(extractDdlOption)) {
@@ -300,9 +337,15 @@ int main(int argc, char** argv)
                      qPrintable(parser.helpText()));
         return 2;
     }
-    if (parser.isSet(diffOption))
+    if (parser.isSet(diffOption)) {
+        std::optional<ddl::TrialCopy> trial;
+        if (parser.isSet(verifyDataOption))
+            trial = ddl::TrialCopy::WithRows;
+        else if (parser.isSet(verifyOption))
+            trial = ddl::TrialCopy::Metadata;
         return diff(parser.value(diffOption), parser.positionalArguments().constFirst(), parser.isSet(allowDataLossOption),
-                    !parser.isSet(noDataChecksOption), parser.value(undoOption), user, password);
+                    !parser.isSet(noDataChecksOption), parser.value(undoOption), user, password, trial);
+    }
     if (parser.isSet(extractDdlOption)) {
         ddl::ExportOptions options;
         options.sequenceValues = parser.isSet(sequenceValuesOption);

@@ -47,6 +47,8 @@ DiffResult DiffSides(const QString& older, const QString& newer, const DiffOptio
         return result;
     }
     result.plan = PlanMigration(oldSide.schema, newSide.schema);
+    result.older = oldSide.schema;
+    result.newer = newSide.schema;
     if (result.plan.empty()) {
         result.outcome = DiffOutcome::Same;
         return result;

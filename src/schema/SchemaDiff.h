@@ -28,6 +28,8 @@ struct DiffResult {
     MigrationPlan plan; // when both sides were read
     // What the data checks found in OLD's rows; a finding with rows refuses the migration.
     QList<DataFinding> findings;
+    Schema older;       // the sides as read, for whoever goes on (a trial run of the plan)
+    Schema newer;
     // "COLUMN T.C: why", one line per hazard of the migration
     QStringList hazardLines() const;
     // One line per finding with rows, and per check that could not run.

@@ -22,8 +22,6 @@ namespace ddl {
 
 namespace {
 
-const QString kCancelled = QStringLiteral("Cancelled");
-
 // What the children that build a scratch database may not do, whatever their input
 // says: read or write external table files, load legacy function libraries.
 const QStringList kScratchSettings = {
@@ -31,11 +29,6 @@ const QStringList kScratchSettings = {
     QStringLiteral("UdfAccess = None"),
     QStringLiteral("ServerMode = SuperClassic"),
 };
-
-bool Go(const SideOptions& options, const QString& what)
-{
-    return !options.progress || options.progress(what);
-}
 
 // ---- reading a database
 
@@ -78,104 +71,6 @@ void ReadDatabase(const QString& name, const QString& label, bool scratch, const
         result.schema = Schema();
 }
 
-// ---- child processes
-
-struct ChildRun {
-    bool cancelled = false;
-    bool failedToStart = false;
-    int exitCode = -1;
-    QString errors; // what it wrote to stderr (and to stdout, when merged)
-};
-
-// Runs a program to its end, asking `options.progress` while it runs; a cancel kills it.
-// The credentials travel in the environment only. FIREBIRD points at `configuration`
-// and FIREBIRD_LOCK at a lock folder of its own: the engine's shared memory (lock
-// tables, user mapping) then belongs to the child alone, so that a child killed in
-// the middle of it cannot leave a mutex held that other processes, a server among
-// them, wait for.
-// `merged`: what the program writes to stdout counts as well (gbak says some of its
-// errors there).
-ChildRun RunChild(const QString& program, const QStringList& arguments, const QString& workingFolder,
-                  const QString& configuration, const QString& lockFolder, const QString& step,
-                  const SideOptions& options, bool merged)
-{
-    ChildRun run;
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("ISC_USER"));
-    env.remove(QStringLiteral("ISC_PASSWORD"));
-    if (!options.user.isEmpty())
-        env.insert(QStringLiteral("ISC_USER"), options.user);
-    if (!options.password.isEmpty())
-        env.insert(QStringLiteral("ISC_PASSWORD"), options.password);
-    env.insert(QStringLiteral("FIREBIRD"), configuration);
-    env.insert(QStringLiteral("FIREBIRD_LOCK"), lockFolder);
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(workingFolder);
-    process.setStandardInputFile(QProcess::nullDevice());
-    if (merged)
-        process.setProcessChannelMode(QProcess::MergedChannels);
-    else
-        process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    if (!process.waitForStarted(30000)) {
-        run.failedToStart = true;
-        run.errors = process.errorString();
-        return run;
-    }
-    while (!process.waitForFinished(100)) {
-        if (process.state() == QProcess::NotRunning)
-            break;
-        if (!Go(options, step)) {
-            process.kill();
-            process.waitForFinished(-1);
-            run.cancelled = true;
-            return run;
-        }
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.errors = QString::fromLocal8Bit(merged ? process.readAllStandardOutput() : process.readAllStandardError()).trimmed();
-    return run;
-}
-
-// A scratch folder with a configuration and a lock folder of its own for the children
-// that work in it. The scratch database is its own security database there, so that
-// the children never open the system's (with a lock folder apart from everybody
-// else's, that would be two lock managers on one file).
-struct Scratch {
-    QTemporaryDir folder{QDir::tempPath() + QStringLiteral("/relvane-side-XXXXXX")};
-    QString configuration;
-    QString locks;
-    QString database;
-    bool prepare(QString& error)
-    {
-        if (!folder.isValid()) {
-            error = QStringLiteral("no scratch folder: %1").arg(folder.errorString());
-            return false;
-        }
-        fb::EnsureEmbeddedEnvironment();
-        database = folder.filePath(QStringLiteral("side.fdb"));
-        configuration = folder.filePath(QStringLiteral("firebird"));
-        locks = folder.filePath(QStringLiteral("locks"));
-        if (!QDir().mkpath(configuration) || !QDir().mkpath(locks)
-            || !fb::WriteConfiguration(configuration, kScratchSettings + QStringList{QStringLiteral("SecurityDatabase = ") + database})) {
-            error = QStringLiteral("the Firebird configuration could not be found or copied");
-            return false;
-        }
-        return true;
-    }
-};
-
-QString Utility(const QStringList& names)
-{
-    for (const QString& name : names) {
-        const QString found = fb::FindUtility(name);
-        if (!found.isEmpty())
-            return found;
-    }
-    return {};
-}
-
 // ---- a backup
 
 void LoadBackup(const QString& side, const SideOptions& options, SideResult& result)
@@ -185,17 +80,17 @@ void LoadBackup(const QString& side, const SideOptions& options, SideResult& res
         result.error = QStringLiteral("Cannot restore %1: the file does not exist.").arg(side);
         return;
     }
-    const QString gbak = Utility({QStringLiteral("gbak")});
+    const QString gbak = FindTool({QStringLiteral("gbak")});
     if (gbak.isEmpty()) {
         result.error = QStringLiteral("Cannot restore %1: gbak was not found.").arg(side);
         return;
     }
     const QString step = QStringLiteral("Restoring %1").arg(side);
-    if (!Go(options, step)) {
-        result.error = kCancelled;
+    if (!Proceed(options, step)) {
+        result.error = CancelledText();
         return;
     }
-    Scratch scratch;
+    ScratchFolder scratch;
     QString error;
     if (!scratch.prepare(error)) {
         result.error = QStringLiteral("Cannot restore %1: %2").arg(side, error);
@@ -204,24 +99,20 @@ void LoadBackup(const QString& side, const SideOptions& options, SideResult& res
     // Metadata only: the compare reads the catalogue, and the rows would only cost time.
     const ChildRun run = RunChild(gbak,
                                   {QStringLiteral("-c"), QStringLiteral("-m"), file.absoluteFilePath(), scratch.database},
-                                  scratch.folder.path(), scratch.configuration, scratch.locks, step, options, true);
+                                  scratch.path(), &scratch, step, options, true);
     if (run.cancelled) {
-        result.error = kCancelled;
+        result.error = CancelledText();
         return;
     }
     if (run.failedToStart || run.exitCode != 0) {
-        QString words = run.errors;
+        QString words = GbakWords(run);
         words.replace(scratch.database, QStringLiteral("the scratch database"));
-        // At the end of a short backup gbak asks for the next volume; nobody answers.
-        static const QRegularExpression prompt(QStringLiteral("\\s*Press return to reopen.*Name:\\s*"),
-                                               QRegularExpression::DotMatchesEverythingOption);
-        words.replace(prompt, QStringLiteral("\n"));
         result.error = QStringLiteral("Cannot restore %1 with gbak:\n%2")
                            .arg(side, words.isEmpty() ? QStringLiteral("gbak ended with %1").arg(run.exitCode) : words);
         return;
     }
-    if (!Go(options, QStringLiteral("Reading %1").arg(side))) {
-        result.error = kCancelled;
+    if (!Proceed(options, QStringLiteral("Reading %1").arg(side))) {
+        result.error = CancelledText();
         return;
     }
     ReadDatabase(scratch.database, side, true, options, result);
@@ -449,24 +340,24 @@ void LoadScript(const QString& side, const SideOptions& options, SideResult& res
         result.error = QStringLiteral("Cannot run %1: %2").arg(side, prepared.error);
         return;
     }
-    const QString isql = Utility({QStringLiteral("isql-fb"), QStringLiteral("isql")});
+    const QString isql = FindTool({QStringLiteral("isql-fb"), QStringLiteral("isql")});
     if (isql.isEmpty()) {
         result.error = QStringLiteral("Cannot run %1: isql-fb was not found.").arg(side);
         return;
     }
     const QString step = QStringLiteral("Running %1").arg(side);
-    if (!Go(options, step)) {
-        result.error = kCancelled;
+    if (!Proceed(options, step)) {
+        result.error = CancelledText();
         return;
     }
-    Scratch scratch;
+    ScratchFolder scratch;
     QString error;
     if (!scratch.prepare(error)) {
         result.error = QStringLiteral("Cannot run %1: %2").arg(side, error);
         return;
     }
     // isql names the file it reads in its messages: give it the script's own name.
-    const QString copy = scratch.folder.filePath(QFileInfo(side).fileName());
+    const QString copy = scratch.file(QFileInfo(side).fileName());
     {
         QFile out(copy);
         if (!out.open(QIODevice::WriteOnly) || out.write(prepared.text.toUtf8()) < 0 || !out.flush()) {
@@ -474,23 +365,18 @@ void LoadScript(const QString& side, const SideOptions& options, SideResult& res
             return;
         }
     }
-    try {
-        fb::Connection creator;
-        creator.setParam(fb::Connection::PathParam, scratch.database);
-        creator.setParam(fb::Connection::UserNameParam, options.user);
-        creator.setParam(fb::Connection::PasswordParam, options.password);
-        creator.createDatabase(prepared.pageSize, prepared.charset, 3);
-    } catch (const fb::Error& e) {
-        result.error = QStringLiteral("Cannot run %1: no scratch database:\n%2").arg(side, e.text());
+    error = CreateScratchDatabase(scratch.database, prepared.pageSize, prepared.charset, options);
+    if (!error.isEmpty()) {
+        result.error = QStringLiteral("Cannot run %1: no scratch database:\n%2").arg(side, error);
         return;
     }
     // -b stops at the first error; -nod keeps database and DDL triggers from firing.
     const ChildRun run = RunChild(isql,
                                   {QStringLiteral("-b"), QStringLiteral("-q"), QStringLiteral("-nod"), QStringLiteral("-ch"),
                                    QStringLiteral("UTF8"), QStringLiteral("-i"), QFileInfo(copy).fileName(), scratch.database},
-                                  scratch.folder.path(), scratch.configuration, scratch.locks, step, options, false);
+                                  scratch.path(), &scratch, step, options, false);
     if (run.cancelled) {
-        result.error = kCancelled;
+        result.error = CancelledText();
         return;
     }
     // SET BAIL OFF in the script lets isql go on and end well after a failure.
@@ -501,14 +387,138 @@ void LoadScript(const QString& side, const SideOptions& options, SideResult& res
                            .arg(side, words.isEmpty() ? QStringLiteral("isql ended with %1").arg(run.exitCode) : words);
         return;
     }
-    if (!Go(options, QStringLiteral("Reading what %1 built").arg(side))) {
-        result.error = kCancelled;
+    if (!Proceed(options, QStringLiteral("Reading what %1 built").arg(side))) {
+        result.error = CancelledText();
         return;
     }
     ReadDatabase(scratch.database, side, true, options, result);
 }
 
 } // namespace
+
+QString CancelledText() { return QStringLiteral("Cancelled"); }
+
+bool Proceed(const SideOptions& options, const QString& step)
+{
+    return !options.progress || options.progress(step);
+}
+
+ScratchFolder::ScratchFolder(const QString& prefix, const QString& databaseName)
+    : m_folder(QDir::tempPath() + QLatin1Char('/') + prefix + QStringLiteral("-XXXXXX"))
+{
+    database = m_folder.filePath(databaseName);
+    // For a closer look at what a child did: the folder stays, and whoever reports says where.
+    if (qEnvironmentVariableIsSet("RELVANE_KEEP_SCRATCH"))
+        m_folder.setAutoRemove(false);
+}
+
+bool ScratchFolder::prepare(QString& error)
+{
+    if (!m_folder.isValid()) {
+        error = QStringLiteral("no scratch folder: %1").arg(m_folder.errorString());
+        return false;
+    }
+    fb::EnsureEmbeddedEnvironment();
+    configuration = m_folder.filePath(QStringLiteral("firebird"));
+    locks = m_folder.filePath(QStringLiteral("locks"));
+    if (!QDir().mkpath(configuration) || !QDir().mkpath(locks)
+        || !fb::WriteConfiguration(configuration, kScratchSettings + QStringList{QStringLiteral("SecurityDatabase = ") + database})) {
+        error = QStringLiteral("the Firebird configuration could not be found or copied");
+        return false;
+    }
+    return true;
+}
+
+// With a scratch folder, FIREBIRD points at its configuration and FIREBIRD_LOCK at its
+// lock folder: the engine's shared memory (lock tables, user mapping) then belongs to
+// the child alone, so that a child killed in the middle of it cannot leave a mutex
+// held that other processes, a server among them, wait for.
+ChildRun RunChild(const QString& program, const QStringList& arguments, const QString& workingFolder,
+                  const ScratchFolder* scratch, const QString& step, const SideOptions& options, bool merged)
+{
+    ChildRun run;
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("ISC_USER"));
+    env.remove(QStringLiteral("ISC_PASSWORD"));
+    if (!options.user.isEmpty())
+        env.insert(QStringLiteral("ISC_USER"), options.user);
+    if (!options.password.isEmpty())
+        env.insert(QStringLiteral("ISC_PASSWORD"), options.password);
+    if (scratch) {
+        env.insert(QStringLiteral("FIREBIRD"), scratch->configuration);
+        env.insert(QStringLiteral("FIREBIRD_LOCK"), scratch->locks);
+    }
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(workingFolder);
+    process.setStandardInputFile(QProcess::nullDevice());
+    if (merged)
+        process.setProcessChannelMode(QProcess::MergedChannels);
+    else
+        process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    if (!process.waitForStarted(30000)) {
+        run.failedToStart = true;
+        run.errors = process.errorString();
+        return run;
+    }
+    while (!process.waitForFinished(100)) {
+        if (process.state() == QProcess::NotRunning)
+            break;
+        if (!Proceed(options, step)) {
+            process.kill();
+            process.waitForFinished(-1);
+            run.cancelled = true;
+            return run;
+        }
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.errors = QString::fromLocal8Bit(merged ? process.readAllStandardOutput() : process.readAllStandardError()).trimmed();
+    return run;
+}
+
+QString FindTool(const QStringList& names)
+{
+    for (const QString& name : names) {
+        const QString found = fb::FindUtility(name);
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+QString GbakWords(const ChildRun& run)
+{
+    QString words = run.errors;
+    // At the end of a short backup gbak asks for the next volume; nobody answers.
+    static const QRegularExpression prompt(QStringLiteral("\\s*Press return to reopen.*Name:\\s*"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    words.replace(prompt, QStringLiteral("\n"));
+    return words;
+}
+
+QString CreateScratchDatabase(const QString& path, int pageSize, const QString& charset, const SideOptions& options)
+{
+    try {
+        fb::Connection creator;
+        creator.setParam(fb::Connection::PathParam, path);
+        creator.setParam(fb::Connection::UserNameParam, options.user);
+        creator.setParam(fb::Connection::PasswordParam, options.password);
+        creator.createDatabase(pageSize, charset, 3);
+    } catch (const fb::Error& e) {
+        return e.text();
+    }
+    return {};
+}
+
+SideResult ReadScratchDatabase(const QString& database, const QString& label, const SideOptions& options)
+{
+    SideResult result;
+    ReadDatabase(database, label, true, options, result);
+    return result;
+}
+
+int ScriptPageSize(const QString& script) { return PrepareScript(script).pageSize; }
 
 SideKind SideKindOf(const QString& side)
 {
@@ -534,16 +544,16 @@ SideResult LoadSide(const QString& side, const SideOptions& options)
         LoadScript(side, options, result);
         break;
     case SideKind::Database:
-        if (!Go(options, QStringLiteral("Reading %1").arg(side))) {
-            result.error = kCancelled;
+        if (!Proceed(options, QStringLiteral("Reading %1").arg(side))) {
+            result.error = CancelledText();
             break;
         }
         ReadDatabase(side, side, false, options, result);
         break;
     }
-    if (result.ok && !Go(options, QStringLiteral("Read %1").arg(side))) {
+    if (result.ok && !Proceed(options, QStringLiteral("Read %1").arg(side))) {
         result = SideResult();
-        result.error = kCancelled;
+        result.error = CancelledText();
     }
     return result;
 }

@@ -6,6 +6,8 @@
 
 #include "SchemaTypes.h"
 
+#include <QTemporaryDir>
+
 #include <functional>
 
 namespace ddl {
@@ -50,5 +52,70 @@ struct SidePair {
 // Reads both sides of a compare: one after the other when `options` watches the
 // progress, else both at once.
 SidePair LoadSides(const QString& older, const QString& newer, const SideOptions& options);
+
+// ---- Scratch databases: the sides' own, and whoever else builds one (the migration trial)
+
+// What a side or a trial fails with when `progress` answered false.
+QString CancelledText();
+
+// Asks `options.progress` whether to go on with `step`; true when nobody watches.
+bool Proceed(const SideOptions& options, const QString& step);
+
+// A temporary folder ("<prefix>-XXXXXX" in the system's temporary folder) with a
+// Firebird configuration and a lock folder of its own for the children (gbak, isql)
+// that work in it: ServerMode SuperClassic, no external table files, no legacy
+// function libraries, and the scratch database as its own security database (the
+// children never open the system's). Removed with the object unless the environment
+// sets RELVANE_KEEP_SCRATCH.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const QString& prefix = QStringLiteral("relvane-side"),
+                           const QString& databaseName = QStringLiteral("side.fdb"));
+    // False, with the reason in `error`, when the folder or its configuration cannot be made.
+    bool prepare(QString& error);
+    QString path() const { return m_folder.path(); }
+    QString file(const QString& name) const { return m_folder.filePath(name); }
+    bool kept() const { return !m_folder.autoRemove(); }
+
+    QString database;      // the scratch database, in the folder (not made by prepare)
+    QString configuration; // FIREBIRD of the children
+    QString locks;         // FIREBIRD_LOCK of the children
+
+private:
+    QTemporaryDir m_folder;
+};
+
+struct ChildRun {
+    bool cancelled = false;
+    bool failedToStart = false;
+    int exitCode = -1;
+    QString errors; // what it wrote to stderr (and to stdout, when merged)
+    bool ran() const { return !cancelled && !failedToStart && exitCode == 0; }
+};
+
+// Runs a program in `workingFolder` to its end, asking `options.progress` with `step`
+// while it runs; a cancel kills it. The credentials travel in the environment only.
+// With a scratch folder the child works with its configuration and locks; without
+// one it shares this process's Firebird environment (for a database others may
+// have open). `merged`: what the program writes to stdout counts as well (gbak says
+// some of its errors there).
+ChildRun RunChild(const QString& program, const QStringList& arguments, const QString& workingFolder,
+                  const ScratchFolder* scratch, const QString& step, const SideOptions& options, bool merged);
+
+// The first of the Firebird utilities named that is found ("isql-fb", "isql"); empty when none.
+QString FindTool(const QStringList& names);
+
+// What gbak said, without its question for a next volume that nobody answers.
+QString GbakWords(const ChildRun& run);
+
+// Makes an empty dialect 3 database (in-process); Firebird's message when it fails.
+QString CreateScratchDatabase(const QString& path, int pageSize, const QString& charset, const SideOptions& options);
+
+// Reads a database this program made itself (its triggers never fire); the result
+// names it `label`.
+SideResult ReadScratchDatabase(const QString& database, const QString& label, const SideOptions& options);
+
+// The page size a script side's database gets: its CREATE DATABASE's, else 8192.
+int ScriptPageSize(const QString& script);
 
 } // namespace ddl

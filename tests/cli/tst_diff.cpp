@@ -6,6 +6,7 @@
 #include "Session.h"
 #include "TestSupport.h"
 #include "platform/fb/FbStatement.h"
+#include "schema/MigrationTrial.h"
 #include "schema/SchemaCompare.h"
 #include "schema/SchemaSource.h"
 
@@ -96,10 +97,38 @@ QString State(const QString& path)
 
 QStringList ScratchFolders(const QString& tmp)
 {
-    return QDir(tmp).entryList({QStringLiteral("relvane-side-*")}, QDir::AllEntries | QDir::Hidden);
+    return QDir(tmp).entryList({QStringLiteral("relvane-side-*"), QStringLiteral("relvane-trial-*")},
+                               QDir::AllEntries | QDir::Hidden);
 }
 
 const char* kSmallSchema = "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, A INTEGER, B VARCHAR(10));\n";
+
+// OLD's rows, committed apart from its DDL (a table takes rows only once it is committed).
+void AddRows(const QString& database, const QString& rows)
+{
+    if (rows.isEmpty())
+        return;
+    auto c = EmbeddedConnection(database);
+    c->connect();
+    RunSql(*c, rows);
+    c->disconnect();
+}
+
+// What a trial says on stderr as its steps pass, in order.
+const QStringList kTrialSteps = {
+    QStringLiteral("Trial: copy of OLD built"), QStringLiteral("Trial: migration applied"),
+    QStringLiteral("Trial: result equals NEW"), QStringLiteral("Trial: undo applied"),
+    QStringLiteral("Trial: result equals OLD"),
+};
+
+QStringList TrialLines(const QString& err)
+{
+    QStringList lines;
+    for (const QString& line : err.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Trial: ")))
+            lines << line;
+    return lines;
+}
 
 } // namespace
 
@@ -116,6 +145,11 @@ private slots:
     void wholeExampleBothWays();
     void versionAsSide();
     void progressAndCancel();
+    void trial_data();
+    void trial();
+    void trialFailures_data();
+    void trialFailures();
+    void trialCancel();
 
 private:
     TempFolder m_dir;
@@ -422,6 +456,207 @@ void TestDiff::progressAndCancel()
             QCOMPARE(ScratchFolders(tmp), QStringList());
         }
     }
+    if (previous.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", previous);
+}
+
+void TestDiff::trial_data()
+{
+    QTest::addColumn<QString>("olderKind"); // "fdb", "gbk" or "sql"
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("steps");      // the Trial: lines on stderr
+    QTest::addColumn<QStringList>("saying");     // more on stderr
+    const QString unique = QStringLiteral("INSERT INTO T VALUES (1, 5, 'a');\nINSERT INTO T VALUES (2, 6, 'b');\n");
+    const QString twice = QStringLiteral("INSERT INTO T VALUES (1, 5, 'a');\nINSERT INTO T VALUES (2, 5, 'b');\n");
+    QTest::newRow("metadata of a database") << "fdb" << twice << "--verify" << 1 << kTrialSteps << QStringList();
+    QTest::newRow("metadata of a backup") << "gbk" << twice << "--verify" << 1 << kTrialSteps << QStringList();
+    QTest::newRow("metadata of a script") << "sql" << QString() << "--verify" << 1 << kTrialSteps << QStringList();
+    QTest::newRow("rows that fit NEW") << "fdb" << unique << "--verify-data" << 1 << kTrialSteps << QStringList();
+    // Two rows share A: NEW's unique key on A cannot be made on them, which no copy
+    // without rows shows.
+    QTest::newRow("rows that break NEW's key")
+        << "fdb" << twice << "--verify-data" << 2 << kTrialSteps.mid(0, 1)
+        << QStringList{QStringLiteral("Trial failed applying the migration, at line"), QStringLiteral("UNIQUE (A)"),
+                       QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint")};
+    QTest::newRow("rows of a script") << "sql" << QString() << "--verify-data" << 2 << QStringList()
+                                      << QStringList{QStringLiteral("OLD must be a database"), QStringLiteral("is a script")};
+    QTest::newRow("rows of a backup") << "gbk" << twice << "--verify-data" << 2 << QStringList()
+                                      << QStringList{QStringLiteral("OLD must be a database"), QStringLiteral("is a backup")};
+}
+
+// A trial runs the migration and its undo on a scratch copy of OLD before the
+// migration is handed out: passed, the usual output with the steps on stderr; failed,
+// exit 2, nothing on stdout, no undo file, the statement and Firebird's words on
+// stderr. OLD is never changed and no scratch folder stays behind.
+void TestDiff::trial()
+{
+    QFETCH(QString, olderKind);
+    QFETCH(QString, rows);
+    QFETCH(QString, option);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, saying);
+    TempFolder dir;
+    const QString database = dir.file(QStringLiteral("old.fdb"));
+    CreateDatabase(database, QString::fromLatin1(kSmallSchema));
+    AddRows(database, rows);
+    QString older = database;
+    if (olderKind == QLatin1String("gbk")) {
+        older = dir.file(QStringLiteral("old.gbk"));
+        QVERIFY(Tool(QStringLiteral("gbak"), {QStringLiteral("-b"), database, older}).isEmpty());
+    } else if (olderKind == QLatin1String("sql")) {
+        older = WriteFile(dir.file(QStringLiteral("old.sql")), kSmallSchema);
+    }
+    // NEW: a column more, A unique, B longer.
+    const QString newer = WriteFile(dir.file(QStringLiteral("new.sql")),
+                                    "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, A INTEGER UNIQUE, B VARCHAR(20), "
+                                    "C DATE);\n");
+    const QString before = State(older);
+    const QString undo = dir.file(QStringLiteral("undo.sql"));
+    const QString tmp = dir.file(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(tmp));
+
+    const Run run = relvane({QStringLiteral("--diff"), older, newer, option, QStringLiteral("--undo"), undo}, tmp);
+    QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
+    QCOMPARE(TrialLines(run.err), steps);
+    for (const QString& words : saying)
+        QVERIFY2(run.err.contains(words), qPrintable(run.err));
+    if (exitCode == 1) {
+        QVERIFY2(run.out.contains("ALTER TABLE T ADD C DATE"), run.out.constData());
+        QVERIFY(QFileInfo::exists(undo));
+    } else {
+        QVERIFY2(run.out.isEmpty(), run.out.constData());
+        QVERIFY(!QFileInfo::exists(undo));
+    }
+    QCOMPARE(ScratchFolders(tmp), QStringList());
+    QCOMPARE(State(older), before);
+}
+
+void TestDiff::trialFailures_data()
+{
+    // A migration or an undo that a planner at fault could give, run through the API.
+    QTest::addColumn<bool>("withRows");
+    QTest::addColumn<QStringList>("migration");
+    QTest::addColumn<QStringList>("undo");
+    QTest::addColumn<int>("failedStep");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("remaining");
+    const QStringList good = {QStringLiteral("ALTER TABLE T ADD P INTEGER;"),
+                              QStringLiteral("ALTER TABLE T ADD CONSTRAINT FK_T_P FOREIGN KEY (P) REFERENCES T (ID);")};
+    const QStringList goodUndo = {QStringLiteral("ALTER TABLE T DROP CONSTRAINT FK_T_P;"), QStringLiteral("ALTER TABLE T DROP P;")};
+    // The statement as the script holds it, without its terminator.
+    QTest::newRow("a foreign key before its column")
+        << false << QStringList{good[1], good[0]} << goodUndo << int(ddl::TrialStep::MigrationApplied) << 1 << good[1].chopped(1)
+        << "unsuccessful metadata update" << QString();
+    QTest::newRow("a statement left out")
+        << false << good.mid(0, 1) << goodUndo << int(ddl::TrialStep::EqualsNewer) << 0 << QString()
+        << "The copy still differs from NEW." << "FOREIGN KEY (P) REFERENCES T";
+    // Dropping the column drops its foreign key with it: the constraint is gone when its turn comes.
+    QTest::newRow("an undo in the wrong order")
+        << false << good << QStringList{goodUndo[1], goodUndo[0]} << int(ddl::TrialStep::UndoApplied) << 2 << goodUndo[0].chopped(1)
+        << "FK_T_P" << QString();
+    QTest::newRow("an undo that leaves the column")
+        << false << good << goodUndo.mid(0, 1) << int(ddl::TrialStep::EqualsOlder) << 0 << QString()
+        << "The copy differs from OLD." << "DROP P";
+    // The schema comes out right, the rows do not.
+    QTest::newRow("rows gone")
+        << true << good + QStringList{QStringLiteral("DELETE FROM T WHERE ID > 1;")} << goodUndo
+        << int(ddl::TrialStep::EqualsNewer) << 0 << QString() << "T: 3 rows in the copy of OLD, 1 now" << QString();
+}
+
+// A failed trial names the step, the statement at the line isql names and
+// Firebird's message; a compare that still finds differences, what is left to do.
+void TestDiff::trialFailures()
+{
+    QFETCH(bool, withRows);
+    QFETCH(QStringList, migration);
+    QFETCH(QStringList, undo);
+    QFETCH(int, failedStep);
+    QFETCH(int, line);
+    QFETCH(QString, statement);
+    QFETCH(QString, message);
+    QFETCH(QString, remaining);
+    TempFolder dir;
+    const QString older = dir.file(QStringLiteral("old.fdb"));
+    CreateDatabase(older, QString::fromLatin1(kSmallSchema));
+    AddRows(older, QStringLiteral("INSERT INTO T VALUES (1, 1, 'a');\nINSERT INTO T VALUES (2, 1, 'b');\n"
+                                  "INSERT INTO T VALUES (3, NULL, NULL);\n"));
+    const QString newer = WriteFile(dir.file(QStringLiteral("new.sql")),
+                                    "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, A INTEGER, B VARCHAR(10), P INTEGER, "
+                                    "CONSTRAINT FK_T_P FOREIGN KEY (P) REFERENCES T (ID));\n");
+    ddl::TrialOptions options;
+    options.copy = withRows ? ddl::TrialCopy::WithRows : ddl::TrialCopy::Metadata;
+    options.side.user = QStringLiteral("SYSDBA");
+    options.side.password = QStringLiteral("masterkey");
+    const ddl::SideResult oldSide = ddl::LoadSide(older, options.side);
+    QVERIFY2(oldSide.ok, qPrintable(oldSide.error));
+    const ddl::SideResult newSide = ddl::LoadSide(newer, options.side);
+    QVERIFY2(newSide.ok, qPrintable(newSide.error));
+    ddl::MigrationPlan plan;
+    for (const QString& text : migration)
+        plan.statements << ddl::ScriptStatement{text};
+    for (const QString& text : undo)
+        plan.undoStatements << ddl::ScriptStatement{text};
+    QList<ddl::TrialStep> called;
+    options.passed = [&called](ddl::TrialStep step) { called << step; };
+
+    const ddl::TrialResult result = ddl::RunTrial(older, oldSide.schema, newSide.schema, plan, options);
+    QVERIFY(!result.ok);
+    QCOMPARE(int(result.failedStep), failedStep);
+    QCOMPARE(result.passed, called);
+    QCOMPARE(int(result.passed.size()), failedStep);
+    QCOMPARE(result.line, line);
+    QCOMPARE(result.statement, statement);
+    QVERIFY2(result.message.contains(message), qPrintable(result.message));
+    QVERIFY2(remaining.isEmpty() ? result.remaining.isEmpty() : result.remaining.join(QLatin1Char('\n')).contains(remaining),
+             qPrintable(result.remaining.join(QLatin1Char('\n'))));
+    const QString text = result.failureText();
+    QVERIFY2(text.contains(ddl::TrialStepDoing(result.failedStep)) && text.contains(result.message), qPrintable(text));
+}
+
+// Each step asks the progress first; a cancel there fails that step with "Cancelled",
+// after the steps before it passed, and takes the scratch folder with it.
+void TestDiff::trialCancel()
+{
+    TempFolder dir;
+    const QString older = dir.file(QStringLiteral("old.fdb"));
+    CreateDatabase(older, QString::fromLatin1(kSmallSchema));
+    const QString newer = WriteFile(dir.file(QStringLiteral("new.sql")),
+                                    "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, A INTEGER, B VARCHAR(10), C DATE);\n");
+    ddl::TrialOptions options;
+    options.side.user = QStringLiteral("SYSDBA");
+    options.side.password = QStringLiteral("masterkey");
+    const ddl::SideResult oldSide = ddl::LoadSide(older, options.side);
+    QVERIFY2(oldSide.ok, qPrintable(oldSide.error));
+    const ddl::SideResult newSide = ddl::LoadSide(newer, options.side);
+    QVERIFY2(newSide.ok, qPrintable(newSide.error));
+    const ddl::MigrationPlan plan = ddl::PlanMigration(oldSide.schema, newSide.schema);
+    QVERIFY(!plan.empty());
+    const QString tmp = dir.file(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(tmp));
+    const QByteArray previous = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+
+    for (int at = int(ddl::TrialStep::CopyBuilt); at <= int(ddl::TrialStep::EqualsOlder); ++at) {
+        const QString stop = QStringLiteral("Trial: ") + ddl::TrialStepDoing(ddl::TrialStep(at));
+        options.copy = at % 2 ? ddl::TrialCopy::WithRows : ddl::TrialCopy::Metadata;
+        options.side.progress = [&stop](const QString& step) { return step != stop; };
+        const ddl::TrialResult result = ddl::RunTrial(older, oldSide.schema, newSide.schema, plan, options);
+        QVERIFY(!result.ok);
+        QCOMPARE(int(result.failedStep), at);
+        QCOMPARE(int(result.passed.size()), at);
+        QCOMPARE(result.message, QStringLiteral("Cancelled"));
+        QCOMPARE(ScratchFolders(tmp), QStringList());
+    }
+    options.side.progress = {};
+    QVERIFY(ddl::RunTrial(older, oldSide.schema, newSide.schema, plan, options).ok);
+    QCOMPARE(ScratchFolders(tmp), QStringList());
     if (previous.isNull())
         qunsetenv("TMPDIR");
     else
