@@ -351,6 +351,20 @@ QStringList TableScript(const Schema& schema, const Table& t)
     return out;
 }
 
+QString StopGapValue(const FieldType& t)
+{
+    switch (t.type) {
+    case 12: return QStringLiteral("CURRENT_DATE");
+    case 13: return QStringLiteral("CURRENT_TIME");
+    case 35: return QStringLiteral("CURRENT_TIMESTAMP");
+    case 23: return QStringLiteral("FALSE");
+    case 14:
+    case 37:
+    case 261: return QStringLiteral("''");
+    default: return QStringLiteral("0");
+    }
+}
+
 QStringList DroppedColumnScript(const Schema& schema, const Table& t, const Column& column)
 {
     QStringList out;

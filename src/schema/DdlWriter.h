@@ -36,6 +36,9 @@ QStringList CommentStatements(const Table& table);
 // constraints, foreign keys, checks, indexes, comments, the table's own triggers
 // (in SET TERM) and the privileges granted on it.
 QStringList TableScript(const Schema& schema, const Table& table);
+// A value of the type for the rows a NOT NULL column is added over, until the real
+// ones are copied in ("0", "''", "CURRENT_DATE", "FALSE").
+QString StopGapValue(const FieldType& type);
 // What re-creates a column after it was dropped: its definition, its position, the
 // constraints that were dropped with it (Firebird drops the keys, unique
 // constraints, foreign keys and checks on that column alone), its comment.

@@ -176,21 +176,6 @@ QString DefaultValue(const QString& source)
 }
 
 
-// A value of the type that stands in until the real ones are copied in.
-QString StopGapValue(const FieldType& t)
-{
-    switch (t.type) {
-    case 12: return QStringLiteral("CURRENT_DATE");
-    case 13: return QStringLiteral("CURRENT_TIME");
-    case 35: return QStringLiteral("CURRENT_TIMESTAMP");
-    case 23: return QStringLiteral("FALSE");
-    case 14:
-    case 37:
-    case 261: return QStringLiteral("''");
-    default: return QStringLiteral("0");
-    }
-}
-
 QString CommentTarget(const QString& statement)
 {
     const qsizetype is = statement.indexOf(QStringLiteral(" IS "));

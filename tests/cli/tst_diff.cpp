@@ -142,6 +142,7 @@ private slots:
     void sameSides();
     void scriptKeepsToItsDatabase();
     void droppedColumn();
+    void rowsRefuseTheMigration();
     void wholeExampleBothWays();
     void versionAsSide();
     void progressAndCancel();
@@ -348,6 +349,34 @@ void TestDiff::droppedColumn()
     QCOMPARE(State(older), oldCatalogue);
 }
 
+// OLD's rows would break the migration: refused whatever is allowed, the findings on
+// stderr, nothing on stdout; --no-data-checks only leaves the rows unlooked at.
+void TestDiff::rowsRefuseTheMigration()
+{
+    TempFolder dir;
+    const QString older = dir.file(QStringLiteral("old.fdb"));
+    const QString newer = WriteFile(dir.file(QStringLiteral("new.sql")),
+                                    "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, A INTEGER, B VARCHAR(3),\n"
+                                    "  CONSTRAINT UQ_T_A UNIQUE (A));\n");
+    CreateDatabase(older, QString::fromLatin1(kSmallSchema));
+    AddRows(older, QStringLiteral("INSERT INTO T VALUES (1, 5, 'abc');\nINSERT INTO T VALUES (2, 5, 'abcdef');\n"
+                                  "INSERT INTO T VALUES (3, 6, NULL);\n"));
+    const QString oldCatalogue = State(older);
+
+    const Run refused = relvane({QStringLiteral("--diff"), older, newer, QStringLiteral("--allow-data-loss")});
+    QVERIFY2(refused.exitCode == 3, qPrintable(refused.err));
+    QVERIFY(refused.out.isEmpty());
+    QVERIFY2(refused.err.contains(QStringLiteral("T.B VARCHAR(10) -> VARCHAR(3): 1 rows are longer (ID 2)")), qPrintable(refused.err));
+    QVERIFY2(refused.err.contains(QStringLiteral("T CONSTRAINT UQ_T_A UNIQUE (A): 1 values are there more than once (A 5)")),
+             qPrintable(refused.err));
+    QCOMPARE(State(older), oldCatalogue);
+
+    const Run unchecked = relvane({QStringLiteral("--diff"), older, newer, QStringLiteral("--allow-data-loss"),
+                                   QStringLiteral("--no-data-checks")});
+    QVERIFY2(unchecked.exitCode == 1, qPrintable(unchecked.err));
+    QVERIFY(unchecked.out.contains("UQ_T_A"));
+}
+
 // Firebird's employee example (default character set NONE) against an empty database
 // (UTF8), both ways: everything made from nothing, everything dropped (its checks read
 // other tables, its triggers write into others), each migration and its undo run by
@@ -520,7 +549,11 @@ void TestDiff::trial()
     const QString tmp = dir.file(QStringLiteral("tmp"));
     QVERIFY(QDir().mkpath(tmp));
 
-    const Run run = relvane({QStringLiteral("--diff"), older, newer, option, QStringLiteral("--undo"), undo}, tmp);
+    // The data checks would refuse the rows that break NEW's key before any trial:
+    // here the trial alone is asked.
+    const Run run = relvane({QStringLiteral("--diff"), older, newer, option, QStringLiteral("--undo"), undo,
+                             QStringLiteral("--no-data-checks")},
+                            tmp);
     QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
     QCOMPARE(TrialLines(run.err), steps);
     for (const QString& words : saying)

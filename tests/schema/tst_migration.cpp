@@ -1,5 +1,6 @@
 // The migration planner against real databases, pair by pair: OLD and NEW are built
-// from their DDL, OLD gets rows; the migration script runs with isql on a copy of OLD
+// from their DDL, OLD gets rows; its data checks find nothing in them, and the trial of
+// the command line passes; the migration script runs with isql on a copy of OLD
 // whose names made up by Firebird (INTEG_n, RDB$n, CHECK_n) differ from OLD's, and the
 // copy then reads in the catalogue as NEW does, is found equal to NEW by a second
 // compare, and holds the rows of every column kept. The undo script then takes it
@@ -14,6 +15,7 @@
 #include "platform/fb/SqlNames.h"
 #include "schema/MigrationPlanner.h"
 #include "schema/SchemaCompare.h"
+#include "schema/MigrationTrial.h"
 #include "schema/SchemaDiff.h"
 #include "schema/SchemaReader.h"
 
@@ -2037,6 +2039,14 @@ void TestMigration::pairs()
         const QString undoHazards = CheckHazards("undo", plan.undoHazards, pair.undoHazards);
         if (!undoHazards.isEmpty())
             problems << undoHazards;
+
+        // The trial of the command line (--verify) passes on a copy of OLD without rows.
+        ddl::TrialOptions trialOptions;
+        trialOptions.side.user = QStringLiteral("SYSDBA");
+        trialOptions.side.password = QStringLiteral("masterkey");
+        const ddl::TrialResult trial = ddl::RunTrial(oldDb, older, newer, plan, trialOptions);
+        if (!trial.ok)
+            problems << QStringLiteral("the trial on a copy of OLD fails: ") + trial.failureText();
 
         // The rows fit every step: the data checks find nothing, and every query of theirs runs.
         for (const ddl::DataFinding& f : ddl::RunDataChecks(oldDb, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"), plan.dataChecks))
