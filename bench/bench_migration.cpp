@@ -452,7 +452,7 @@ int trial(const Pair& pair, int runs, int trialRuns)
     say(QStringLiteral("the copy made otherwise (for comparison; not what the trial does):"));
     copyAlternatives(pair, cmp.sides.older.schema);
     if (best < 0)
-        return 1;
+        return trialRuns > 0 ? 1 : 0;
     const double ratio = best / std::max(cmp.total, 1e-6);
     say(QStringLiteral("trial %1 s against the compare %2 s: %3x; goal under %4x: %5")
             .arg(seconds(best), seconds(cmp.total))
@@ -616,7 +616,27 @@ int checks(const Pair& pair, int rows, int runs)
         const QString kind = checkKind(check);
         byKind[kind].first += best;
         byKind[kind].second += 1;
-        say(QStringLiteral("  %1 s  %2  %3: %4 found").arg(best, 6, 'f', 3).arg(kind, -27).arg(check.step).arg(found));
+        // A condition check counts the rows and looks for five of their keys, two passes
+        // over the table; the count alone shows what the second one costs.
+        QString alone;
+        const qsizetype keysEnd = check.query.indexOf(QLatin1String(" D) FROM "));
+        if (check.query.startsWith(QLatin1String("SELECT COUNT(*), (SELECT")) && keysEnd > 0) {
+            ddl::DataCheck count = check;
+            count.query = QStringLiteral("SELECT COUNT(*), CAST(NULL AS VARCHAR(1))") + check.query.mid(keysEnd + 3);
+            double t = -1;
+            for (int run = 0; run < runs; ++run) {
+                QElapsedTimer timer;
+                timer.start();
+                const QList<ddl::DataFinding> counted = ddl::RunDataChecks(*c, {count});
+                if (!counted.isEmpty() && !counted.constFirst().error.isEmpty())
+                    say(QStringLiteral("  the count alone failed: ") + counted.constFirst().error);
+                const double one = timer.nsecsElapsed() / 1e9;
+                if (t < 0 || one < t)
+                    t = one;
+            }
+            alone = QStringLiteral(" (the count alone %1 s)").arg(seconds(t));
+        }
+        say(QStringLiteral("  %1 s  %2  %3: %4 found%5").arg(best, 6, 'f', 3).arg(kind, -27).arg(check.step).arg(found).arg(alone));
     }
     c->disconnect();
     say(QStringLiteral("by kind:"));
@@ -645,7 +665,7 @@ int main(int argc, char** argv)
                                      QStringLiteral("n"), QStringLiteral("50000"));
     const QCommandLineOption runsOpt(QStringLiteral("runs"), QStringLiteral("Timed runs of the compare and the checks (best is shown)."),
                                      QStringLiteral("n"), QStringLiteral("3"));
-    const QCommandLineOption trialRunsOpt(QStringLiteral("trial-runs"), QStringLiteral("Timed runs of the trial (best is shown)."),
+    const QCommandLineOption trialRunsOpt(QStringLiteral("trial-runs"), QStringLiteral("Timed runs of the trial (best is shown; 0: the compare and the other copies only)."),
                                           QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption onlyOpt(QStringLiteral("only"), QStringLiteral("One section: checks or trial."), QStringLiteral("section"));
     parser.addOptions({tablesOpt, changedOpt, rowsOpt, runsOpt, trialRunsOpt, onlyOpt});
@@ -666,7 +686,7 @@ int main(int argc, char** argv)
                     .arg(ch.table, columnOf(ch.kind), kindName(ch.kind), ch.breaking ? QStringLiteral(" (some rows break it)") : QString()));
         int rc = 0;
         if (only.isEmpty() || only == QLatin1String("trial"))
-            rc |= trial(pair, runs, std::max(1, parser.value(trialRunsOpt).toInt()));
+            rc |= trial(pair, runs, std::max(0, parser.value(trialRunsOpt).toInt()));
         if (only.isEmpty() || only == QLatin1String("checks"))
             rc |= checks(pair, parser.value(rowsOpt).toInt(), runs);
         say(QStringLiteral("load at end %1").arg(load()));
