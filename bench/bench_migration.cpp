@@ -561,7 +561,7 @@ int checks(const Pair& pair, int rows, int runs)
     const ddl::SidePair sides = ddl::LoadSides(pair.older, pair.newer, sideOptions());
     if (!sides.older.ok || !sides.newer.ok)
         throw fb::Error(sides.older.ok ? sides.newer.error : sides.older.error);
-    double bestPlan = -1, bestChecks = -1, bestCpu = 0;
+    double bestPlan = -1, bestChecks = -1;
     ddl::MigrationPlan plan;
     QList<ddl::DataFinding> findings;
     for (int run = 0; run < runs; ++run) {
@@ -579,7 +579,6 @@ int checks(const Pair& pair, int rows, int runs)
         if (bestChecks < 0 || planned + checked < bestPlan + bestChecks) {
             bestPlan = planned;
             bestChecks = checked;
-            bestCpu = cpuSeconds(RUSAGE_SELF) - cpu;
         }
     }
     say(QStringLiteral("best of %1: PlanMigration %2 s + RunDataChecks %3 s = %4 s; %5 check(s) over %6 rows, %7 finding(s)")
@@ -593,15 +592,13 @@ int checks(const Pair& pair, int rows, int runs)
     say(QStringLiteral("  goal: data checks under %1 s: %2")
             .arg(kChecksGoalSeconds, 0, 'f', 0)
             .arg(bestPlan + bestChecks < kChecksGoalSeconds ? QStringLiteral("met") : QStringLiteral("MISSED")));
-    Q_UNUSED(bestCpu);
 
     // Each check alone on one attachment (one snapshot), the best of `runs`: what costs.
-    ddl::MigrationPlan once = plan;
     std::unique_ptr<fb::Connection> c(attach(pair.older));
     c->setReadOnly(true);
     std::map<QString, std::pair<double, int>> byKind;
     say(QStringLiteral("each check alone (best of %1):").arg(runs));
-    for (const ddl::DataCheck& check : once.dataChecks) {
+    for (const ddl::DataCheck& check : plan.dataChecks) {
         double best = -1;
         qint64 found = 0;
         for (int run = 0; run < runs; ++run) {
