@@ -63,13 +63,11 @@ DataCheck Where(const Table& old, const QString& step, const QString& finding, c
 {
     const QStringList key = PrimaryKey(old);
     const QString table = QuoteName(old.name);
-    DataCheck check{step, finding, Names(key, QStringLiteral("/")), {}, QStringLiteral("rows")};
-    const QString keys = key.isEmpty()
-                             ? QStringLiteral("CAST(NULL AS VARCHAR(1))")
-                             : QStringLiteral("(SELECT CAST(LIST(K, ', ') AS VARCHAR(1000)) FROM (SELECT FIRST 5 %1 AS K FROM %2 "
-                                              "WHERE %3 ORDER BY %4) D)")
-                                   .arg(KeyText(key), table, condition, Names(key, QStringLiteral(", ")));
-    check.query = QStringLiteral("SELECT COUNT(*), %1 FROM %2 WHERE %3").arg(keys, table, condition);
+    DataCheck check{step, finding, Names(key, QStringLiteral("/")), {}, {}, QStringLiteral("rows")};
+    check.query = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, condition);
+    if (!key.isEmpty())
+        check.keysQuery = QStringLiteral("SELECT FIRST 5 %1 FROM %2 WHERE %3 ORDER BY %4")
+                              .arg(KeyText(key), table, condition, Names(key, QStringLiteral(", ")));
     return check;
 }
 
@@ -77,7 +75,8 @@ DataCheck Converting(const Table& old, const QString& column, const QString& ste
                      const QString& targetType)
 {
     const QStringList key = PrimaryKey(old);
-    DataCheck check{step, QStringLiteral("hold values that do not convert"), Names(key, QStringLiteral("/")), {}, QStringLiteral("rows")};
+    DataCheck check{step, QStringLiteral("hold values that do not convert"), Names(key, QStringLiteral("/")), {}, {},
+                    QStringLiteral("rows")};
     // The engine's own conversion decides, row by row; a failure is counted, not raised.
     check.query = QStringLiteral("EXECUTE BLOCK RETURNS (N BIGINT, KEYS VARCHAR(1000)) AS\n"
                                  "    DECLARE X TYPE OF COLUMN %1.%2;\n"
@@ -108,14 +107,12 @@ DataCheck Converting(const Table& old, const QString& column, const QString& ste
 
 DataCheck Duplicates(const Table& old, const QString& step, const QStringList& columns)
 {
-    DataCheck check{step, QStringLiteral("are there more than once"), Names(columns, QStringLiteral("/")), {}, QStringLiteral("rows")};
-    check.counted = QStringLiteral("values");
+    DataCheck check{step, QStringLiteral("are there more than once"), Names(columns, QStringLiteral("/")), {}, {},
+                    QStringLiteral("values")};
     const QString groups = QStringLiteral("SELECT %1 AS K FROM %2 WHERE %3 GROUP BY %4 HAVING COUNT(*) > 1")
                                .arg(KeyText(columns), QuoteName(old.name), NotNull(columns), Names(columns, QStringLiteral(", ")));
-    check.query = QStringLiteral("SELECT (SELECT COUNT(*) FROM (%1) D), "
-                                 "(SELECT CAST(LIST(K, ', ') AS VARCHAR(1000)) FROM (SELECT FIRST 5 K FROM (%1) E ORDER BY K) F) "
-                                 "FROM RDB$DATABASE")
-                      .arg(groups);
+    check.query = QStringLiteral("SELECT COUNT(*) FROM (%1) D").arg(groups);
+    check.keysQuery = QStringLiteral("SELECT FIRST 5 K FROM (%1) D ORDER BY K").arg(groups);
     return check;
 }
 
@@ -150,9 +147,20 @@ QList<DataFinding> RunDataChecks(fb::Connection& connection, const QList<DataChe
             st.execute();
             if (st.fetch()) {
                 finding.rows = st.isNull(0) ? 0 : st.value(0).toLongLong();
-                finding.keys = st.isNull(1) ? QString() : st.value(1).toString();
+                if (st.columnCount() > 1 && !st.isNull(1))
+                    finding.keys = st.value(1).toString();
             }
             st.closeCursor();
+            if (finding.rows > 0 && !check.keysQuery.isEmpty()) {
+                fb::Statement keys(&connection, &snapshot);
+                keys.prepare(check.keysQuery, false);
+                keys.execute();
+                QStringList found;
+                while (keys.fetch())
+                    found << keys.value(0).toString();
+                keys.closeCursor();
+                finding.keys = found.join(QStringLiteral(", "));
+            }
         } catch (const fb::Error& e) {
             finding.error = e.text();
         }

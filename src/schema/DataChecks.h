@@ -17,8 +17,11 @@ struct DataCheck {
     QString step;    // "CUSTOMER.NAME VARCHAR(80) -> VARCHAR(40)"
     QString finding; // what the rows found are: "are longer"
     QString keys;    // the key the rows are named by: "ID", "CODE/N"; empty without one
-    // One row: how many rows break the step, and up to five of their keys joined by ", ".
+    // One row: how many rows break the step (and, where `keysQuery` is empty, up to five
+    // of their keys joined by ", ").
     QString query;
+    // Up to five keys, a row each; run only when the count found some.
+    QString keysQuery;
     QString counted = QStringLiteral("rows"); // what the number counts
 };
 

@@ -213,6 +213,23 @@ private:
         if (SideKindOf(m_olderSide) == SideKind::Backup)
             return gbak(step, {QStringLiteral("-c"), QStringLiteral("-m"), QFileInfo(m_olderSide).absoluteFilePath(), m_scratch.database},
                         true);
+        if (SideKindOf(m_olderSide) == SideKind::Database) {
+            // The engine's own copy of the metadata: a large schema's script runs for
+            // minutes, one commit a statement, where gbak takes seconds. Where gbak cannot
+            // reach OLD (a program holding it alone), the script makes the copy.
+            const QString backup = m_scratch.file(QStringLiteral("old.fbk"));
+            const QString program = FindTool({QStringLiteral("gbak")});
+            const ChildRun run = program.isEmpty() ? ChildRun{}
+                                                   : RunChild(program, {QStringLiteral("-b"), QStringLiteral("-m"), QStringLiteral("-g"),
+                                                                        m_olderSide, backup},
+                                                              m_scratch.path(), nullptr,
+                                                              QStringLiteral("Trial: ") + TrialStepDoing(step), m_options.side, true);
+            if (run.cancelled)
+                return fail(step, CancelledText());
+            if (run.ran())
+                return gbak(step, {QStringLiteral("-c"), backup, m_scratch.database}, true);
+            QFile::remove(backup);
+        }
         int pageSize = 8192;
         if (SideKindOf(m_olderSide) == SideKind::Script) {
             QFile file(m_olderSide);

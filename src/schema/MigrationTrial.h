@@ -12,8 +12,9 @@
 namespace ddl {
 
 enum class TrialCopy {
-    Metadata, // OLD's schema without rows: OLD's whole-schema script run into a new
-              // database of its default character set, or a backup restored without rows
+    Metadata, // OLD's schema without rows: a database's metadata through gbak -b -m (its
+              // whole-schema script run into a new database of its default character set
+              // where gbak cannot reach it, and for a script), a backup restored without rows
     WithRows, // a gbak backup of OLD restored with its rows; OLD must be a database. After
               // each script every table that OLD and NEW both store holds as many rows as before
 };

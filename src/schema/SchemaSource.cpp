@@ -505,6 +505,10 @@ QString CreateScratchDatabase(const QString& path, int pageSize, const QString& 
         creator.setParam(fb::Connection::UserNameParam, options.user);
         creator.setParam(fb::Connection::PasswordParam, options.password);
         creator.createDatabase(pageSize, charset, 3);
+        // Thrown away afterwards: no page need reach the disk at each commit.
+        creator.setForcedWrites(false);
+        creator.connect();
+        creator.disconnect();
     } catch (const fb::Error& e) {
         return e.text();
     }

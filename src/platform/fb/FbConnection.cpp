@@ -116,6 +116,11 @@ void Connection::connect()
         dpb.append(static_cast<char>(1));
         dpb.append(static_cast<char>(1));
     }
+    if (m_forcedWrites >= 0) {
+        dpb.append(static_cast<char>(isc_dpb_force_write));
+        dpb.append(static_cast<char>(1));
+        dpb.append(static_cast<char>(m_forcedWrites));
+    }
     // File names travel as UTF-8 like everything else.
     dpb.append(static_cast<char>(isc_dpb_utf8_filename));
     dpb.append(static_cast<char>(0));

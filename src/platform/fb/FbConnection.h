@@ -67,6 +67,10 @@ public:
     // The character set text travels in (set before connect): UTF8, or UNICODE_FSS
     // for readers of the catalogue alone. Text is decoded as UTF-8 either way.
     void setCharacterSet(const QByteArray& charset) { m_charset = charset; }
+    // Whether the database writes each page through to the disk at commit: set by the
+    // next connect (its owner only). A scratch database that is thrown away needs no
+    // such care, and a script of thousands of DDL statements runs many times faster.
+    void setForcedWrites(bool on) { m_forcedWrites = on ? 1 : 0; }
 
     void connect();
     // Always lets go of the attachment, however broken: clients close first (an
@@ -109,6 +113,7 @@ private:
     QMap<QString, QString> m_params;
     Protocol m_protocol = Protocol::Local;
     bool m_readOnly = false;
+    int m_forcedWrites = -1; // -1: as the database has it
     bool m_databaseTriggers = true;
     QByteArray m_charset = QByteArrayLiteral("UTF8");
     isc_db_handle m_handle = 0;
