@@ -931,25 +931,31 @@ bool TCompareFrm::RunBtnClick()
         Progress->setValue(part);
         ProgressText->setText(QStringLiteral("Running part %1 of %2").arg(part + 1).arg(count));
         QCoreApplication::processEvents();
-        return true;
+        // Cancel stops between parts: what ran stays committed and recorded.
+        return !m_runCancelled;
     };
     const MigrationRunResult run = RunMigrationParts(r.older, r.plan, options);
     running.end();
     const QString backupSaid = backup.isEmpty() ? QStringLiteral("No backup was taken before the run.")
-                                                : QStringLiteral("The backup taken before the run is %1").arg(backup);
+                                                : QStringLiteral("Backup taken before the run: %1").arg(backup);
     if (run.ok()) {
-        clearResult(QStringLiteral("The migration ran on the target database and is in the undo list as %1 "
-                                   "change(s), one per part. %2 Compare again to see where the target stands.")
-                        .arg(run.partsRun)
-                        .arg(backupSaid));
+        clearResult((run.partsRun == 1 ? QStringLiteral("The migration ran on the target database and is in the undo "
+                                                        "list as one change.")
+                                       : QStringLiteral("The migration ran on the target database and is in the undo "
+                                                        "list as %1 changes, one per part.")
+                                             .arg(run.partsRun))
+                    + QStringLiteral(" Compare again to see where the target stands.\n") + backupSaid);
         return true;
     }
 
     // What stays, what failed and what can be done about it.
-    QString text = QStringLiteral("Part %1 of %2 of the migration failed:\r\n%3")
-                       .arg(run.failedPart + 1)
-                       .arg(run.parts)
-                       .arg(run.failure);
+    QString text = run.stopped ? QStringLiteral("The migration was cancelled before part %1 of %2.")
+                                     .arg(run.partsRun + 1)
+                                     .arg(run.parts)
+                               : QStringLiteral("Part %1 of %2 of the migration failed:\r\n%3")
+                                     .arg(run.failedPart + 1)
+                                     .arg(run.parts)
+                                     .arg(run.failure);
     if (!run.failedStatement.isEmpty())
         text += QStringLiteral("\r\n\r\nThe statement:\r\n%1").arg(run.failedStatement);
     text += QStringLiteral("\r\n\r\n");

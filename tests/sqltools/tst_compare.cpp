@@ -374,6 +374,7 @@ void TestCompare::runRefusedThenRunAndUndo()
     QVERIFY2(QRegularExpression(QStringLiteral("^target_0_0_\\d{8}-\\d{6}\\.gbk$")).match(backups.first()).hasMatch(),
              qPrintable(backups.first()));
     QVERIFY(w.SummaryLabel->text().contains(backups.first()));
+    Shot(&w, QStringLiteral("compare-window-after-run.png"));
     const QString restored = s.folder.file(QStringLiteral("restored.fdb"));
     const QString restoreError = RestoreInto(saves + backups.first(), restored);
     QVERIFY2(restoreError.isEmpty(), qPrintable(restoreError));
@@ -476,7 +477,23 @@ void TestCompare::failingTrialRefuses()
     QVERIFY(Compare(w));
     QVERIFY(w.RunBtn->isEnabled());
     prompts.confirmAnswers << true << true;
+    // While the trial runs the window shows its step, Cancel live and the rest idle.
+    bool seen = false;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (seen || !w.ProgressText->text().startsWith(QStringLiteral("Trial:")))
+            return;
+        seen = true;
+        QVERIFY(w.CancelBtn->isEnabled());
+        QVERIFY(!w.RunBtn->isEnabled());
+        QVERIFY(!w.CompareBtn->isEnabled());
+        Shot(&w, QStringLiteral("compare-window-trial.png"));
+    });
+    watch.start();
     QCOMPARE(w.RunBtnClick(), false);
+    watch.stop();
+    QVERIFY(seen);
     QCOMPARE(prompts.messages.size(), 1);
     const QString said = prompts.messages.first();
     QVERIFY2(said.startsWith(QStringLiteral("The trial on a copy of the target's schema failed, so the migration does "
