@@ -985,6 +985,14 @@ bool TCompareFrm::RunBtnClick()
         && ui::Confirm(QStringLiteral("Restore the target database from the backup %1, taken before the run ?\r\n"
                                       "gbak replaces the target database with it.")
                            .arg(backup))) {
+        // gbak cannot replace a database this program still has attachments to.
+        for (fb::Connection* c : {IbMasterDM->ScriptConnection, IbMasterDM->DefaultDatabase}) {
+            try {
+                if (c->connected())
+                    c->disconnect();
+            } catch (const std::exception&) {
+            }
+        }
         if (Windows().Restore(TargetSideName(), backup)) {
             // What the parts recorded is no longer in the target.
             ForgetMigrationParts(run);

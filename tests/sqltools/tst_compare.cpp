@@ -7,6 +7,7 @@
 // against the target), a database through the server with its own credentials, a side
 // that cannot be read, and cancelling.
 #include "CatalogueSnapshot.h"
+#include "PrivateServer.h"
 #include "Session.h"
 
 #include "platform/fb/FbEnvironment.h"
@@ -230,6 +231,7 @@ private slots:
     void failingTrialRefuses();
     void failureInSecondPart_data();
     void failureInSecondPart();
+    void serverGoneMidRun();
     void defaultSidesShowTheChangeSinceTheVersion();
     void serverDatabaseSide();
     void sideThatCannotBeRead();
@@ -613,6 +615,95 @@ void TestCompare::failureInSecondPart()
     const QStringList undone = CatalogueSnapshot(s.targetPath);
     QVERIFY2(undone == before, qPrintable(DescribeSnapshotDifference(undone, before)));
     QCOMPARE(Rows(s.targetPath, QStringLiteral("select id, code from item order by id")), rows);
+}
+
+// The target's server dies (SIGKILL) between the parts: the part that ran is committed
+// and recorded, the next fails with the lost connection, and once the server is back
+// the undo list takes the target back to how it was, rows and all.
+void TestCompare::serverGoneMidRun()
+{
+    PrivateServer server;
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    const QString path = server.file(QStringLiteral("target.fdb"));
+    CreateServerDatabase(server.settings(), path,
+                         QStringLiteral("CREATE TABLE ITEM (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(10));\nCOMMIT;\n"
+                                        "INSERT INTO ITEM VALUES (1, '1');\nINSERT INTO ITEM VALUES (2, '2');\n"));
+    auto snapshot = [&] {
+        auto c = ServerConnection(server.settings(), path);
+        c->connect();
+        const QStringList lines = CatalogueSnapshot(*c);
+        c->disconnect();
+        return lines;
+    };
+    auto rows = [&] {
+        auto c = ServerConnection(server.settings(), path);
+        fb::Statement st(c.get(), c->defaultTransaction());
+        st.prepare(QStringLiteral("select id, code from item order by id"));
+        st.execute();
+        QStringList found;
+        while (st.fetch())
+            found << st.value(0).toString() + QLatin1Char(':') + st.value(1).toString();
+        return found;
+    };
+    const QStringList before = snapshot();
+    const QStringList rowsBefore{QStringLiteral("1:1"), QStringLiteral("2:2")};
+
+    ui::ScriptedPrompts prompts;
+    Session s(QString(), false);
+    s.addModel(QStringLiteral("Shop"), kUser, 10);
+    CurrentUser = kUser;
+    CurrentRights = 10;
+    auto* db = IbMasterDM->DefaultDatabase;
+    db->setDatabaseName(server.databaseName(path));
+    db->setParam(fb::Connection::UserNameParam, kUser);
+    db->setParam(fb::Connection::PasswordParam, server.password());
+    db->connect();
+    const QString saves = UseBackupFolder(s);
+    const QString script = WriteFile(s.folder.file(QStringLiteral("new.sql")),
+                                     QStringLiteral("CREATE TABLE ITEM (ID INTEGER NOT NULL PRIMARY KEY, CODE INTEGER);\n"));
+    TCompareFrm w;
+    w.SetOldSide(TCompareFrm::TargetSide, QString());
+    QCOMPARE(w.OldSide->text(), server.databaseName(path));
+    w.SetNewSide(TCompareFrm::ScriptSide, script);
+    QVERIFY(Compare(w));
+    QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join('\n')));
+    const int parts = MigrationParts(w.Plan()).size();
+    w.AllowDataLoss->setChecked(true);
+
+    bool killed = false;
+    QTimer killer;
+    killer.setInterval(0);
+    QObject::connect(&killer, &QTimer::timeout, [&] {
+        if (!killed && w.ProgressText->text().startsWith(QStringLiteral("Running part 2 of"))) {
+            killed = true;
+            server.kill();
+        }
+    });
+    killer.start();
+    prompts.confirmAnswers << true << true << false << false; // run, back up; then neither undo nor restore
+    QCOMPARE(w.RunBtnClick(), false);
+    killer.stop();
+    QVERIFY(killed);
+    QCOMPARE(prompts.messages.size(), 1);
+    const QString said = prompts.messages.first();
+    QVERIFY2(said.startsWith(QStringLiteral("Part 2 of %1 of the migration failed:").arg(parts)), qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("Part(s) 1 to 1 ran")), qPrintable(said));
+    QCOMPARE(Backups(saves).size(), 1);
+    QCOMPARE(ProtocolObjects(), QStringList{QStringLiteral("Migration to new.sql (part 1 of %1)").arg(parts)});
+
+    // Back, the server holds part 1 and nothing of part 2; the undo list takes part 1 back.
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    QVERIFY(snapshot() != before);
+    QCOMPARE(rows(), rowsBefore);
+    IbMasterDM->ModellChangen->First();
+    prompts.confirmAnswers << true;
+    QCOMPARE(IbMasterDM->Undo(UndoCurrent), 0);
+    QCOMPARE(ProtocolObjects(), QStringList());
+    const QStringList undone = snapshot();
+    QVERIFY2(undone == before, qPrintable(DescribeSnapshotDifference(undone, before)));
+    QCOMPARE(rows(), rowsBefore);
+    QVERIFY(db->connected());
+    db->disconnect();
 }
 
 void TestCompare::defaultSidesShowTheChangeSinceTheVersion()
