@@ -82,6 +82,37 @@ QString ScriptTextOf(const QString& recorded)
     return text;
 }
 
+namespace {
+const QString kHazardHeader = QStringLiteral("/* Undo loses data:");
+}
+
+QString WithUndoHazards(const QStringList& hazards, const QString& oldSql)
+{
+    if (hazards.isEmpty())
+        return oldSql;
+    QString text = kHazardHeader + QStringLiteral("\r\n");
+    for (QString h : hazards)
+        // A hazard's own "*/" would end the comment early.
+        text += QStringLiteral("- ") + h.replace(QStringLiteral("*/"), QStringLiteral("* /")) + QStringLiteral("\r\n");
+    return text + QStringLiteral("*/\r\n") + oldSql;
+}
+
+QStringList UndoHazardsOf(const QString& oldSql)
+{
+    QStringList hazards;
+    if (!oldSql.startsWith(kHazardHeader))
+        return hazards;
+    const QStringList lines = oldSql.mid(kHazardHeader.size()).split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        line = line.trimmed();
+        if (line == QLatin1String("*/"))
+            break;
+        if (line.startsWith(QLatin1String("- ")))
+            hazards << line.mid(2);
+    }
+    return hazards;
+}
+
 QDateTime NextChangeTime(const QDateTime& now, const QDateTime& lastRecorded)
 {
     QDateTime at = now;
@@ -123,7 +154,7 @@ void TIbMasterDM::RecordChange(ActionCode action, const QString& table, const QS
     }
 }
 
-int TIbMasterDM::Undo(int option)
+int TIbMasterDM::Undo(int option, bool askForMigrations)
 {
     if (option != UndoUpToCurrent && option != UndoCurrent)
         return 0;
@@ -156,6 +187,32 @@ int TIbMasterDM::Undo(int option)
                                        "they are in the list now.\r\nUndo all the same ?")
                             .arg(newer)))
         return 0;
+
+    // A migration is many statements, committed part by part, and its undo may lose
+    // what the migration added: the user says yes to it first.
+    if (askForMigrations) {
+        QStringList migrations;
+        QStringList hazards;
+        const int actionField = q->FieldByName(QStringLiteral("AKTION"))->Index();
+        const int objectField = q->FieldByName(QStringLiteral("TABELLE_REL"))->Index();
+        const int oldField = q->FieldByName(QStringLiteral("OLDSQL"))->Index();
+        for (int row = 0; row < q->RecordCount(); ++row) {
+            const QDateTime at = q->rowValue(row, timeField).toDateTime();
+            const bool taken = option == UndoCurrent ? row == q->RecNo() : at >= t;
+            if (!taken || q->rowValue(row, actionField).toInt() != static_cast<int>(ActionCode::ApplyMigration))
+                continue;
+            migrations << QStringLiteral("- ") + q->rowValue(row, objectField).toString();
+            hazards << UndoHazardsOf(q->rowValue(row, oldField).toString());
+        }
+        if (!migrations.isEmpty()) {
+            QString question = QStringLiteral("Take back the migration ?\r\n%1").arg(migrations.join(QStringLiteral("\r\n")));
+            question += hazards.isEmpty()
+                ? QStringLiteral("\r\n\r\nTaking it back loses no data.")
+                : QStringLiteral("\r\n\r\nTaking it back loses data:\r\n- ") + hazards.join(QStringLiteral("\r\n- "));
+            if (!ui::Confirm(question))
+                return 0;
+        }
+    }
 
     DefaultDatabase->disconnect();
     int result = 0;

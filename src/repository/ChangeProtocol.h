@@ -22,3 +22,10 @@ QDateTime NextChangeTime(const QDateTime& now, const QDateTime& lastRecorded);
 // line before it when it names a constraint by a name Firebird made up, which in
 // another copy of the database may belong to another constraint.
 QString ScriptTextOf(const QString& recorded);
+
+// What taking a change back loses, kept in front of its OLDSQL as a comment (the
+// protocol has no column of its own for it): "/* Undo loses data:" and one "- ..."
+// line per hazard, then "*/".
+QString WithUndoHazards(const QStringList& hazards, const QString& oldSql);
+// The hazard lines of such a header; none when the text has no header.
+QStringList UndoHazardsOf(const QString& oldSql);

@@ -105,7 +105,8 @@ public:
 
     // The change protocol (ChangeProtocol.cpp). Undo answers -1 when an undo
     // statement failed or could not run; the user has been told which and why.
-    int Undo(int option);
+    // Undoing a migration asks first, unless the caller has asked already.
+    int Undo(int option, bool askForMigrations = true);
     void GenerateUpdateScript();
     void GenerateUndoScript();
 

@@ -8,6 +8,9 @@
 #include "platform/widgets/DialogKit.h"
 #include "repository/ActionCodes.h"
 #include "repository/DMIbMaster.h"
+#include "repository/MigrationRun.h"
+#include "repository/WindowCalls.h"
+#include "schema/MigrationTrial.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -59,6 +62,7 @@ struct TCompareFrm::Result {
     QString newerSide;
     bool olderIsTarget = false;
     ddl::Schema older;
+    ddl::Schema newer;
     QList<ddl::Difference> differences;
     ddl::MigrationPlan plan;
 };
@@ -70,24 +74,20 @@ enum Step { StepOld = 0, StepNew = 1, StepCompare = 2, StepsDone = 3 };
 
 const char* const kSideKinds[] = {"Target database", "Version backup", "Database", "SQL script"};
 
-// Table and field names of a protocol row hold 63 characters.
-QString Fit(const QString& text) { return text.size() <= 63 ? text : text.left(60) + QStringLiteral("..."); }
-
-// A script as the protocol keeps it: every line followed by CR LF.
-QString ProtocolText(const QStringList& lines)
-{
-    QString text;
-    for (const QString& line : lines)
-        text += line + QStringLiteral("\r\n");
-    return text;
-}
-
 // What names a side in messages and captions: the file's name, or the whole text.
 QString ShortName(const QString& side)
 {
     const QString name = QFileInfo(side.mid(side.lastIndexOf(QLatin1Char(':')) + 1)).fileName();
     return name.isEmpty() ? side : name;
 }
+
+// The wait cursor for the length of a scope.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
 
 QString HazardText(const ddl::Hazard& h) { return h.object + QStringLiteral(": ") + h.reason; }
 
@@ -548,6 +548,11 @@ void TCompareFrm::CompareBtnClick()
 
 void TCompareFrm::CancelBtnClick()
 {
+    if (m_running) {
+        m_runCancelled = true;
+        ProgressText->setText(QStringLiteral("Cancelling..."));
+        return;
+    }
     if (m_job)
         m_job->cancelled = true;
     if (Comparing())
@@ -568,6 +573,11 @@ void TCompareFrm::stopWorker()
 
 void TCompareFrm::reject()
 {
+    // A run on the target ends first: it cancels where it can (the trial, the backup).
+    if (m_running) {
+        m_runCancelled = true;
+        return;
+    }
     stopWorker();
     QDialog::reject();
 }
@@ -593,6 +603,7 @@ void TCompareFrm::compareDone()
         m_result->newerSide = job->newerSide;
         m_result->olderIsTarget = job->olderSide == TargetSideName();
         m_result->older = std::move(job->older.schema);
+        m_result->newer = std::move(job->newer.schema);
         m_result->differences = std::move(job->differences);
         m_result->plan = std::move(job->plan);
         showResult();
@@ -710,14 +721,16 @@ void TCompareFrm::showDefinitions()
 
 void TCompareFrm::updateButtons()
 {
-    const bool planned = m_result && !m_result->plan.empty() && !Comparing();
+    const bool planned = m_result && !m_result->plan.empty() && !Comparing() && !m_running;
     MigrationScriptBtn->setEnabled(planned);
     UndoScriptBtn->setEnabled(planned);
     const bool onTarget = planned && m_result->olderIsTarget;
     RunBtn->setEnabled(onTarget);
     AllowDataLoss->setEnabled(onTarget);
     RunBtn->setToolTip(!planned || onTarget
-                           ? QStringLiteral("Runs the migration on the target database as one change of the undo list")
+                           ? QStringLiteral("Checks the target's rows, tries the migration on a copy, backs the "
+                                            "target up and runs the migration part by part, each part a change of "
+                                            "the undo list")
                            : QStringLiteral("The migration turns the old side into the new one: it runs on the target "
                                             "only when the old side is the target database (swap the sides to take "
                                             "the target to the other side)."));
@@ -741,15 +754,77 @@ void TCompareFrm::UndoScriptBtnClick()
     ReviewScript(&lines);
 }
 
+// The window while the run goes on: busy, Cancel live; ended on every way out.
+class TCompareFrm::RunningScope {
+public:
+    explicit RunningScope(TCompareFrm* window) : m_window(window) { begin(); }
+    ~RunningScope() { end(); }
+    RunningScope(const RunningScope&) = delete;
+    RunningScope& operator=(const RunningScope&) = delete;
+    void begin()
+    {
+        if (m_on)
+            return;
+        m_on = true;
+        m_window->m_running = true;
+        m_window->m_runCancelled = false;
+        m_window->setBusy(true);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    void end()
+    {
+        if (!m_on)
+            return;
+        m_on = false;
+        QApplication::restoreOverrideCursor();
+        m_window->m_running = false;
+        m_window->Progress->setRange(0, StepsDone);
+        m_window->setBusy(false);
+    }
+
+private:
+    TCompareFrm* m_window;
+    bool m_on = false;
+};
+
 bool TCompareFrm::RunBtnClick()
 {
-    if (!m_result || Comparing() || m_result->plan.empty())
+    if (!m_result || Comparing() || m_running || m_result->plan.empty())
         return false;
     const Result& r = *m_result;
     if (!r.olderIsTarget || r.olderSide != TargetSideName()) {
         ui::ShowMessage(QStringLiteral("The migration turns the old side into the new one: it runs on the target only "
                                        "when the old side is the target database."));
         return false;
+    }
+    const ddl::SideOptions target = TargetOptions();
+
+    // The rows first: a step that rows of the target would break is not run at all,
+    // whatever may be lost otherwise. The checks only read.
+    QStringList notes;
+    if (!r.plan.dataChecks.isEmpty()) {
+        QList<ddl::DataFinding> findings;
+        try {
+            const WaitCursor wait;
+            findings = ddl::RunDataChecks(TargetSideName(), target.user, target.password, r.plan.dataChecks);
+        } catch (const fb::Error& e) {
+            ui::ShowMessage(QStringLiteral("The rows of the target database cannot be checked, so the migration does "
+                                           "not run.\r\n\r\n%1")
+                                .arg(e.messages().join(QStringLiteral("\r\n"))));
+            return false;
+        }
+        QStringList breaking;
+        for (const ddl::DataFinding& f : findings)
+            (f.error.isEmpty() && f.rows > 0 ? breaking : notes) << f.text();
+        if (!breaking.isEmpty()) {
+            QString text = QStringLiteral("Rows of the target database would break the migration, so it does not run:"
+                                          "\r\n%1")
+                               .arg(breaking.join(QStringLiteral("\r\n")));
+            if (!notes.isEmpty())
+                text += QStringLiteral("\r\n\r\nThese checks could not run:\r\n") + notes.join(QStringLiteral("\r\n"));
+            ui::ShowMessage(text + QStringLiteral("\r\n\r\nChange those rows (or the new side) and compare again."));
+            return false;
+        }
     }
     if (!r.plan.hazards.isEmpty() && !AllowDataLoss->isChecked()) {
         ui::ShowMessage(QStringLiteral("The migration loses data, so it is refused:\r\n%1\r\n\r\nTick \"Allow data "
@@ -761,9 +836,8 @@ bool TCompareFrm::RunBtnClick()
     // changed it since.
     ddl::SideResult now;
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        now = ddl::LoadSide(TargetSideName(), TargetOptions());
-        QApplication::restoreOverrideCursor();
+        const WaitCursor wait;
+        now = ddl::LoadSide(TargetSideName(), target);
     }
     if (!now.ok) {
         ui::ShowMessage(QStringLiteral("The target database cannot be read, so the migration does not run.\r\n\r\n%1")
@@ -777,61 +851,172 @@ bool TCompareFrm::RunBtnClick()
                             .arg(drift));
         return false;
     }
-    QString question = QStringLiteral("Run the migration on the target database %1 ?\r\n%2 statement(s); the undo "
-                                      "window can take it back as one change.")
+
+    // The migration and its undo on a copy of the target's schema first: a script
+    // Firebird refuses fails there, not half-way through the target.
+    RunningScope running(this);
+    ddl::TrialOptions trialOptions;
+    trialOptions.side = target;
+    trialOptions.copy = ddl::TrialCopy::Metadata;
+    trialOptions.side.progress = [this](const QString& doing) { return runProgress(doing); };
+    int step = 0;
+    trialOptions.passed = [this, &step](ddl::TrialStep) { Progress->setValue(++step); };
+    Progress->setRange(0, int(ddl::TrialStep::EqualsOlder) + 1);
+    Progress->setValue(0);
+    const ddl::TrialResult trial = ddl::RunTrial(r.olderSide, r.older, r.newer, r.plan, trialOptions);
+    if (!trial.ok) {
+        running.end();
+        ui::ShowMessage(trial.message == ddl::CancelledText()
+                            ? QStringLiteral("The trial on a copy was cancelled; the migration does not run.")
+                            : QStringLiteral("The trial on a copy of the target's schema failed, so the migration "
+                                             "does not run.\r\n\r\n%1")
+                                  .arg(trial.failureText()));
+        return false;
+    }
+    QStringList passed;
+    for (ddl::TrialStep s : trial.passed)
+        passed << ddl::TrialStepPassed(s);
+    running.end();
+
+    const QList<QList<ddl::ScriptStatement>> parts = MigrationParts(r.plan);
+    QString question = QStringLiteral("Run the migration on the target database %1 ?\r\n%2 statement(s) in %3 "
+                                      "part(s); each part is committed and goes into the undo list as a change of "
+                                      "its own.\r\nThe trial on a copy passed: %4.")
                            .arg(TargetSideName())
-                           .arg(r.plan.statements.size());
+                           .arg(r.plan.statements.size())
+                           .arg(parts.size())
+                           .arg(passed.join(QStringLiteral(", ")));
     if (!r.plan.undoHazards.isEmpty())
         question += QStringLiteral("\r\n\r\nTaking it back loses data:\r\n") + HazardLines(r.plan.undoHazards);
+    if (!notes.isEmpty())
+        question += QStringLiteral("\r\n\r\nThese checks of the rows could not run:\r\n") + notes.join(QStringLiteral("\r\n"));
     if (!ui::Confirm(question))
         return false;
 
-    const QStringList script = r.plan.script();
-    const QStringList undo = r.plan.undoScript();
-    // Back where they were when the catalogues are open again, whatever the run did.
-    CataloguePositionsKept positions;
-    // The target is closed for the run: the catalogue may hold what the script drops.
-    if (IbMasterDM->RunScript(&script, false, true, true) != 0) {
-        // The plan commits between some of its phases: what ran before the last COMMIT
-        // ahead of the failing statement stays.
-        const fb::ScriptExecutor* executor = IbMasterDM->SqlScript;
-        bool committedPart = false;
-        for (int i = 0; i < executor->failedStatement() && i < executor->statements().size(); ++i)
-            committedPart = committedPart
-                || executor->statements()[i].text.compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0;
-        const auto& error = IbMasterDM->LastScriptError();
-        ui::ShowMessage((committedPart ? QStringLiteral("The migration failed after part of it was committed; that "
-                                                        "part stays in the target database and nothing was recorded. "
-                                                        "Compare again to see where the target stands.")
-                                       : QStringLiteral("The migration failed; the target database is unchanged."))
-                        + QStringLiteral("\r\n\r\n")
-                        + (error ? error->messages().join(QStringLiteral("\r\n")) : QStringLiteral("unknown error")));
-        if (committedPart)
-            clearResult(QStringLiteral("The migration failed part-way: compare again."));
+    // A backup first, so that a run that stops half-way can be taken back as a whole.
+    QString backup;
+    if (CanBackUpTarget()) {
+        const QString file = MigrationBackupFile(QDateTime::currentDateTime());
+        if (ui::ConfirmYes(QStringLiteral("Back up the target database with gbak before the migration runs ?\r\n"
+                                          "The backup goes to %1")
+                               .arg(file))) {
+            running.begin();
+            ProgressText->setText(QStringLiteral("Backing up the target database to %1").arg(file));
+            Progress->setRange(0, 0);
+            ddl::SideOptions options = target;
+            options.progress = [this](const QString&) { return runProgress(QString()); };
+            const QString error = BackupTarget(TargetSideName(), file, options);
+            running.end();
+            if (!error.isEmpty()) {
+                ui::ShowMessage(QStringLiteral("The backup of the target database failed, so the migration does not "
+                                               "run.\r\n\r\n%1")
+                                    .arg(error));
+                return false;
+            }
+            backup = file;
+        }
+    } else if (!ui::Confirm(QStringLiteral("gbak was not found, so the target database cannot be backed up before "
+                                           "the migration runs.\r\nRun the migration without a backup ?"))) {
         return false;
     }
 
-    QStringList before;
-    for (const ddl::Difference& d : r.differences)
-        if (!d.oldDefinition.isEmpty())
-            before << d.oldDefinition;
-    const QString object = Fit(QStringLiteral("Migration to %1").arg(ShortName(r.newerSide)));
-    const QString field = Fit(QStringLiteral("%1 difference(s)").arg(r.differences.size()));
-    try {
-        IbMasterDM->RecordChange(ActionCode::ApplyMigration, object, field, ProtocolText(before),
-                                 ProtocolText(script), ProtocolText(undo));
-    } catch (const std::exception& e) {
-        // Nothing may be lost: the user gets the undo script to keep.
-        ui::ShowMessage(QStringLiteral("The migration ran but was not recorded in the change protocol, so the undo "
-                                       "list cannot take it back.\r\n\r\n%1\r\n\r\nIts undo script opens in the SQL "
-                                       "editor: save it.")
-                            .arg(QString::fromUtf8(e.what())));
-        QStringList keep = undo;
+    // Back where they were when the catalogues are open again, whatever the run did.
+    CataloguePositionsKept positions;
+    MigrationRunOptions options;
+    options.object = QStringLiteral("Migration to %1").arg(ShortName(r.newerSide));
+    options.target = target;
+    running.begin();
+    Progress->setRange(0, int(parts.size()));
+    options.beforePart = [this](int part, int count) {
+        Progress->setValue(part);
+        ProgressText->setText(QStringLiteral("Running part %1 of %2").arg(part + 1).arg(count));
+        QCoreApplication::processEvents();
+        // Cancel stops between parts: what ran stays committed and recorded.
+        return !m_runCancelled;
+    };
+    const MigrationRunResult run = RunMigrationParts(r.older, r.plan, options);
+    running.end();
+    const QString backupSaid = backup.isEmpty() ? QStringLiteral("No backup was taken before the run.")
+                                                : QStringLiteral("Backup taken before the run: %1").arg(backup);
+    if (run.ok()) {
+        clearResult((run.partsRun == 1 ? QStringLiteral("The migration ran on the target database and is in the undo "
+                                                        "list as one change.")
+                                       : QStringLiteral("The migration ran on the target database and is in the undo "
+                                                        "list as %1 changes, one per part.")
+                                             .arg(run.partsRun))
+                    + QStringLiteral(" Compare again to see where the target stands.\n") + backupSaid);
+        return true;
+    }
+
+    // What stays, what failed and what can be done about it.
+    QString text = run.stopped ? QStringLiteral("The migration was cancelled before part %1 of %2.")
+                                     .arg(run.partsRun + 1)
+                                     .arg(run.parts)
+                               : QStringLiteral("Part %1 of %2 of the migration failed:\r\n%3")
+                                     .arg(run.failedPart + 1)
+                                     .arg(run.parts)
+                                     .arg(run.failure);
+    if (!run.failedStatement.isEmpty())
+        text += QStringLiteral("\r\n\r\nThe statement:\r\n%1").arg(run.failedStatement);
+    text += QStringLiteral("\r\n\r\n");
+    if (run.partsRun == 0 && !run.committedUnrecorded)
+        text += QStringLiteral("Nothing of the migration stayed: the target database is unchanged.");
+    else if (run.partsRun > 0)
+        text += QStringLiteral("Part(s) 1 to %1 ran, were committed and are in the undo list.").arg(run.partsRun);
+    if (run.committedUnrecorded)
+        text += QStringLiteral(" Part %1 stays in the target database but is not in the undo list.").arg(run.failedPart + 1);
+    ui::ShowMessage(text + QStringLiteral("\r\n") + backupSaid);
+    if (run.committedUnrecorded && !run.unrecordedUndo.isEmpty()) {
+        // Nothing may be lost: the user gets that part's undo to keep.
+        QStringList keep = run.unrecordedUndo;
         ReviewScript(&keep);
     }
-    clearResult(QStringLiteral("The migration ran on the target database and is in the undo list as one change. "
-                               "Compare again to see where the target stands."));
-    return true;
+    QString outcome = QStringLiteral("The migration failed part-way: compare again.");
+    bool settled = false;
+    if (run.partsRun > 0 && !run.committedUnrecorded
+        && ui::Confirm(QStringLiteral("Take back the %1 part(s) that ran, newest first, with their undo from the undo "
+                                      "list ?")
+                           .arg(run.partsRun))) {
+        settled = UndoMigrationParts(run) == 0;
+        if (settled)
+            outcome = QStringLiteral("The migration failed; the parts that ran were taken back.");
+    }
+    if (!settled && !backup.isEmpty()
+        && ui::Confirm(QStringLiteral("Restore the target database from the backup %1, taken before the run ?\r\n"
+                                      "gbak replaces the target database with it.")
+                           .arg(backup))) {
+        // gbak cannot replace a database this program still has attachments to.
+        for (fb::Connection* c : {IbMasterDM->ScriptConnection, IbMasterDM->DefaultDatabase}) {
+            try {
+                if (c->connected())
+                    c->disconnect();
+            } catch (const std::exception&) {
+            }
+        }
+        if (Windows().Restore(TargetSideName(), backup)) {
+            // What the parts recorded is no longer in the target.
+            ForgetMigrationParts(run);
+            outcome = QStringLiteral("The migration failed; the target database was restored from %1.").arg(backup);
+        }
+        try {
+            if (!IbMasterDM->DefaultDatabase->connected())
+                IbMasterDM->DefaultDatabase->connect();
+            IbMasterDM->OpenAllCatalogues();
+        } catch (const std::exception& e) {
+            ui::ShowMessage(QStringLiteral("The target database cannot be opened again:\r\n%1").arg(QString::fromUtf8(e.what())));
+        }
+    }
+    if (run.partsRun > 0 || run.committedUnrecorded)
+        clearResult(outcome);
+    return false;
+}
+
+bool TCompareFrm::runProgress(const QString& doing)
+{
+    if (!doing.isEmpty())
+        ProgressText->setText(doing);
+    QCoreApplication::processEvents();
+    return !m_runCancelled;
 }
 
 // ---------------------------------------------------------------- the window

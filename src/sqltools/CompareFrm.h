@@ -4,9 +4,9 @@
 // sides are read off the GUI thread (progress shown, Cancel stops between steps);
 // the differences are listed by kind of object with both definitions side by side,
 // with what the migration would lose; the migration and its undo open in the SQL
-// editor; and the migration runs on the target through the script connection as one
-// recorded change, whose undo statement is the undo script, so that the undo window
-// can take it back.
+// editor; and the migration runs on the target: its rows checked first, the script
+// tried on a copy, a backup taken, then part by part through the script connection,
+// each part a recorded change that the undo window can take back.
 
 #include "schema/MigrationPlanner.h"
 #include "schema/SchemaCompare.h"
@@ -100,6 +100,10 @@ signals:
 
 private:
     struct Result;
+    class RunningScope;
+    // Progress of a run on the target: shows what is done, keeps the window alive,
+    // false once Cancel was clicked.
+    bool runProgress(const QString& doing);
     void buildSides();
     void buildResult();
     void kindChanged(bool oldSide);
@@ -116,6 +120,8 @@ private:
     QThread* m_worker = nullptr;
     std::shared_ptr<CompareJob> m_job;
     std::unique_ptr<Result> m_result;
+    bool m_running = false;      // a run on the target is going on
+    bool m_runCancelled = false; // and Cancel was clicked
 };
 
 // The open model's target database as a side ("host/port:path" or a local path).

@@ -1,10 +1,12 @@
 // The change protocol on a real repository and target: recording in order, undo up
 // to a chosen change and of one change (with failing and empty undo statements and
 // changes another user recorded meanwhile), the update and undo scripts through
-// the SQL editor, clearing the protocol, and the undo window itself.
+// the SQL editor, clearing the protocol, the undo window itself, and a migration
+// asked for before it is taken back.
 #include "Pilot.h"
 #include "Session.h"
 
+#include "platform/data/FieldAccess.h"
 #include "platform/fb/FbStatement.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Prompts.h"
@@ -105,6 +107,8 @@ private slots:
     void clearUndos_data();
     void clearUndos();
     void undoWindow();
+    void migrationAskedFirst_data();
+    void migrationAskedFirst();
 };
 
 void TestUndo::nextChangeTime_data()
@@ -506,6 +510,63 @@ void TestUndo::undoWindow()
     const QString folder = qEnvironmentVariable("RELVANE_SCREENSHOTS");
     if (!folder.isEmpty())
         QVERIFY(window.grab().save(QDir(folder).filePath(QStringLiteral("undo-window.png"))));
+}
+
+void TestUndo::migrationAskedFirst_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QStringList>("remaining");
+    QTest::addColumn<QString>("question"); // empty: nothing asked
+    const QString both = QStringLiteral("Take back the migration ?\r\n- M1\r\n- M2\r\n\r\nTaking it back loses "
+                                        "data:\r\n- TABLE M2: its rows go");
+    // Every migration taken back is named, with what its undo loses.
+    QTest::newRow("up to a migration, No") << int(UndoUpToCurrent) << "M1" << false
+                                           << QStringList{QStringLiteral("M1"), QStringLiteral("T1"), QStringLiteral("M2")}
+                                           << both;
+    QTest::newRow("up to a migration, Yes") << int(UndoUpToCurrent) << "M1" << true << QStringList{} << both;
+    QTest::newRow("one migration without hazards") << int(UndoCurrent) << "M1" << true
+                                                   << QStringList{QStringLiteral("T1"), QStringLiteral("M2")}
+                                                   << QStringLiteral("Take back the migration ?\r\n- M1\r\n\r\n"
+                                                                     "Taking it back loses no data.");
+    // Other changes are taken back as before, unasked.
+    QTest::newRow("another change") << int(UndoCurrent) << "T1" << false
+                                    << QStringList{QStringLiteral("M1"), QStringLiteral("M2")} << QString();
+}
+
+// A migration taken back through the undo list is asked for first, with what its undo
+// loses as recorded in front of its OLDSQL; No leaves the list and the target as they are.
+void TestUndo::migrationAskedFirst()
+{
+    QFETCH(int, option);
+    QFETCH(QString, chosen);
+    QFETCH(bool, answer);
+    QFETCH(QStringList, remaining);
+    QFETCH(QString, question);
+    ui::ScriptedPrompts prompts;
+    Session s(QString::fromLatin1(kTarget), false);
+    s.login(kUser);
+    auto migration = [](const QString& table, const QStringList& hazards) {
+        const QStringList script{QStringLiteral("CREATE TABLE %1 (ID INTEGER);").arg(table)};
+        QCOMPARE(IbMasterDM->RunScript(&script, false, true, true), 0);
+        IbMasterDM->RecordChange(ActionCode::ApplyMigration, table, QStringLiteral("1 statement(s)"),
+                                 WithUndoHazards(hazards, QString()), script.first() + QStringLiteral("\r\n"),
+                                 QStringLiteral("DROP TABLE %1;\r\n").arg(table));
+    };
+    migration(QStringLiteral("M1"), {});
+    MakeTable(QStringLiteral("T1"), QStringLiteral("DROP TABLE T1"));
+    migration(QStringLiteral("M2"), {QStringLiteral("TABLE M2: its rows go")});
+    QCOMPARE(UndoHazardsOf(data::Str(IbMasterDM->ModellChangen, QStringLiteral("OLDSQL"))),
+             QStringList{QStringLiteral("TABLE M2: its rows go")});
+    SelectRow(chosen);
+    prompts.confirmAnswers << answer;
+    QCOMPARE(IbMasterDM->Undo(option), 0);
+    QCOMPARE(prompts.questions, question.isEmpty() ? QStringList() : QStringList{question});
+    QCOMPARE(Objects(), remaining);
+    for (const char* t : {"M1", "T1", "M2"})
+        QCOMPARE(TableExists(s, QString::fromLatin1(t)), remaining.contains(QString::fromLatin1(t)));
+    QVERIFY(prompts.messages.isEmpty());
 }
 
 int main(int argc, char** argv)

@@ -34,6 +34,13 @@ bool DialogPrompts::confirmWarning(const QString& text)
         == QMessageBox::Yes;
 }
 
+bool DialogPrompts::confirmYes(const QString& text)
+{
+    return QMessageBox::question(parentWindow(), QApplication::applicationDisplayName(), text,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        == QMessageBox::Yes;
+}
+
 bool DialogPrompts::inputQuery(const QString& caption, const QString& prompt, QString& value)
 {
     bool ok = false;
@@ -88,6 +95,8 @@ void ShowMessage(const QString& text) { CurrentPromptHandler()->message(text); }
 bool Confirm(const QString& text) { return CurrentPromptHandler()->confirm(text); }
 
 bool ConfirmWarning(const QString& text) { return CurrentPromptHandler()->confirmWarning(text); }
+
+bool ConfirmYes(const QString& text) { return CurrentPromptHandler()->confirmYes(text); }
 
 bool InputQuery(const QString& caption, const QString& prompt, QString& value)
 {

@@ -19,6 +19,8 @@ public:
     virtual bool confirm(const QString& text) = 0;
     // The same, for a step that cannot be taken back: shown as a warning.
     virtual bool confirmWarning(const QString& text) { return confirm(text); }
+    // The same, where Yes is the safe answer and the default (take a backup first?).
+    virtual bool confirmYes(const QString& text) { return confirm(text); }
     // Asks for one text; false when cancelled (value unchanged then).
     virtual bool inputQuery(const QString& caption, const QString& prompt, QString& value) = 0;
 };
@@ -29,6 +31,7 @@ public:
     void message(const QString& text) override;
     bool confirm(const QString& text) override;
     bool confirmWarning(const QString& text) override;
+    bool confirmYes(const QString& text) override;
     bool inputQuery(const QString& caption, const QString& prompt, QString& value) override;
 };
 
@@ -61,6 +64,8 @@ void ShowMessage(const QString& text);
 bool Confirm(const QString& text);
 // Confirm with a warning's look (No is the default all the same).
 bool ConfirmWarning(const QString& text);
+// Confirm with Yes as the default button.
+bool ConfirmYes(const QString& text);
 bool InputQuery(const QString& caption, const QString& prompt, QString& value);
 
 // Shows an exception's text the way the application's handler does.
