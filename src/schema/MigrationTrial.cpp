@@ -245,7 +245,7 @@ private:
         if (!error.isEmpty())
             return fail(step, QStringLiteral("No database for the copy:\n%1").arg(error));
         // In UTF8, as a script side runs: the texts of routines and views keep every character.
-        return isql(step, QStringLiteral("schema.sql"), WholeSchemaScript(m_older), true);
+        return isql(step, QStringLiteral("schema.sql"), WholeSchemaScript(m_older), QStringLiteral("UTF8"));
     }
 
     // `scratch`: in the scratch folder's own environment; else in this process's.
@@ -270,13 +270,13 @@ private:
     bool apply(TrialStep step, const QString& fileName, const QStringList& script)
     {
         // As a user runs it: isql picks the connection character set itself.
-        return go(step) && isql(step, fileName, script, false) && pass(step);
+        return go(step) && isql(step, fileName, script, m_options.charset) && pass(step);
     }
 
     // Runs a script on the copy with isql-fb -b (stops at the first error). -nod: the
     // copy's database and DDL triggers are OLD's code, which may reach elsewhere; they
     // never fire in a scratch database.
-    bool isql(TrialStep step, const QString& fileName, const QStringList& lines, bool utf8)
+    bool isql(TrialStep step, const QString& fileName, const QStringList& lines, const QString& charset)
     {
         const QString program = FindTool({QStringLiteral("isql-fb"), QStringLiteral("isql")});
         if (program.isEmpty())
@@ -287,8 +287,8 @@ private:
             return fail(step, QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString()));
         file.close();
         QStringList arguments = {QStringLiteral("-b"), QStringLiteral("-q"), QStringLiteral("-nod")};
-        if (utf8)
-            arguments << QStringLiteral("-ch") << QStringLiteral("UTF8");
+        if (!charset.isEmpty())
+            arguments << QStringLiteral("-ch") << charset;
         arguments << QStringLiteral("-i") << fileName << m_scratch.database;
         const ChildRun run = RunChild(program, arguments, m_scratch.path(), &m_scratch,
                                       QStringLiteral("Trial: ") + TrialStepDoing(step), m_options.side, false);

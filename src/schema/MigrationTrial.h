@@ -37,6 +37,9 @@ struct TrialOptions {
     SideOptions side; // credentials; progress and cancel as for the sides (Trial: <doing>)
     TrialCopy copy = TrialCopy::Metadata;
     std::function<void(TrialStep)> passed; // called as each step passes
+    // The connection character set the migration and its undo run in: empty for isql's
+    // own choice, as a user runs the script; the program's script connection runs in UTF8.
+    QString charset;
 };
 
 struct TrialResult {

@@ -858,6 +858,8 @@ bool TCompareFrm::RunBtnClick()
     ddl::TrialOptions trialOptions;
     trialOptions.side = target;
     trialOptions.copy = ddl::TrialCopy::Metadata;
+    // As the run goes: through the script connection, in its character set.
+    trialOptions.charset = QString::fromLatin1(IbMasterDM->ScriptConnection->characterSet());
     trialOptions.side.progress = [this](const QString& doing) { return runProgress(doing); };
     int step = 0;
     trialOptions.passed = [this, &step](ddl::TrialStep) { Progress->setValue(++step); };

@@ -459,8 +459,9 @@ void TestCompare::rowsThatBreakTheMigration()
 }
 
 // A migration that does not come out as the new side on a copy of the target's schema
-// (isql stores a text beyond ASCII in a view otherwise than the script says): the
-// failing step and what is left to do are shown, and nothing runs.
+// (run in the script connection's character set, here NONE, a text beyond ASCII in a
+// view is stored otherwise than the script says): the failing step and what is left to
+// do are shown, and nothing runs.
 void TestCompare::failingTrialRefuses()
 {
     ui::ScriptedPrompts prompts;
@@ -478,6 +479,8 @@ void TestCompare::failingTrialRefuses()
     w.SetNewSide(TCompareFrm::ScriptSide, script);
     QVERIFY(Compare(w));
     QVERIFY(w.RunBtn->isEnabled());
+    const QByteArray charset = IbMasterDM->ScriptConnection->characterSet();
+    IbMasterDM->ScriptConnection->setCharacterSet(QByteArrayLiteral("NONE"));
     prompts.confirmAnswers << true << true;
     // While the trial runs the window shows its step, Cancel live and the rest idle.
     bool seen = false;
@@ -494,6 +497,7 @@ void TestCompare::failingTrialRefuses()
     });
     watch.start();
     QCOMPARE(w.RunBtnClick(), false);
+    IbMasterDM->ScriptConnection->setCharacterSet(charset);
     watch.stop();
     QVERIFY(seen);
     QCOMPARE(prompts.messages.size(), 1);

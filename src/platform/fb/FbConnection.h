@@ -67,6 +67,7 @@ public:
     // The character set text travels in (set before connect): UTF8, or UNICODE_FSS
     // for readers of the catalogue alone. Text is decoded as UTF-8 either way.
     void setCharacterSet(const QByteArray& charset) { m_charset = charset; }
+    QByteArray characterSet() const { return m_charset; }
     // Whether the database writes each page through to the disk at commit: set by the
     // next connect (its owner only). A scratch database that is thrown away needs no
     // such care, and a script of thousands of DDL statements runs many times faster.
