@@ -393,7 +393,6 @@ Compared bestCompare(const Pair& pair, int runs)
 
 // ---- the trial
 
-void copyAlternatives(const Pair& pair, const ddl::Schema& older);
 
 struct Mark {
     QString what;
@@ -449,8 +448,6 @@ int trial(const Pair& pair, int runs, int trialRuns)
         if (result.ok && (best < 0 || wall < best))
             best = wall;
     }
-    say(QStringLiteral("the copy made otherwise (for comparison; not what the trial does):"));
-    copyAlternatives(pair, cmp.sides.older.schema);
     if (best < 0)
         return trialRuns > 0 ? 1 : 0;
     const double ratio = best / std::max(cmp.total, 1e-6);
@@ -460,85 +457,6 @@ int trial(const Pair& pair, int runs, int trialRuns)
             .arg(kTrialGoalRatio, 0, 'f', 0)
             .arg(ratio < kTrialGoalRatio ? QStringLiteral("met") : QStringLiteral("MISSED")));
     return 0;
-}
-
-// What building the trial's copy would cost made otherwise (RunTrial does neither
-// today): the same whole-schema script run by isql into a database whose forced
-// writes are off (a scratch copy needs no durability), and OLD's metadata through
-// gbak -b -m and gbak -c.
-void copyAlternatives(const Pair& pair, const ddl::Schema& older)
-{
-    const ddl::SideOptions options = sideOptions();
-    int pageSize = 8192;
-    {
-        std::unique_ptr<fb::Connection> c(attach(pair.older));
-        fb::Transaction tr(c.get());
-        fb::Statement st(c.get(), &tr);
-        st.prepare(QStringLiteral("SELECT MON$PAGE_SIZE FROM MON$DATABASE"), false);
-        st.execute();
-        if (st.fetch())
-            pageSize = st.value(0).toInt();
-        st.closeCursor();
-        tr.commit();
-        c->disconnect();
-    }
-    auto child = [&](const ddl::ScratchFolder& scratch, const QString& tool, const QStringList& arguments, bool own) {
-        const ddl::ChildRun run = ddl::RunChild(ddl::FindTool({tool}), arguments, scratch.path(), own ? &scratch : nullptr,
-                                                tool, options, true);
-        if (!run.ran() || run.errors.contains(QLatin1String("Statement failed")))
-            say(QStringLiteral("  %1 failed: %2").arg(tool, run.errors.left(500)));
-        return run.ran();
-    };
-    {
-        ddl::ScratchFolder scratch(QStringLiteral("relvane-bench-copy"), QStringLiteral("copy.fdb"));
-        QString error;
-        if (!scratch.prepare(error)) {
-            say(QStringLiteral("  no scratch folder: ") + error);
-            return;
-        }
-        QElapsedTimer timer;
-        timer.start();
-        const QString text = ddl::WholeSchemaScript(older).join(QLatin1Char('\n')) + QLatin1Char('\n');
-        QFile file(scratch.file(QStringLiteral("schema.sql")));
-        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
-            return;
-        file.close();
-        const double scripted = timer.nsecsElapsed() / 1e9;
-        error = ddl::CreateScratchDatabase(scratch.database, pageSize,
-                                           older.defaultCharset.isEmpty() ? QStringLiteral("NONE") : older.defaultCharset, options);
-        if (!error.isEmpty()) {
-            say(QStringLiteral("  no scratch database: ") + error);
-            return;
-        }
-        const double created = timer.nsecsElapsed() / 1e9;
-        child(scratch, QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("async"), scratch.database}, true);
-        const double async = timer.nsecsElapsed() / 1e9;
-        const bool ran = child(scratch, QStringLiteral("isql-fb"),
-                               {QStringLiteral("-b"), QStringLiteral("-q"), QStringLiteral("-nod"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
-                                QStringLiteral("-i"), QStringLiteral("schema.sql"), scratch.database},
-                               true);
-        const double done = timer.nsecsElapsed() / 1e9;
-        say(QStringLiteral("  the copy's script (%1 lines) with forced writes off: %2 s in all (script written %3 s, database made %4 s, "
-                           "gfix -write async %5 s, isql %6 s)%7")
-                .arg(text.count(QLatin1Char('\n')))
-                .arg(seconds(done), seconds(scripted), seconds(created - scripted), seconds(async - created), seconds(done - async),
-                     ran ? QString() : QStringLiteral(" FAILED")));
-    }
-    {
-        ddl::ScratchFolder scratch(QStringLiteral("relvane-bench-copy"), QStringLiteral("copy.fdb"));
-        QString error;
-        if (!scratch.prepare(error))
-            return;
-        QElapsedTimer timer;
-        timer.start();
-        const QString backup = scratch.file(QStringLiteral("old.fbk"));
-        bool ran = child(scratch, QStringLiteral("gbak"), {QStringLiteral("-b"), QStringLiteral("-m"), QStringLiteral("-g"), pair.older, backup}, false);
-        const double backedUp = timer.nsecsElapsed() / 1e9;
-        ran = ran && child(scratch, QStringLiteral("gbak"), {QStringLiteral("-c"), backup, scratch.database}, true);
-        const double done = timer.nsecsElapsed() / 1e9;
-        say(QStringLiteral("  OLD's metadata by gbak: %1 s in all (gbak -b -m %2 s, gbak -c %3 s)%4")
-                .arg(seconds(done), seconds(backedUp), seconds(done - backedUp), ran ? QString() : QStringLiteral(" FAILED")));
-    }
 }
 
 // ---- the data checks
