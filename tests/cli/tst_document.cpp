@@ -232,7 +232,8 @@ void TestDocument::demoWithItsDiagrams()
         QVERIFY(pages.value(QStringLiteral("index.html")).contains(page));
         QVERIFY(pages.contains(page.chopped(5) + QStringLiteral(".svg")));
     }
-    // The table page shows what the issue asks of it.
+    // The table page of ORDERS: its columns, its references both ways, the view and the
+    // trigger on it, the domain of a column and a default.
     const QString orders = pages.value(QStringLiteral("table-ORDERS.html"));
     for (const char* part : {"CUSTOMER_ID", "FK_ORDERS_CUSTOMER", "References in", "ORDER_LINE", "V_ORDER_TOTALS",
                              "ORDERS_BI", "D_MONEY", "CURRENT_DATE"})
