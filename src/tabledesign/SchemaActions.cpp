@@ -311,6 +311,12 @@ void DropIndexAction()
     CatalogueIndexStatement(recreate);
     const QString table = Str(r->Relations, "RDB$RELATION_NAME");
     const QString index = Str(r->RelationIndexes, "RDB$INDEX_NAME");
+    // The index comes back as it was: inactive where it was, with its comment.
+    if (Int(r->RelationIndexes, "RDB$INDEX_INACTIVE") == 1)
+        recreate += QStringLiteral("\r\nALTER INDEX %1 INACTIVE;").arg(QuoteName(index));
+    const QString comment = Str(r->RelationIndexes, "RDB$DESCRIPTION");
+    if (!comment.isEmpty())
+        recreate += QStringLiteral("\r\nCOMMENT ON INDEX %1 IS %2;").arg(QuoteName(index), fb::QuoteTextLiteral(comment));
     // Without a terminator, as the protocol has always kept it; the generated scripts add it.
     const QStringList drop{QStringLiteral("DROP INDEX ") + QuoteName(index)};
     if (!RunSchemaScript(drop, false))

@@ -2,6 +2,7 @@
 // failed run is shown and leaves nothing recorded, and that undoing the recorded
 // change brings the catalogue back to what it was, compared as `isql-fb -x` shows
 // it before the change and after the undo.
+#include "CatalogueSnapshot.h"
 #include "Controls.h"
 #include "Session.h"
 
@@ -487,10 +488,14 @@ void TestSchemaActions::dropIndex_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("index");
     QTest::addColumn<QString>("drop"); // kept without a terminator
-    QTest::newRow("ascending, two columns") << "ORDERS" << "IX_ORDERS_AMOUNT" << "DROP INDEX IX_ORDERS_AMOUNT";
-    QTest::newRow("unique descending") << "ORDERS" << "IX_ORDERS_CUST" << "DROP INDEX IX_ORDERS_CUST";
-    QTest::newRow("descending") << "CUSTOMER" << "IX_CUSTOMER_SINCE" << "DROP INDEX IX_CUSTOMER_SINCE";
-    QTest::newRow("quoted names") << "order lines" << "ix lines note" << "DROP INDEX \"ix lines note\"";
+    QTest::addColumn<QString>("before"); // run on the shop first
+    QTest::newRow("ascending, two columns") << "ORDERS" << "IX_ORDERS_AMOUNT" << "DROP INDEX IX_ORDERS_AMOUNT" << "";
+    QTest::newRow("unique descending") << "ORDERS" << "IX_ORDERS_CUST" << "DROP INDEX IX_ORDERS_CUST" << "";
+    QTest::newRow("descending") << "CUSTOMER" << "IX_CUSTOMER_SINCE" << "DROP INDEX IX_CUSTOMER_SINCE" << "";
+    QTest::newRow("quoted names") << "order lines" << "ix lines note" << "DROP INDEX \"ix lines note\"" << "";
+    QTest::newRow("inactive, with a comment beyond ASCII")
+        << "ORDERS" << "IX_ORDERS_AMOUNT" << "DROP INDEX IX_ORDERS_AMOUNT"
+        << "ALTER INDEX IX_ORDERS_AMOUNT INACTIVE;\nCOMMENT ON INDEX IX_ORDERS_AMOUNT IS 'Beträge, it''s sorted';\n";
 }
 
 void TestSchemaActions::dropIndex()
@@ -498,10 +503,13 @@ void TestSchemaActions::dropIndex()
     QFETCH(QString, table);
     QFETCH(QString, index);
     QFETCH(QString, drop);
+    QFETCH(QString, before);
     ui::ScriptedPrompts prompts;
-    Session s(QString::fromLatin1(kShop), false);
+    Session s(QString::fromLatin1(kShop) + before, false);
     s.login();
-    const QString before = IsqlExtractExact(s.targetPath);
+    const QString extract = IsqlExtractExact(s.targetPath);
+    // isql -x shows neither an index's state nor its comment: the catalogue does.
+    const QStringList catalogue = CatalogueSnapshot(s.targetPath);
     GoToTable(table);
     QVERIFY(RelationsDM->RelationIndexes->Locate(QStringLiteral("RDB$INDEX_NAME"), index));
     DropIndexAction();
@@ -515,7 +523,8 @@ void TestSchemaActions::dropIndex()
     QCOMPARE(row.undo, row.oldSql);
 
     UndoLast();
-    QCOMPARE(IsqlExtractExact(s.targetPath), before);
+    QCOMPARE(IsqlExtractExact(s.targetPath), extract);
+    QCOMPARE(CatalogueSnapshot(s.targetPath), catalogue);
 }
 
 void TestSchemaActions::dropIndexOwnedByConstraint()
