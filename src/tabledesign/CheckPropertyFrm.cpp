@@ -101,7 +101,7 @@ TFrmCheckProperty::TFrmCheckProperty(QWidget* parent) : QDialog(parent, Qt::Tool
          {7, QStringLiteral("Field !>")}, {8, QStringLiteral("Field <>")}, {9, QStringLiteral("Field !=")},
          {10, QStringLiteral("Field LIKE")}, {11, QStringLiteral("IS NULL")}, {12, QStringLiteral("IS NOT NULL")},
          {13, QStringLiteral("CONTAINING")}, {14, QStringLiteral("STARTING WITH")}});
-    op.width = 14;
+    op.width = 10;
     op.editorName = QStringLiteral("OperaterCombo");
     // A value may be as long as the field takes; the grid scrolls sideways to it.
     wwDBGrid1->setColumns({link, op, widgets::GridColumn::Text(QStringLiteral("VALUE"), QStringLiteral("Value"), 255)});

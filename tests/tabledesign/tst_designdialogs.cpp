@@ -744,7 +744,7 @@ void TestDesignDialogs::columnCheckDialog()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     dialog.activateWindow();
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Field Check for Field : STATUS"));
-    QCOMPARE(Widths(dialog.wwDBGrid1), (QList<int>{10, 14, 255}));
+    QCOMPARE(Widths(dialog.wwDBGrid1), (QList<int>{10, 10, 255}));
     QCOMPARE(Widths(dialog.CheckListValueGrid), QList<int>{38});
     // The column is shown, not edited: the check would lose its column.
     QCOMPARE(dialog.DBEdit1->text(), QStringLiteral("STATUS"));
