@@ -49,11 +49,11 @@ QString Names(const QStringList& columns, const QString& separator)
     return quoted.join(separator);
 }
 
-QString NotNull(const QStringList& columns, const QString& alias = {})
+QString NotNull(const QStringList& columns)
 {
     QStringList parts;
     for (const QString& c : columns)
-        parts << (alias.isEmpty() ? QString() : alias + QLatin1Char('.')) + QuoteName(c) + QStringLiteral(" IS NOT NULL");
+        parts << QuoteName(c) + QStringLiteral(" IS NOT NULL");
     return parts.join(QStringLiteral(" AND "));
 }
 

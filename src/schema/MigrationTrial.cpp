@@ -218,12 +218,7 @@ private:
             // minutes, one commit a statement, where gbak takes seconds. Where gbak cannot
             // reach OLD (a program holding it alone), the script makes the copy.
             const QString backup = m_scratch.file(QStringLiteral("old.fbk"));
-            const QString program = FindTool({QStringLiteral("gbak")});
-            const ChildRun run = program.isEmpty() ? ChildRun{}
-                                                   : RunChild(program, {QStringLiteral("-b"), QStringLiteral("-m"), QStringLiteral("-g"),
-                                                                        m_olderSide, backup},
-                                                              m_scratch.path(), nullptr,
-                                                              QStringLiteral("Trial: ") + TrialStepDoing(step), m_options.side, true);
+            const ChildRun run = runGbak(step, {QStringLiteral("-b"), QStringLiteral("-m"), QStringLiteral("-g"), m_olderSide, backup}, false);
             if (run.cancelled)
                 return fail(step, CancelledText());
             if (run.ran())
@@ -248,14 +243,25 @@ private:
         return isql(step, QStringLiteral("schema.sql"), WholeSchemaScript(m_older), QStringLiteral("UTF8"));
     }
 
-    // `scratch`: in the scratch folder's own environment; else in this process's.
-    bool gbak(TrialStep step, const QStringList& arguments, bool scratch)
+    // `scratch`: in the scratch folder's own environment; else in this process's. A run
+    // that did not start says so in failedToStart (gbak not found as well).
+    ChildRun runGbak(TrialStep step, const QStringList& arguments, bool scratch)
     {
         const QString program = FindTool({QStringLiteral("gbak")});
-        if (program.isEmpty())
+        if (program.isEmpty()) {
+            ChildRun none;
+            none.failedToStart = true;
+            return none;
+        }
+        return RunChild(program, arguments, m_scratch.path(), scratch ? &m_scratch : nullptr,
+                        QStringLiteral("Trial: ") + TrialStepDoing(step), m_options.side, true);
+    }
+
+    bool gbak(TrialStep step, const QStringList& arguments, bool scratch)
+    {
+        if (FindTool({QStringLiteral("gbak")}).isEmpty())
             return fail(step, QStringLiteral("gbak was not found."));
-        const ChildRun run = RunChild(program, arguments, m_scratch.path(), scratch ? &m_scratch : nullptr,
-                                      QStringLiteral("Trial: ") + TrialStepDoing(step), m_options.side, true);
+        const ChildRun run = runGbak(step, arguments, scratch);
         if (run.cancelled)
             return fail(step, CancelledText());
         if (!run.ran()) {
