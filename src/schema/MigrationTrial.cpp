@@ -207,7 +207,7 @@ private:
             const QString backup = m_scratch.file(QStringLiteral("old.fbk"));
             // OLD may be open elsewhere: gbak goes with this process's own Firebird
             // environment there, and -g keeps it from collecting OLD's garbage (OLD is only read).
-            return gbak(step, {QStringLiteral("-b"), QStringLiteral("-g"), m_olderSide, backup}, false)
+            return gbak(step, {QStringLiteral("-b"), QStringLiteral("-g"), olderForGbak(), backup}, false)
                    && gbak(step, {QStringLiteral("-c"), backup, m_scratch.database}, true);
         }
         if (SideKindOf(m_olderSide) == SideKind::Backup)
@@ -218,7 +218,7 @@ private:
             // minutes, one commit a statement, where gbak takes seconds. Where gbak cannot
             // reach OLD (a program holding it alone), the script makes the copy.
             const QString backup = m_scratch.file(QStringLiteral("old.fbk"));
-            const ChildRun run = runGbak(step, {QStringLiteral("-b"), QStringLiteral("-m"), QStringLiteral("-g"), m_olderSide, backup}, false);
+            const ChildRun run = runGbak(step, {QStringLiteral("-b"), QStringLiteral("-m"), QStringLiteral("-g"), olderForGbak(), backup}, false);
             if (run.cancelled)
                 return fail(step, CancelledText());
             if (run.ran())
@@ -241,6 +241,13 @@ private:
             return fail(step, QStringLiteral("No database for the copy:\n%1").arg(error));
         // In UTF8, as a script side runs: the texts of routines and views keep every character.
         return isql(step, QStringLiteral("schema.sql"), WholeSchemaScript(m_older), QStringLiteral("UTF8"));
+    }
+
+    // gbak runs in the scratch folder: a local file named relative to ours is named whole.
+    QString olderForGbak() const
+    {
+        const QFileInfo local(m_olderSide);
+        return local.isRelative() && local.exists() ? local.absoluteFilePath() : m_olderSide;
     }
 
     // `scratch`: in the scratch folder's own environment; else in this process's. A run

@@ -36,10 +36,13 @@ QProcessEnvironment CredentialEnvironment()
     return env;
 }
 
-// The program, with no window system in reach; its scratch folders go to `tmp` when given.
-Run relvane(const QStringList& args, const QString& tmp = {})
+// The program, with no window system in reach; its scratch folders go to `tmp` when
+// given; it runs in `folder` when given.
+Run relvane(const QStringList& args, const QString& tmp = {}, const QString& folder = {})
 {
     QProcess p;
+    if (!folder.isEmpty())
+        p.setWorkingDirectory(folder);
     QProcessEnvironment env = CredentialEnvironment();
     if (!tmp.isEmpty())
         env.insert(QStringLiteral("TMPDIR"), tmp);
@@ -143,6 +146,7 @@ private slots:
     void scriptKeepsToItsDatabase();
     void droppedColumn();
     void rowsRefuseTheMigration();
+    void trialOfSidesNamedRelatively();
     void wholeExampleBothWays();
     void versionAsSide();
     void progressAndCancel();
@@ -375,6 +379,23 @@ void TestDiff::rowsRefuseTheMigration()
                                    QStringLiteral("--no-data-checks")});
     QVERIFY2(unchecked.exitCode == 1, qPrintable(unchecked.err));
     QVERIFY(unchecked.out.contains("UQ_T_A"));
+}
+
+// Sides named relative to the folder the program runs in: the trial's copies (gbak
+// runs in its scratch folder) find OLD all the same.
+void TestDiff::trialOfSidesNamedRelatively()
+{
+    TempFolder dir;
+    CreateDatabase(dir.file(QStringLiteral("old.fdb")), QString::fromLatin1(kSmallSchema));
+    AddRows(dir.file(QStringLiteral("old.fdb")), QStringLiteral("INSERT INTO T VALUES (1, 5, 'a');\n"));
+    WriteFile(dir.file(QStringLiteral("new.sql")), "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, A INTEGER, B VARCHAR(20));\n");
+    for (const char* option : {"--verify", "--verify-data"}) {
+        const Run run = relvane({QStringLiteral("--diff"), QStringLiteral("old.fdb"), QStringLiteral("new.sql"),
+                                 QString::fromLatin1(option)},
+                                {}, dir.path());
+        QVERIFY2(run.exitCode == 1, qPrintable(QLatin1String(option) + QLatin1Char(' ') + run.err));
+        QCOMPARE(TrialLines(run.err), kTrialSteps);
+    }
 }
 
 // Firebird's employee example (default character set NONE) against an empty database
