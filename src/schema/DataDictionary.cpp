@@ -1,14 +1,12 @@
 #include "DataDictionary.h"
+#include "DictionaryHtml.h"
+#include "DictionaryIndex.h"
 
 #include "DdlWriter.h"
 #include "SchemaGraph.h"
 
-#include <QCryptographicHash>
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QMap>
-#include <QRegularExpression>
 #include <QSet>
 #include <QtMath>
 #include <algorithm>
@@ -16,244 +14,9 @@
 
 namespace ddl {
 
-QString HtmlEscape(const QString& text)
-{
-    QString out;
-    out.reserve(text.size() + text.size() / 8);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\'': out += QLatin1String("&#39;"); break;
-        default:
-            // Control characters other than line breaks and tabs are not allowed in HTML text.
-            if (c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\t') && c != QLatin1Char('\r'))
-                out += QChar(0xFFFD);
-            else
-                out += c;
-        }
-    }
-    return out;
-}
-
-QString DictionarySlug(const QString& name)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Z0-9_]{1,80}$"));
-    if (plain.match(name).hasMatch())
-        return name;
-    // Anything else (lower case, which a case-insensitive file system would fold onto
-    // the upper-case name, spaces, quotes, slashes, other scripts) gets a hash of the
-    // whole name, so that two names never share a file.
-    QString kept;
-    for (const QChar c : name) {
-        if (kept.size() >= 40)
-            break;
-        const ushort u = c.unicode();
-        const bool safe = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_';
-        kept += safe ? c : QLatin1Char('_');
-    }
-    const QByteArray hash = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(10);
-    return (kept.isEmpty() ? QString() : kept + QLatin1Char('-')) + QString::fromLatin1(hash);
-}
-
 namespace {
 
-QString PagePrefix(ObjectKind kind)
-{
-    switch (kind) {
-    case ObjectKind::Table: return QStringLiteral("table-");
-    case ObjectKind::View: return QStringLiteral("view-");
-    case ObjectKind::Procedure: return QStringLiteral("procedure-");
-    case ObjectKind::Function: return QStringLiteral("function-");
-    case ObjectKind::Package: return QStringLiteral("package-");
-    case ObjectKind::Trigger: return QStringLiteral("trigger-");
-    default: return QString();
-    }
-}
-
-QString Page(ObjectKind kind, const QString& name)
-{
-    return PagePrefix(kind) + DictionarySlug(name) + QStringLiteral(".html");
-}
-
-} // namespace
-
-QString DictionaryHref(const ObjectRef& ref)
-{
-    const QString slug = DictionarySlug(ref.name);
-    switch (ref.kind) {
-    case ObjectKind::Column: return Page(ObjectKind::Table, ref.owner) + QStringLiteral("#c-") + slug;
-    case ObjectKind::Index: return Page(ObjectKind::Table, ref.owner) + QStringLiteral("#i-") + slug;
-    case ObjectKind::Constraint: return Page(ObjectKind::Table, ref.owner) + QStringLiteral("#k-") + slug;
-    case ObjectKind::Domain: return QStringLiteral("domains.html#d-") + slug;
-    case ObjectKind::Sequence: return QStringLiteral("sequences.html#g-") + slug;
-    case ObjectKind::Exception: return QStringLiteral("exceptions.html#e-") + slug;
-    case ObjectKind::Role: return QStringLiteral("roles.html#r-") + slug;
-    case ObjectKind::Procedure:
-    case ObjectKind::Function:
-        if (!ref.owner.isEmpty())
-            return Page(ObjectKind::Package, ref.owner)
-                 + (ref.kind == ObjectKind::Procedure ? QStringLiteral("#p-") : QStringLiteral("#f-")) + slug;
-        return Page(ref.kind, ref.name);
-    default: return Page(ref.kind, ref.name);
-    }
-}
-
-QString DiagramPageName(const QString& submodel)
-{
-    return QStringLiteral("diagram-") + DictionarySlug(submodel) + QStringLiteral(".html");
-}
-
-namespace {
-
-const char* const kStyle = R"CSS(/* Relvane data dictionary */
-:root { --ink: #1d2330; --muted: #5b6475; --line: #d5dae3; --band: #f3f5f9; --accent: #1f5fa8; --warn: #9a4b00; }
-* { box-sizing: border-box; }
-body { margin: 0; font: 15px/1.45 "Liberation Sans", Arial, Helvetica, sans-serif; color: var(--ink); background: #fff; }
-header.site { background: #22324a; color: #fff; padding: .6em 1.5em; display: flex; flex-wrap: wrap; gap: .4em 1.5em; align-items: baseline; }
-header.site .brand { font-weight: bold; font-size: 1.1em; }
-header.site a { color: #dbe7ff; text-decoration: none; }
-header.site a:hover { text-decoration: underline; }
-header.site .db { color: #aebbd0; font-size: .9em; margin-left: auto; }
-main { padding: 1em 1.5em 3em; max-width: 82em; }
-h1 { font-size: 1.6em; margin: .3em 0 .2em; word-break: break-word; }
-h1 .kind { color: var(--muted); font-weight: normal; font-size: .7em; text-transform: uppercase; letter-spacing: .05em; display: block; }
-h2 { font-size: 1.2em; margin: 1.6em 0 .5em; padding-bottom: .2em; border-bottom: 2px solid var(--line); }
-h3 { font-size: 1.05em; margin: 1.2em 0 .4em; }
-a { color: var(--accent); }
-p.comment { margin: .3em 0 1em; white-space: pre-wrap; }
-p.none, span.none { color: var(--muted); font-style: italic; }
-table { border-collapse: collapse; width: 100%; margin: .3em 0 1em; font-size: .93em; }
-th, td { text-align: left; vertical-align: top; padding: .3em .6em; border-bottom: 1px solid var(--line); }
-th { background: var(--band); font-weight: bold; }
-td.name { white-space: nowrap; font-weight: bold; }
-td.comment { white-space: pre-wrap; }
-td code, li code { font-size: .95em; }
-code, pre { font-family: "Liberation Mono", "DejaVu Sans Mono", monospace; }
-pre { background: var(--band); border: 1px solid var(--line); padding: .7em 1em; overflow-x: auto; font-size: .88em; line-height: 1.35; white-space: pre; }
-.tag { display: inline-block; font-size: .75em; font-weight: bold; padding: 0 .4em; border-radius: 3px; margin-right: .25em; background: #e4e9f2; color: #2b3a55; }
-.tag.pk { background: #ffe7a8; color: #5c4200; }
-.tag.fk { background: #d6ebff; color: #0a3d73; }
-.tag.uq { background: #e0f3dc; color: #1f5a16; }
-.tag.nn { background: #f0e2f7; color: #56206e; }
-.tag.off { background: #eee; color: #777; }
-ul.links { margin: .2em 0 1em; padding-left: 1.2em; }
-ul.columns { columns: 3 16em; }
-nav.kinds { margin: .5em 0 1em; }
-nav.kinds a { margin-right: 1em; white-space: nowrap; }
-.search { margin: 1em 0; padding: .8em 1em; background: var(--band); border: 1px solid var(--line); }
-.search input { font: inherit; width: min(32em, 100%); padding: .35em .5em; border: 1px solid #9aa6b8; }
-.search ul { margin: .6em 0 0; padding-left: 1.2em; }
-.search .count { color: var(--muted); margin-left: 1em; }
-.finding .why { color: var(--muted); margin: .2em 0 .6em; }
-ol.findings li { margin: .15em 0; }
-ol.findings .text { color: var(--warn); }
-.summary td.count { text-align: right; width: 6em; }
-figure.diagram { margin: 1em 0; border: 1px solid var(--line); overflow: auto; max-width: 100%; }
-figure.diagram svg { display: block; max-width: none; }
-figure.diagram a rect.box { fill: #1f5fa8; fill-opacity: 0; stroke: none; cursor: pointer; }
-figure.diagram a:hover rect.box, figure.diagram a:focus rect.box { fill-opacity: .12; stroke: #1f5fa8; stroke-width: 2; }
-footer { color: var(--muted); font-size: .85em; padding: 1em 1.5em; border-top: 1px solid var(--line); }
-@media print {
-  header.site, .search, nav.kinds { display: none; }
-  body { font-size: 10.5pt; }
-  main { padding: 0; max-width: none; }
-  a { color: inherit; text-decoration: none; }
-  pre { white-space: pre-wrap; word-break: break-word; border: none; }
-  h2 { break-after: avoid; }
-  tr, li { break-inside: avoid; }
-  figure.diagram { border: none; overflow: visible; }
-  figure.diagram svg { max-width: 100%; height: auto; }
-}
-)CSS";
-
-const char* const kSearchScript = R"JS(// Filters the index written beside the pages (search-index.js); nothing is fetched.
-(function () {
-  var input = document.getElementById('search');
-  var list = document.getElementById('results');
-  var count = document.getElementById('result-count');
-  if (!input || !list || typeof RELVANE_INDEX === 'undefined') return;
-  var LIMIT = 200;
-  function show() {
-    var words = input.value.toLowerCase().split(/\s+/).filter(function (w) { return w.length > 0; });
-    while (list.firstChild) list.removeChild(list.firstChild);
-    if (words.length === 0) { count.textContent = ''; return; }
-    var found = 0;
-    for (var i = 0; i < RELVANE_INDEX.length; i++) {
-      var e = RELVANE_INDEX[i]; // kind, name, page, comment
-      var text = (e[1] + ' ' + e[3]).toLowerCase();
-      var all = true;
-      for (var w = 0; w < words.length && all; w++) all = text.indexOf(words[w]) >= 0;
-      if (!all) continue;
-      found++;
-      if (found > LIMIT) continue;
-      var li = document.createElement('li');
-      var kind = document.createElement('span');
-      kind.className = 'tag';
-      kind.textContent = e[0];
-      var a = document.createElement('a');
-      a.href = e[2];
-      a.textContent = e[1];
-      li.appendChild(kind);
-      li.appendChild(a);
-      if (e[3]) {
-        var c = document.createElement('span');
-        c.className = 'none';
-        c.textContent = ' ' + (e[3].length > 120 ? e[3].substring(0, 120) + '\u2026' : e[3]);
-        li.appendChild(c);
-      }
-      list.appendChild(li);
-    }
-    count.textContent = found === 0 ? 'nothing found'
-                      : found > LIMIT ? found + ' found, the first ' + LIMIT + ' shown' : found + ' found';
-  }
-  input.addEventListener('input', show);
-  // index.html?q=words opens with that search.
-  var asked = /[?&]q=([^&#]*)/.exec(window.location.search);
-  if (asked) input.value = decodeURIComponent(asked[1].replace(/\+/g, ' '));
-  show();
-})();
-)JS";
-
-QString Esc(const QString& s) { return HtmlEscape(s); }
-
-QString Link(const ObjectRef& ref, const QString& label)
-{
-    return QStringLiteral("<a href=\"%1\">%2</a>").arg(Esc(DictionaryHref(ref)), Esc(label));
-}
-
-QString Link(const ObjectRef& ref) { return Link(ref, ref.name); }
-
-QString Anchor(const QString& prefix, const QString& name)
-{
-    return prefix + DictionarySlug(name);
-}
-
-QString Comment(const QString& description)
-{
-    return description.trimmed().isEmpty() ? QString()
-                                            : QStringLiteral("<p class=\"comment\">%1</p>").arg(Esc(description.trimmed()));
-}
-
-QString Code(const QString& text) { return QStringLiteral("<pre><code>%1</code></pre>").arg(Esc(text)); }
-
-// "DEFAULT 0" -> "0"
-QString DefaultValue(const QString& source)
-{
-    QString s = source.trimmed();
-    if (s.startsWith(QLatin1String("DEFAULT"), Qt::CaseInsensitive))
-        s = s.mid(7).trimmed();
-    else if (s.startsWith(QLatin1Char('=')))
-        s = s.mid(1).trimmed();
-    return s;
-}
-
-QString Tag(const QString& cls, const QString& text)
-{
-    return QStringLiteral("<span class=\"tag %1\">%2</span>").arg(cls, text);
-}
+using namespace html;
 
 class SiteWriter {
 public:
@@ -310,8 +73,8 @@ public:
 
     QList<DictionaryFile> build()
     {
-        m_files << DictionaryFile{QStringLiteral("style.css"), QByteArray(kStyle)};
-        m_files << DictionaryFile{QStringLiteral("search.js"), QByteArray(kSearchScript)};
+        m_files << DictionaryFile{QStringLiteral("style.css"), StyleSheet()};
+        m_files << DictionaryFile{QStringLiteral("search.js"), SearchScript()};
         for (const Table& t : m_schema.tables)
             tablePage(t);
         for (const View& v : m_schema.views)
@@ -330,54 +93,15 @@ public:
         for (const DiagramPicture& d : m_diagrams)
             diagramPage(d);
         checksPage();
-        indexPage();
-        searchIndex();
+        m_files << IndexPage(m_schema, m_diagrams, m_options, m_findingCount);
+        m_files << SearchIndex(m_schema);
         return std::move(m_files);
     }
 
 private:
-    static ObjectKind KindOf(const Routine& r)
-    {
-        return r.kind == RoutineKind::Procedure ? ObjectKind::Procedure : ObjectKind::Function;
-    }
-
     void add(const QString& name, const QString& title, const QString& kind, const QString& body)
     {
-        QString html;
-        html.reserve(body.size() + 2048);
-        html += QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                               "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n");
-        html += QStringLiteral("<title>%1</title>\n<link rel=\"stylesheet\" href=\"style.css\">\n</head>\n<body>\n")
-                    .arg(Esc(kind.isEmpty() ? title : kind + QLatin1Char(' ') + title));
-        html += QStringLiteral("<header class=\"site\"><span class=\"brand\">Data dictionary</span>"
-                               "<a href=\"index.html\">Index</a>");
-        if (!m_diagrams.isEmpty())
-            html += QStringLiteral("<a href=\"index.html#diagrams\">Diagrams</a>");
-        html += QStringLiteral("<a href=\"checks.html\">Checks</a><a href=\"domains.html\">Domains</a>"
-                               "<a href=\"sequences.html\">Sequences</a><a href=\"exceptions.html\">Exceptions</a>"
-                               "<a href=\"roles.html\">Roles and grants</a>");
-        html += QStringLiteral("<span class=\"db\">%1</span></header>\n<main>\n").arg(Esc(subtitle()));
-        if (!kind.isEmpty())
-            html += QStringLiteral("<h1><span class=\"kind\">%1</span>%2</h1>\n").arg(Esc(kind), Esc(title));
-        else
-            html += QStringLiteral("<h1>%1</h1>\n").arg(Esc(title));
-        html += body;
-        html += QStringLiteral("</main>\n<footer>%1</footer>\n</body>\n</html>\n").arg(Esc(footer()));
-        m_files << DictionaryFile{name, html.toUtf8()};
-    }
-
-    QString subtitle() const
-    {
-        return m_options.model.isEmpty() ? m_options.database
-                                         : QStringLiteral("%1 \u2014 model %2").arg(m_options.database, m_options.model);
-    }
-
-    QString footer() const
-    {
-        QString s = QStringLiteral("Written by Relvane from the catalogue of %1").arg(m_options.database);
-        if (!m_options.generated.isEmpty())
-            s += QStringLiteral(" on ") + m_options.generated;
-        return s + QLatin1Char('.');
+        m_files << Page(name, title, kind, body, m_options, !m_diagrams.isEmpty());
     }
 
     // The objects behind graph keys, each once, by kind and name; `skip` leaves out the
@@ -450,16 +174,6 @@ private:
 
     void tablePage(const Table& t)
     {
-        QSet<QString> primary, foreign, unique;
-        for (const Constraint& c : t.constraints) {
-            QSet<QString>* set = c.type == QLatin1String("PRIMARY KEY") ? &primary
-                               : c.type == QLatin1String("FOREIGN KEY") ? &foreign
-                               : c.type == QLatin1String("UNIQUE")      ? &unique
-                                                                        : nullptr;
-            if (set)
-                for (const QString& col : c.columns)
-                    set->insert(col);
-        }
         QString b;
         b.reserve(16384);
         b += Comment(t.description);
@@ -473,7 +187,30 @@ private:
                             "<a href=\"#foreign-keys\">Foreign keys</a><a href=\"#references-in\">References in</a>"
                             "<a href=\"#checks\">Checks</a><a href=\"#indexes\">Indexes</a><a href=\"#triggers\">Triggers</a>"
                             "<a href=\"#used-by\">Used by</a><a href=\"#ddl\">DDL</a></nav>\n");
+        b += columnsSection(t);
+        b += constraintSections(t);
+        b += indexesSection(t);
+        b += QStringLiteral("<h2 id=\"triggers\">Triggers</h2>\n");
+        b += triggerTable(m_triggersOf.value(t.name));
+        b += tableUsers(t);
+        b += grantsOn(t.name);
+        b += QStringLiteral("<h2 id=\"ddl\">DDL</h2>\n") + Code(TableScript(m_schema, t).join(QLatin1Char('\n')));
+        add(PageName(ObjectKind::Table, t.name), t.name, QStringLiteral("Table"), b);
+    }
 
+    QString columnsSection(const Table& t) const
+    {
+        QSet<QString> primary, foreign, unique;
+        for (const Constraint& c : t.constraints) {
+            QSet<QString>* set = c.type == QLatin1String("PRIMARY KEY") ? &primary
+                               : c.type == QLatin1String("FOREIGN KEY") ? &foreign
+                               : c.type == QLatin1String("UNIQUE")      ? &unique
+                                                                        : nullptr;
+            if (set)
+                for (const QString& col : c.columns)
+                    set->insert(col);
+        }
+        QString b;
         b += QStringLiteral("<h2 id=\"columns\">Columns</h2>\n<table>\n<thead><tr><th>Column</th><th>Type or domain</th>"
                             "<th>Default</th><th>Null</th><th>Computed by</th><th>Comment</th></tr></thead>\n<tbody>\n");
         for (const Column& c : t.columns) {
@@ -497,7 +234,12 @@ private:
         }
         b += QStringLiteral("</tbody>\n</table>\n");
 
-        QString keys, foreignKeys, checks;
+        return b;
+    }
+
+    QString constraintSections(const Table& t) const
+    {
+        QString b, keys, foreignKeys, checks;
         for (const Constraint& c : t.constraints) {
             const QString id = Anchor(QStringLiteral("k-"), c.name);
             if (c.type == QLatin1String("PRIMARY KEY") || c.type == QLatin1String("UNIQUE")) {
@@ -534,6 +276,7 @@ private:
                                                     "</thead>\n<tbody>\n")
                                          + foreignKeys + QStringLiteral("</tbody>\n</table>\n");
 
+
         b += QStringLiteral("<h2 id=\"references-in\">References in</h2>\n");
         const auto incoming = m_referencesIn.value(t.name);
         if (incoming.isEmpty()) {
@@ -554,6 +297,12 @@ private:
                                                "<tbody>\n")
                                     + checks + QStringLiteral("</tbody>\n</table>\n");
 
+        return b;
+    }
+
+    QString indexesSection(const Table& t) const
+    {
+    QString b;
         b += QStringLiteral("<h2 id=\"indexes\">Indexes</h2>\n");
         if (t.indexes.isEmpty()) {
             b += QStringLiteral("<p class=\"none\">None.</p>\n");
@@ -578,16 +327,18 @@ private:
             b += QStringLiteral("</tbody>\n</table>\n");
         }
 
-        b += QStringLiteral("<h2 id=\"triggers\">Triggers</h2>\n");
-        b += triggerTable(m_triggersOf.value(t.name));
+        return b;
+    }
 
+    QString tableUsers(const Table& t) const
+    {
         // Views, routines, triggers and other tables' computed columns or checks that use
         // the table or one of its columns; foreign keys are listed above.
-        QStringList keys2{TableKey(t.name)};
+        QStringList keys{TableKey(t.name)};
         for (const Column& c : t.columns)
-            keys2 << ColumnKey(t.name, c.name);
+            keys << ColumnKey(t.name, c.name);
         QStringList users;
-        for (const QString& k : keys2)
+        for (const QString& k : keys)
             users += m_dependents.value(k);
         const ObjectRef self{ObjectKind::Table, t.name, {}};
         const QList<ObjectRef> usedBy = refsOf(users, [&](const ObjectRef& r) {
@@ -596,10 +347,7 @@ private:
             // Another table that only refers to this one through a foreign key is listed above.
             return r.kind == ObjectKind::Table && isOnlyForeignKey(users, r.name, t.name);
         });
-        b += QStringLiteral("<h2 id=\"used-by\">Used by</h2>\n") + refList(usedBy);
-        b += grantsOn(t.name);
-        b += QStringLiteral("<h2 id=\"ddl\">DDL</h2>\n") + Code(TableScript(m_schema, t).join(QLatin1Char('\n')));
-        add(Page(ObjectKind::Table, t.name), t.name, QStringLiteral("Table"), b);
+        return QStringLiteral("<h2 id=\"used-by\">Used by</h2>\n") + refList(usedBy);
     }
 
     // True when every key of `users` that belongs to table `other` is one of its foreign
@@ -652,7 +400,7 @@ private:
         b += QStringLiteral("<h2 id=\"triggers\">Triggers</h2>\n") + triggerTable(m_triggersOf.value(v.name));
         b += dependencySections(QStringLiteral("V:") + v.name, {ObjectKind::View, v.name, {}});
         b += grantsOn(v.name);
-        add(Page(ObjectKind::View, v.name), v.name, QStringLiteral("View"), b);
+        add(PageName(ObjectKind::View, v.name), v.name, QStringLiteral("View"), b);
     }
 
     QString parameterTable(const QList<Parameter>& parameters, const QString& heading, bool returnValue) const
@@ -709,7 +457,7 @@ private:
         b += QStringLiteral("<h2 id=\"source\">Source</h2>\n") + Code(RoutineStatement(m_schema, r, RoutineForm::Create));
         b += dependencySections(r.key(), {KindOf(r), r.name, {}});
         b += grantsOn(r.name);
-        add(Page(KindOf(r), r.name), r.name,
+        add(PageName(KindOf(r), r.name), r.name,
             r.kind == RoutineKind::Procedure ? QStringLiteral("Procedure") : QStringLiteral("Function"), b);
     }
 
@@ -741,7 +489,7 @@ private:
         b += QStringLiteral("<h2 id=\"uses\">Uses</h2>\n") + refList(refsOf(uses, notSelf));
         b += QStringLiteral("<h2 id=\"used-by\">Used by</h2>\n") + refList(refsOf(usedBy, notSelf));
         b += grantsOn(p.name);
-        add(Page(ObjectKind::Package, p.name), p.name, QStringLiteral("Package"), b);
+        add(PageName(ObjectKind::Package, p.name), p.name, QStringLiteral("Package"), b);
     }
 
     void triggerPage(const Trigger& t)
@@ -763,7 +511,7 @@ private:
                  .arg(t.inactive ? QStringLiteral("inactive") : QStringLiteral("active"));
         b += QStringLiteral("<h2 id=\"source\">Source</h2>\n") + Code(TriggerStatement(t));
         b += dependencySections(TriggerKey(t.name), {ObjectKind::Trigger, t.name, {}});
-        add(Page(ObjectKind::Trigger, t.name), t.name, QStringLiteral("Trigger"), b);
+        add(PageName(ObjectKind::Trigger, t.name), t.name, QStringLiteral("Trigger"), b);
     }
 
     void domainsPage()
@@ -957,11 +705,6 @@ private:
         return s + QStringLiteral("</svg>\n");
     }
 
-    QString refLabel(const ObjectRef& r) const
-    {
-        return r.owner.isEmpty() ? r.name : r.owner + QLatin1Char('.') + r.name;
-    }
-
     void checksPage()
     {
         const QList<Finding> findings = DictionaryFindings(m_schema);
@@ -998,7 +741,7 @@ private:
             for (const Finding* f : list) {
                 QStringList links;
                 for (const ObjectRef& r : f->objects)
-                    links << Link(r, refLabel(r));
+                    links << Link(r, RefLabel(r));
                 b += QStringLiteral("<li><span class=\"text\">%1</span> \u2192 %2</li>\n")
                          .arg(Esc(f->text), links.join(QStringLiteral(", ")));
             }
@@ -1006,124 +749,6 @@ private:
         }
         m_findingCount = findings.size();
         add(QStringLiteral("checks.html"), QStringLiteral("Checks"), QString(), b);
-    }
-
-    template <typename List, typename Fn>
-    QString indexSection(const QString& id, const QString& heading, const List& list, Fn row)
-    {
-        QString s = QStringLiteral("<h2 id=\"%1\">%2 (%3)</h2>\n").arg(id, heading).arg(list.size());
-        if (list.isEmpty())
-            return s + QStringLiteral("<p class=\"none\">None.</p>\n");
-        s += QStringLiteral("<table>\n<tbody>\n");
-        for (const auto& item : list) {
-            const auto [ref, comment] = row(item);
-            s += QStringLiteral("<tr><td class=\"name\">%1</td><td class=\"comment\">%2</td></tr>\n")
-                     .arg(Link(ref, refLabel(ref)), Esc(comment.trimmed()));
-        }
-        return s + QStringLiteral("</tbody>\n</table>\n");
-    }
-
-    void indexPage()
-    {
-        QList<const Routine*> procedures, functions;
-        for (const Routine& r : m_schema.routines)
-            (r.kind == RoutineKind::Procedure ? procedures : functions) << &r;
-        QList<const Domain*> domains;
-        for (const Domain& d : m_schema.domains)
-            domains << &d;
-
-        QString b = Comment(m_schema.description);
-        b += QStringLiteral("<div class=\"search\"><label for=\"search\">Search names and comments</label><br>"
-                            "<input id=\"search\" type=\"search\" autocomplete=\"off\" placeholder=\"table, column, "
-                            "procedure, comment\u2026\"><span id=\"result-count\" class=\"count\"></span>"
-                            "<ul id=\"results\"></ul></div>\n");
-        b += QStringLiteral("<nav class=\"kinds\">");
-        if (!m_diagrams.isEmpty())
-            b += QStringLiteral("<a href=\"#diagrams\">Diagrams</a>");
-        static const char* const kinds[][2] = {{"tables", "Tables"},         {"views", "Views"},
-                                               {"procedures", "Procedures"}, {"functions", "Functions"},
-                                               {"packages", "Packages"},     {"triggers", "Triggers"},
-                                               {"domains", "Domains"},       {"sequences", "Sequences"},
-                                               {"exceptions", "Exceptions"}, {"roles", "Roles"}};
-        for (const auto& kind : kinds)
-            b += QStringLiteral("<a href=\"#%1\">%2</a>").arg(QLatin1String(kind[0]), QLatin1String(kind[1]));
-        b += QStringLiteral("<a href=\"checks.html\">Checks (%1)</a></nav>\n").arg(m_findingCount);
-
-        if (!m_diagrams.isEmpty()) {
-            b += QStringLiteral("<h2 id=\"diagrams\">Diagrams (%1)</h2>\n<ul class=\"links\">\n").arg(m_diagrams.size());
-            for (const DiagramPicture& d : m_diagrams)
-                b += QStringLiteral("<li><a href=\"%1\">%2</a> <span class=\"none\">%3 tables</span></li>\n")
-                         .arg(Esc(DiagramPageName(d.submodel)), Esc(d.submodel))
-                         .arg(d.boxes.size());
-            b += QStringLiteral("</ul>\n");
-        }
-        b += indexSection(QStringLiteral("tables"), QStringLiteral("Tables"), m_schema.tables, [](const Table& t) {
-            return std::pair{ObjectRef{ObjectKind::Table, t.name, {}}, t.description};
-        });
-        b += indexSection(QStringLiteral("views"), QStringLiteral("Views"), m_schema.views, [](const View& v) {
-            return std::pair{ObjectRef{ObjectKind::View, v.name, {}}, v.description};
-        });
-        auto routine = [](const Routine* r) {
-            return std::pair{ObjectRef{KindOf(*r), r->name, r->package}, r->description};
-        };
-        b += indexSection(QStringLiteral("procedures"), QStringLiteral("Procedures"), procedures, routine);
-        b += indexSection(QStringLiteral("functions"), QStringLiteral("Functions"), functions, routine);
-        b += indexSection(QStringLiteral("packages"), QStringLiteral("Packages"), m_schema.packages, [](const Package& p) {
-            return std::pair{ObjectRef{ObjectKind::Package, p.name, {}}, p.description};
-        });
-        b += indexSection(QStringLiteral("triggers"), QStringLiteral("Triggers"), m_schema.triggers, [](const Trigger& t) {
-            return std::pair{ObjectRef{ObjectKind::Trigger, t.name, {}}, t.description};
-        });
-        b += indexSection(QStringLiteral("domains"), QStringLiteral("Domains"), domains, [](const Domain* d) {
-            return std::pair{ObjectRef{ObjectKind::Domain, d->name, {}}, d->description};
-        });
-        b += indexSection(QStringLiteral("sequences"), QStringLiteral("Sequences"), m_schema.sequences,
-                          [](const Sequence& s) { return std::pair{ObjectRef{ObjectKind::Sequence, s.name, {}}, s.description}; });
-        b += indexSection(QStringLiteral("exceptions"), QStringLiteral("Exceptions"), m_schema.exceptions,
-                          [](const DbException& e) {
-                              return std::pair{ObjectRef{ObjectKind::Exception, e.name, {}}, e.description};
-                          });
-        b += indexSection(QStringLiteral("roles"), QStringLiteral("Roles"), m_schema.roles, [](const Role& r) {
-            return std::pair{ObjectRef{ObjectKind::Role, r.name, {}}, r.description};
-        });
-        b += QStringLiteral("<script src=\"search-index.js\"></script>\n<script src=\"search.js\"></script>\n");
-        add(QStringLiteral("index.html"),
-            m_options.model.isEmpty() ? m_options.database : QStringLiteral("Model %1").arg(m_options.model),
-            QStringLiteral("Data dictionary"), b);
-    }
-
-    void searchIndex()
-    {
-        QJsonArray entries;
-        auto entry = [&](const ObjectRef& ref, const QString& label, const QString& comment) {
-            entries.append(QJsonArray{ObjectKindName(ref.kind), label, DictionaryHref(ref), comment.trimmed()});
-        };
-        for (const Table& t : m_schema.tables) {
-            entry({ObjectKind::Table, t.name, {}}, t.name, t.description);
-            for (const Column& c : t.columns)
-                entry({ObjectKind::Column, c.name, t.name}, t.name + QLatin1Char('.') + c.name, c.description);
-        }
-        for (const View& v : m_schema.views)
-            entry({ObjectKind::View, v.name, {}}, v.name, v.description);
-        for (const Routine& r : m_schema.routines)
-            entry({KindOf(r), r.name, r.package}, r.qualifiedName(), r.description);
-        for (const Package& p : m_schema.packages)
-            entry({ObjectKind::Package, p.name, {}}, p.name, p.description);
-        for (const Trigger& t : m_schema.triggers)
-            entry({ObjectKind::Trigger, t.name, {}}, t.name, t.description);
-        for (const Domain& d : m_schema.domains)
-            entry({ObjectKind::Domain, d.name, {}}, d.name, d.description);
-        for (const Sequence& s : m_schema.sequences)
-            entry({ObjectKind::Sequence, s.name, {}}, s.name, s.description);
-        for (const DbException& e : m_schema.exceptions)
-            entry({ObjectKind::Exception, e.name, {}}, e.name, e.description);
-        for (const Role& r : m_schema.roles)
-            entry({ObjectKind::Role, r.name, {}}, r.name, r.description);
-        // A script that assigns the index, so that it loads from file:// where fetch() may not.
-        QByteArray js = "// The search index of the data dictionary: kind, name, page, comment.\nvar RELVANE_INDEX = ";
-        js += QJsonDocument(entries).toJson(QJsonDocument::Compact);
-        js += ";\n";
-        m_files << DictionaryFile{QStringLiteral("search-index.js"), js};
     }
 
     const Schema& m_schema;
