@@ -117,6 +117,22 @@ TFrmDiagram::TFrmDiagram(QWidget* parent) : QWidget(parent)
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    buildToolBar();
+    outer->addWidget(DiagramBar);
+    outer->addWidget(ScrollBox1);
+    buildBox();
+    buildPopups();
+
+    SourceEdges = new data::TSqlQuery(IbMasterDM->IBModellConnection, IbMasterDM->IbModellTransaction,
+                                      QStringLiteral("SourceEdges"));
+    SourceEdges->setSQL(SourceEdgesSql);
+    SubmodellVertices = new data::TSqlQuery(IbMasterDM->IBModellConnection, IbMasterDM->IbModellTransaction,
+                                            QStringLiteral("SubmodellVertices"));
+    SubmodellVertices->setSQL(SubmodellVerticesSql);
+}
+
+void TFrmDiagram::buildToolBar()
+{
     DiagramBar = new QToolBar(this);
     DiagramBar->setObjectName(QStringLiteral("DiagramBar"));
     DiagramBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -148,12 +164,7 @@ TFrmDiagram::TFrmDiagram(QWidget* parent) : QWidget(parent)
                      [this] { ZoomBy(1, DiagramBox->viewport()->rect().center()); });
     ZoomOutAct = tool("ZoomOutAct", QStringLiteral("Zoom Out"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
                       [this] { ZoomBy(-1, DiagramBox->viewport()->rect().center()); });
-    FindAct = tool("FindAct", QStringLiteral("Find Table..."), {QKeySequence(QKeySequence::Find)}, [this] {
-        QString table;
-        if (ui::InputQuery(QStringLiteral("Find Table"), QStringLiteral("Table name:"), table) && !table.trimmed().isEmpty()
-            && !FindTable(table.trimmed()))
-            ui::ShowMessage(QStringLiteral("Table %1 is not in this diagram.").arg(table.trimmed()));
-    });
+    FindAct = tool("FindAct", QStringLiteral("Find Table..."), {QKeySequence(QKeySequence::Find)}, [this] { AskFindTable(); });
     LayoutAct = tool("LayoutAct", QStringLiteral("Layout"), {}, [this] { AutoLayout(); });
     UndoLayoutAct = tool("UndoLayoutAct", QStringLiteral("Undo Layout"), {}, [this] { UndoLayout(); });
     UndoLayoutAct->setEnabled(false);
@@ -170,14 +181,15 @@ TFrmDiagram::TFrmDiagram(QWidget* parent) : QWidget(parent)
     DeleteFromSubmodelAct->setObjectName(QStringLiteral("DeleteFromSubmodelAct"));
     keyed(DeleteFromSubmodelAct, {QKeySequence(QKeySequence::Delete)});
     connect(DeleteFromSubmodelAct, &QAction::triggered, this, &TFrmDiagram::DeleteSelectedFromSubmodel);
-    outer->addWidget(DiagramBar);
-    outer->addWidget(ScrollBox1);
-    auto* inner = new QVBoxLayout(ScrollBox1);
-    inner->setContentsMargins(0, 0, 0, 0);
+}
 
+void TFrmDiagram::buildBox()
+{
     // The box scrolls its 2000 x 2000 diagram itself.
     DiagramBox = new Box(this, ScrollBox1);
     DiagramBox->setObjectName(QStringLiteral("DiagramBox"));
+    auto* inner = new QVBoxLayout(ScrollBox1);
+    inner->setContentsMargins(0, 0, 0, 0);
     inner->addWidget(DiagramBox);
     dc::TDCBoxOptions options;
     options.Color = QColor(0, 128, 128); // clTeal
@@ -223,7 +235,10 @@ TFrmDiagram::TFrmDiagram(QWidget* parent) : QWidget(parent)
     DCEditActor->OnMouseDown = [this](Qt::MouseButton b, const QPointF& p, TDCObject* o) { DCEditActorMouseDown(b, p, o); };
     DCEditActor->OnRightClick = [this](TDCObject* o, const QPoint& s) { DCEditActorRightClick(o, s); };
     DCEditActor->OnDoubleClick = [this](TDCObject* o) { DCEditActorDoubleClick(o); };
+}
 
+void TFrmDiagram::buildPopups()
+{
     const auto item = [this](QMenu* menu, const char* objectName, const QString& text, void (TFrmDiagram::*slot)()) {
         QAction* a = menu->addAction(text);
         a->setObjectName(QString::fromLatin1(objectName));
@@ -256,13 +271,6 @@ TFrmDiagram::TFrmDiagram(QWidget* parent) : QWidget(parent)
     showKey(DeletefromSubmodel1, QKeySequence::Delete);
     DeletefromDatabase2 = item(ReferencePopUp, "DeletefromDatabase2", QStringLiteral("Delete from Database"),
                                &TFrmDiagram::DeletefromDatabase2Click);
-
-    SourceEdges = new data::TSqlQuery(IbMasterDM->IBModellConnection, IbMasterDM->IbModellTransaction,
-                                      QStringLiteral("SourceEdges"));
-    SourceEdges->setSQL(SourceEdgesSql);
-    SubmodellVertices = new data::TSqlQuery(IbMasterDM->IBModellConnection, IbMasterDM->IbModellTransaction,
-                                            QStringLiteral("SubmodellVertices"));
-    SubmodellVertices->setSQL(SubmodellVerticesSql);
 }
 
 TFrmDiagram::~TFrmDiagram()
@@ -717,6 +725,45 @@ void TFrmDiagram::ZoomBy(int steps, const QPoint& viewPoint)
     const int next = qBound(MinimumZoom, int(std::lround(scale)), MaximumZoom);
     if (next != DiagramBox->Scale())
         DiagramBox->setScaleAt(next, DiagramBox->ViewToDiagram(viewPoint));
+}
+
+QStringList TFrmDiagram::TablesMatching(const QString& text)
+{
+    QStringList tables, matches;
+    if (LocateSubmodel(name()))
+        for (const VertexRow& r : vertexRows())
+            tables << r.table;
+    for (const QString& t : tables)
+        if (t.compare(text, Qt::CaseInsensitive) == 0)
+            return {t};
+    for (const QString& t : tables)
+        if (t.startsWith(text, Qt::CaseInsensitive))
+            matches << t;
+    matches.sort();
+    matches.removeDuplicates();
+    return matches;
+}
+
+void TFrmDiagram::AskFindTable()
+{
+    QStringList tables = TablesMatching(QString());
+    QString text;
+    if (!ui::ChooseItem(QStringLiteral("Find Table"), QStringLiteral("Table name:"), tables, true, text)
+        || text.trimmed().isEmpty())
+        return;
+    text = text.trimmed();
+    const QStringList matches = TablesMatching(text);
+    if (matches.isEmpty()) {
+        ui::ShowMessage(QStringLiteral("Table %1 is not in this diagram.").arg(text));
+        return;
+    }
+    QString table = matches.first();
+    // A beginning that several tables share: the user picks one of them.
+    if (matches.size() > 1
+        && !ui::ChooseItem(QStringLiteral("Find Table"), QStringLiteral("Tables beginning with %1:").arg(text), matches,
+                           false, table))
+        return;
+    FindTable(table);
 }
 
 bool TFrmDiagram::FindTable(const QString& table)

@@ -121,6 +121,10 @@ public:
     void DeleteSelectedFromSubmodel();
     // Centres and selects the table's box; false when the diagram does not show it.
     bool FindTable(const QString& table);
+    // The submodel's tables named `text` (case aside), else those that begin with it, sorted.
+    QStringList TablesMatching(const QString& text);
+    // Find Table: asks for a name or its beginning, offers the tables that share it.
+    void AskFindTable();
     // Fills every box's columns afresh from the catalogue.
     void RefreshAllTables();
     bool PrintPreview();
@@ -183,6 +187,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void buildToolBar();
+    void buildBox();
+    void buildPopups();
     class Box;
     // The selected object when it belongs to this window, else none.
     dc::TDCObject* selected() const;

@@ -500,6 +500,30 @@ void TestDiagramWindow::demoOpensDrawnAndAsksBeforeDeleting()
     QCOMPARE(w->LastUpdateChanges, QStringList());
     QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join('\n')));
 
+    // Find Table by a name's beginning: a name is found before the longer names it begins,
+    // one table that has the beginning is found at once, several are offered to choose from.
+    QCOMPARE(w->TablesMatching(QStringLiteral("ord")), (QStringList{QStringLiteral("ORDERS"), QStringLiteral("ORDER_LINE")}));
+    QCOMPARE(w->TablesMatching(QStringLiteral("orders")), QStringList{QStringLiteral("ORDERS")});
+    const auto selectedTable = [] {
+        QString table;
+        return TFrmDiagram::SelectedObject.get()
+                    && FindVertexRecord(QStringLiteral("Sales"), TFrmDiagram::SelectedObject.id, table)
+                 ? table
+                 : QString();
+    };
+    prompts.inputAnswers = {QStringLiteral("cust")};
+    w->AskFindTable();
+    QCOMPARE(selectedTable(), QStringLiteral("CUSTOMER"));
+    prompts.inputPrompts.clear();
+    prompts.inputAnswers = {QStringLiteral("ord"), QStringLiteral("ORDER_LINE")};
+    w->AskFindTable();
+    QCOMPARE(prompts.inputPrompts, (QStringList{QStringLiteral("Table name:"), QStringLiteral("Tables beginning with ord:")}));
+    QCOMPARE(selectedTable(), QStringLiteral("ORDER_LINE"));
+    prompts.inputAnswers = {QStringLiteral("zz")};
+    w->AskFindTable();
+    QCOMPARE(prompts.messages, QStringList{QStringLiteral("Table zz is not in this diagram.")});
+    prompts.messages.clear();
+
     // The real question, No by default: Enter keeps the submodel.
     QVERIFY(IbMasterDM->Submodell->Locate(QStringLiteral("SUBMODELLNAME"), QStringLiteral("Purchasing")));
     ui::SetPromptHandler(nullptr);

@@ -50,6 +50,22 @@ bool DialogPrompts::inputQuery(const QString& caption, const QString& prompt, QS
     return ok;
 }
 
+bool DialogPrompts::chooseItem(const QString& caption, const QString& prompt, const QStringList& items, bool editable,
+                               QString& value)
+{
+    QInputDialog dialog(parentWindow());
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(editable);
+    // An editable choice starts with what was typed before (empty: nothing chosen yet).
+    dialog.setTextValue(editable || items.contains(value) ? value : items.value(0));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    value = dialog.textValue();
+    return true;
+}
+
 ScriptedPrompts::ScriptedPrompts() : m_previous(g_handler) { g_handler = this; }
 
 ScriptedPrompts::~ScriptedPrompts() { g_handler = m_previous; }
@@ -101,6 +117,11 @@ bool ConfirmYes(const QString& text) { return CurrentPromptHandler()->confirmYes
 bool InputQuery(const QString& caption, const QString& prompt, QString& value)
 {
     return CurrentPromptHandler()->inputQuery(caption, prompt, value);
+}
+
+bool ChooseItem(const QString& caption, const QString& prompt, const QStringList& items, bool editable, QString& value)
+{
+    return CurrentPromptHandler()->chooseItem(caption, prompt, items, editable, value);
 }
 
 void ShowException(const std::exception& error)

@@ -23,6 +23,15 @@ public:
     virtual bool confirmYes(const QString& text) { return confirm(text); }
     // Asks for one text; false when cancelled (value unchanged then).
     virtual bool inputQuery(const QString& caption, const QString& prompt, QString& value) = 0;
+    // Asks for one of `items` (or, when editable, any text, with the items offered);
+    // false when cancelled. Answered as an input query unless a handler shows a list.
+    virtual bool chooseItem(const QString& caption, const QString& prompt, const QStringList& items, bool editable,
+                            QString& value)
+    {
+        Q_UNUSED(items);
+        Q_UNUSED(editable);
+        return inputQuery(caption, prompt, value);
+    }
 };
 
 // Real Qt dialogs, parented to the active window.
@@ -33,6 +42,8 @@ public:
     bool confirmWarning(const QString& text) override;
     bool confirmYes(const QString& text) override;
     bool inputQuery(const QString& caption, const QString& prompt, QString& value) override;
+    bool chooseItem(const QString& caption, const QString& prompt, const QStringList& items, bool editable,
+                    QString& value) override;
 };
 
 // For tests: records every text and answers from queues (No / cancel when empty).
@@ -67,6 +78,7 @@ bool ConfirmWarning(const QString& text);
 // Confirm with Yes as the default button.
 bool ConfirmYes(const QString& text);
 bool InputQuery(const QString& caption, const QString& prompt, QString& value);
+bool ChooseItem(const QString& caption, const QString& prompt, const QStringList& items, bool editable, QString& value);
 
 // Shows an exception's text the way the application's handler does.
 void ShowException(const std::exception& error);
