@@ -1,7 +1,5 @@
 #include "DMDependencies.h"
 
-#include "DMRelations.h"
-
 TDependenciesDM* DependenciesDM = nullptr;
 
 TDependenciesDM::TDependenciesDM(fb::Connection* target, fb::Transaction* transaction)
@@ -32,7 +30,7 @@ void TDependenciesDM::SelectDependencyKind(int kind)
     Dependencies->setMasterSource(nullptr);
     Dependencies->setSQL({QStringLiteral("SELECT * FROM RDB$DEPENDENCIES"),
                           QStringLiteral("WHERE RDB$DEPENDED_ON_TYPE=0 AND RDB$DEPENDED_ON_NAME=:RDB$RELATION_NAME")});
-    Dependencies->setMasterSource(RelationsDM ? RelationsDM->RelationsSrc : nullptr);
+    Dependencies->setMasterSource(RelationsSource);
     FDependencyKind = 1;
     Dependencies->Open();
 }

@@ -12,6 +12,8 @@ public:
     data::TSqlQuery* Dependencies;
     data::TDataSource* DependenciesSrc;
     int FDependencyKind = 0;
+    // The current table whose dependents are listed; start-up gives the table list's source.
+    data::TDataSource* RelationsSource = nullptr;
 
     void OpenCatalogue() override;
     void CloseCatalogue() override;

@@ -128,6 +128,7 @@ void CreateDataModules()
 
     // What each module reads of the others.
     RelationsDM->SubmodelVertices = IbMasterDM->ModellVertices;
+    DependenciesDM->RelationsSource = RelationsDM->RelationsSrc;
     IbMasterDM->SetCatalogues({RelationsDM, ViewsDM, ProceduresDM, FunctionsDM, TriggerDM, IndexesDM, DependenciesDM,
                                ConstraintsDM, UserDataDM, MixedDM},
                               {RelationsDM, ViewsDM, FunctionsDM, IndexesDM, ProceduresDM, TriggerDM, ConstraintsDM,
