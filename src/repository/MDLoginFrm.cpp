@@ -23,6 +23,8 @@
 namespace {
 
 const char* const kHelpContext = "helpContext";
+// Rights from which a model user changes the target and the model (below: read only).
+constexpr int kChangeRights = 5;
 
 // A button of the login with the number of its help topic.
 QPushButton* button(QWidget* parent, const char* name, const char* caption, int helpContext)
@@ -201,7 +203,7 @@ void TFrmLoginMD::OpenTargetDatabase()
     CurrentRole = data::Str(users, "ROLESTRING");
     if (!CurrentRole.isEmpty())
         target->setParam(fb::Connection::RoleParam, CurrentRole);
-    target->setReadOnly(data::Int(users, "ADMINR") < 5);
+    target->setReadOnly(data::Int(users, "ADMINR") < kChangeRights);
     AssignModelDatabase(target, IbMasterDM->tibModell);
     target->connect();
     IbMasterDM->OpenAllCatalogues();
@@ -297,6 +299,7 @@ void TFrmLoginMD::NewVersionButtonClick()
     versions->FieldByName(QStringLiteral("VERSION"))->setAsInteger(next);
     versions->FieldByName(QStringLiteral("REVISION"))->setAsInteger(0);
     versions->Post();
+    versions->Refresh(); // newest first at once, with the new row current
     OpenTargetDatabase();
 }
 
@@ -313,13 +316,31 @@ void TFrmLoginMD::NewRevButtonClick()
     versions->FieldByName(QStringLiteral("VERSION"))->setAsInteger(version);
     versions->FieldByName(QStringLiteral("REVISION"))->setAsInteger(highest + 1);
     versions->Post();
+    versions->Refresh(); // newest first at once, with the new row current
     OpenTargetDatabase();
 }
 
 void TFrmLoginMD::DeleteButtonClick()
 {
+    data::TSqlQuery* model = IbMasterDM->tibModell;
+    if (model->IsEmpty())
+        return;
+    const QString name = data::Str(model, "MODELLNAME");
+    // The model row takes its versions, users, protocol, submodels and diagrams with it:
+    // only a user of the model who may change it deletes it, and only when asked.
+    if (!IdentifyModelUser())
+        return;
+    if (CurrentRights < kChangeRights) {
+        ui::ShowMessage(QStringLiteral("%1 may not delete the model %2: the user's rights are read only.")
+                            .arg(CurrentUser, name));
+        return;
+    }
+    if (!ui::ConfirmWarning(QStringLiteral("Delete the model %1 with its versions, users, change protocol, submodels "
+                                           "and diagrams? This cannot be undone.")
+                                .arg(name)))
+        return;
     DisconnectTarget();
-    IbMasterDM->tibModell->Delete();
+    model->Delete();
     EditModellButton->setEnabled(false);
     okBtn->setEnabled(false);
 }

@@ -238,6 +238,8 @@ private slots:
     void newVersionBacksUpUnderTheNameRule();
     void newRevisionIsFiledUnderTheSelectedVersion();
     void deleteRemovesTheModelRow();
+    void deleteNeedsTheRightToChangeTheModel();
+    void newVersionIsListedFirst();
     void rightsDecideTheTargetLogin_data();
     void rightsDecideTheTargetLogin();
     void editPropertiesUsesTheLoggedInUsersRights();
@@ -611,8 +613,16 @@ void TestLogin::deleteRemovesTheModelRow()
     QTest::mouseClick(login->OpenButton, Qt::LeftButton);
     QVERIFY(login->okBtn->isEnabled());
     clickRow(login->wwDBGrid1, 0);
+    // Asked first, naming the model; No keeps it and the open target.
+    prompts.confirmAnswers = {false};
     QTest::mouseClick(login->DeleteButton, Qt::LeftButton);
-    QVERIFY(prompts.questions.isEmpty());
+    QCOMPARE(prompts.warnings,
+             QStringList{QStringLiteral("Delete the model A first with its versions, users, change protocol, "
+                                        "submodels and diagrams? This cannot be undone.")});
+    QCOMPARE(ws.count(QStringLiteral("select count(*) from tibmodell")), 2);
+    QVERIFY(IbMasterDM->DefaultDatabase->connected());
+    prompts.confirmAnswers = {true};
+    QTest::mouseClick(login->DeleteButton, Qt::LeftButton);
     QCOMPARE(ws.count(QStringLiteral("select count(*) from tibmodell where modellid = %1").arg(first)), 0);
     QCOMPARE(ws.count(QStringLiteral("select count(*) from tibmodell")), 1);
     QCOMPARE(login->wwDBGrid1->model()->rowCount(), 1);
@@ -620,6 +630,42 @@ void TestLogin::deleteRemovesTheModelRow()
     QVERIFY(!login->okBtn->isEnabled());
     QVERIFY(!login->EditModellButton->isEnabled());
     QVERIFY(login->OpenButton->isEnabled());
+}
+
+void TestLogin::deleteNeedsTheRightToChangeTheModel()
+{
+    ui::ScriptedPrompts prompts;
+    Workspace ws;
+    ws.addModel(QStringLiteral("Read"), {{"SYSDBA", 4}}, {{0, 0}}, {0, 0});
+    ws.addModel(QStringLiteral("Theirs"), {{"SOMEONE", 10}}, {{0, 0}}, {0, 0});
+    auto login = connectedLogin(QStringLiteral("SYSDBA"));
+    // The login lists only the user's own models: the read-only one.
+    QCOMPARE(login->wwDBGrid1->model()->rowCount(), 1);
+    prompts.confirmAnswers = {true};
+    QTest::mouseClick(login->DeleteButton, Qt::LeftButton);
+    QCOMPARE(prompts.messages,
+             QStringList{QStringLiteral("SYSDBA may not delete the model Read: the user's rights are read only.")});
+    QVERIFY(prompts.questions.isEmpty());
+    QCOMPARE(ws.count(QStringLiteral("select count(*) from tibmodell")), 2);
+}
+
+void TestLogin::newVersionIsListedFirst()
+{
+    ui::ScriptedPrompts prompts;
+    Workspace ws;
+    ws.addModel(QStringLiteral("Sales"), {{"SYSDBA", 10}}, {{0, 0}}, {0, 0});
+    auto login = connectedLogin(QStringLiteral("SYSDBA"));
+    ModalPilot pilot;
+    pilotBackupAndRestore(pilot);
+    QTest::mouseClick(login->NewVersionButton, Qt::LeftButton);
+    TProcess::WaitForUnwatched();
+    QTest::mouseClick(login->NewRevButton, Qt::LeftButton);
+    QAbstractItemModel* rows = login->ModellVersionGrid->model();
+    QStringList listed;
+    for (int r = 0; r < rows->rowCount(); ++r)
+        listed << rows->index(r, 0).data().toString() + QLatin1Char('/') + rows->index(r, 1).data().toString();
+    QCOMPARE(listed, (QStringList{QStringLiteral("1/1"), QStringLiteral("1/0"), QStringLiteral("0/0")}));
+    QCOMPARE(login->ModellVersionGrid->currentIndex().row(), 0);
 }
 
 void TestLogin::rightsDecideTheTargetLogin_data()
