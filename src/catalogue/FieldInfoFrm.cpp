@@ -1,6 +1,7 @@
 #include "FieldInfoFrm.h"
 
 #include "DMRelations.h"
+#include "catalogue/DeclaredType.h"
 #include "InfoActions.h"
 #include "InfoFrmKit.h"
 #include "platform/data/FieldAccess.h"
@@ -10,6 +11,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 TFrmFieldsInfo::TFrmFieldsInfo(QWidget* parent) : QDialog(parent)
@@ -25,6 +27,18 @@ TFrmFieldsInfo::TFrmFieldsInfo(QWidget* parent) : QDialog(parent)
     ScaleEdit = edit(this, "ScaleEdit", RelationsDM->FieldsSrc, "RDB$FIELD_SCALE");
     DefaultMemo = memo(this, "DefaultMemo", RelationsDM->RelationFieldsSrc, "RDB$DEFAULT_SOURCE");
     ComputedMemo = memo(this, "ComputedMemo", RelationsDM->FieldsSrc, "RDB$COMPUTED_SOURCE");
+    // The type as declared, beside the codes: read from the current rows, never edited.
+    DeclaredEdit = new QLineEdit(this);
+    DeclaredEdit->setObjectName(QStringLiteral("DeclaredEdit"));
+    DeclaredEdit->setReadOnly(true);
+    try {
+        m_charsets = ReadDatabaseCharsets(RelationsDM->Fields->Connection(), RelationsDM->Fields->Transaction());
+    } catch (const std::exception&) {
+        // Not connected: the codes alone are shown until the line can be read.
+    }
+    for (data::TDataSource* source : {RelationsDM->RelationFieldsSrc, RelationsDM->FieldsSrc})
+        connect(source, &data::TDataSource::DataSetChanged, this, &TFrmFieldsInfo::ShowDeclaredType);
+    ShowDeclaredType();
     DefaultMemo->setMaximumHeight(56);
     ComputedMemo->setMaximumHeight(72);
 
@@ -39,19 +53,21 @@ TFrmFieldsInfo::TFrmFieldsInfo(QWidget* parent) : QDialog(parent)
     auto* details = new QGridLayout;
     details->addWidget(MandatoryCheck, 0, 0, 1, 4);
     using widgets::Label;
-    details->addWidget(Label(this, QStringLiteral("Type"), TypeEdit), 1, 0);
-    details->addWidget(TypeEdit, 1, 1);
-    details->addWidget(Label(this, QStringLiteral("Subtype"), SubtypeEdit), 1, 2);
-    details->addWidget(SubtypeEdit, 1, 3);
-    details->addWidget(Label(this, QStringLiteral("Length "), LengthEdit), 2, 0);
-    details->addWidget(LengthEdit, 2, 1);
-    details->addWidget(Label(this, QStringLiteral("Scale"), ScaleEdit), 2, 2);
-    details->addWidget(ScaleEdit, 2, 3);
-    details->addWidget(Label(this, QStringLiteral("Default"), DefaultMemo), 3, 0, 1, 4);
-    details->addWidget(DefaultMemo, 4, 0, 1, 4);
-    details->addWidget(Label(this, QStringLiteral("Computed"), ComputedMemo), 5, 0, 1, 4);
-    details->addWidget(ComputedMemo, 6, 0, 1, 4);
-    details->setRowStretch(7, 1);
+    details->addWidget(Label(this, QStringLiteral("Declared"), DeclaredEdit), 1, 0);
+    details->addWidget(DeclaredEdit, 1, 1, 1, 3);
+    details->addWidget(Label(this, QStringLiteral("Type"), TypeEdit), 2, 0);
+    details->addWidget(TypeEdit, 2, 1);
+    details->addWidget(Label(this, QStringLiteral("Subtype"), SubtypeEdit), 2, 2);
+    details->addWidget(SubtypeEdit, 2, 3);
+    details->addWidget(Label(this, QStringLiteral("Length "), LengthEdit), 3, 0);
+    details->addWidget(LengthEdit, 3, 1);
+    details->addWidget(Label(this, QStringLiteral("Scale"), ScaleEdit), 3, 2);
+    details->addWidget(ScaleEdit, 3, 3);
+    details->addWidget(Label(this, QStringLiteral("Default"), DefaultMemo), 4, 0, 1, 4);
+    details->addWidget(DefaultMemo, 5, 0, 1, 4);
+    details->addWidget(Label(this, QStringLiteral("Computed"), ComputedMemo), 6, 0, 1, 4);
+    details->addWidget(ComputedMemo, 7, 0, 1, 4);
+    details->setRowStretch(8, 1);
 
     auto* body = new QHBoxLayout;
     body->addWidget(FieldGrid, 1);
@@ -60,6 +76,19 @@ TFrmFieldsInfo::TFrmFieldsInfo(QWidget* parent) : QDialog(parent)
     layout->addLayout(body, 1);
     layout->addLayout(buttonRow(this, CloseBtn, HelpBtn, {Button1, Button2}));
     resize(560, 380);
+}
+
+void TFrmFieldsInfo::ShowDeclaredType()
+{
+    QString line;
+    try {
+        if (RelationsDM->RelationFields->Active() && RelationsDM->Fields->Active())
+            line = DeclaredTypeLine(*RelationsDM->RelationFields, *RelationsDM->Fields, m_charsets);
+    } catch (const std::exception&) {
+        // A row being re-read: the next change shows it.
+    }
+    DeclaredEdit->setText(line);
+    DeclaredEdit->setCursorPosition(0);
 }
 
 void TFrmFieldsInfo::Button1Click()

@@ -1,9 +1,12 @@
 #pragma once
-// The columns of the current table with the type, length, scale, default and
-// computed source of the chosen one; columns can be added and dropped from here.
+// The columns of the current table with the declared type and domain, the type codes,
+// length, scale, default and computed source of the chosen one; columns can be added and dropped from here.
+
+#include "catalogue/DeclaredType.h"
 
 #include <QDialog>
 
+class QLineEdit;
 class QPushButton;
 namespace widgets {
 class DBCheckBox;
@@ -19,6 +22,7 @@ public:
 
     widgets::DBGrid* FieldGrid;
     widgets::DBCheckBox* MandatoryCheck;
+    QLineEdit* DeclaredEdit; // "DECIMAL(15,2) — domain D_MONEY"
     widgets::DBEdit* TypeEdit;
     widgets::DBEdit* SubtypeEdit;
     widgets::DBEdit* LengthEdit;
@@ -32,6 +36,10 @@ public:
 
     void Button1Click();
     void Button2Click();
+    void ShowDeclaredType();
+
+private:
+    DatabaseCharsets m_charsets;
 };
 
 void ShowFieldsInfo();

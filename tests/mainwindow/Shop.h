@@ -32,13 +32,15 @@ inline const QString kShopSchema = QStringLiteral(
 class Shop {
 public:
     ui::ScriptedPrompts prompts;
-    Session session{kShopSchema};
+    Session session;
     DiagramStandInFactory factory;
     int model = -1;
     std::unique_ptr<TfrmMain> main;
 
     // S1: PARENT, CHILD and the reference; S2: CHILD, LONER; S3: CHILD, PARENT and the reference.
-    explicit Shop(bool withSubmodels = true)
+    // extraSchema: more objects for one test, run after the shop's own.
+    explicit Shop(bool withSubmodels = true, const QString& extraSchema = QString())
+        : session(kShopSchema + extraSchema)
     {
         model = session.addModel(QStringLiteral("Shop"), QStringLiteral("SYSDBA"), 10);
         if (withSubmodels) {

@@ -66,6 +66,7 @@ private slots:
     void foreignKeys();
     void primaryKey();
     void fields();
+    void fieldsShowTheDeclaredType();
     void viewsOnly();
     void dropColumn();
     void indexes();
@@ -201,6 +202,30 @@ void TestInfoWindows::fields()
     QVERIFY(loner.ComputedMemo->toPlainText().isEmpty());
     pick(loner.FieldGrid, QStringLiteral("TOTAL"));
     QVERIFY(loner.ComputedMemo->toPlainText().contains(QStringLiteral("ID * 2")));
+}
+
+void TestInfoWindows::fieldsShowTheDeclaredType()
+{
+    Shop shop(false, QStringLiteral("CREATE DOMAIN D_MONEY AS DECIMAL(15,2);\n"
+                                    "CREATE TABLE PRICED (ID INTEGER NOT NULL, PRICE D_MONEY, NOTE VARCHAR(20),\n"
+                                    "  LABEL VARCHAR(12) CHARACTER SET WIN1252, SHARE NUMERIC(5,3));\n"));
+    onTable("PRICED");
+    TFrmFieldsInfo loner;
+    loner.show();
+    // Beside the codes, the type as declared, and the domain where the column has its own.
+    const QList<QPair<QString, QString>> declared{
+        {QStringLiteral("PRICE"), QStringLiteral("DECIMAL(15,2) \u2014 domain D_MONEY")},
+        {QStringLiteral("LABEL"), QStringLiteral("VARCHAR(12) CHARACTER SET WIN1252")},
+        {QStringLiteral("NOTE"), QStringLiteral("VARCHAR(20)")},
+        {QStringLiteral("ID"), QStringLiteral("INTEGER")},
+        {QStringLiteral("SHARE"), QStringLiteral("NUMERIC(5,3)")},
+    };
+    for (const auto& [name, line] : declared) {
+        pick(loner.FieldGrid, name);
+        QCOMPARE(loner.DeclaredEdit->text(), line);
+        QVERIFY(loner.DeclaredEdit->isReadOnly());
+    }
+    shoot(&loner, "info-fields-declared");
 }
 
 void TestInfoWindows::viewsOnly()
