@@ -291,6 +291,13 @@ void TFrmDiagram::LoadDiagram()
 {
     LoadSubmodelDiagram(DiagramBox, name());
     SelectedObject.clear();
+    // The stored picture shows the columns as they were when it was saved.
+    try {
+        RefreshColumns();
+    } catch (const std::exception&) {
+        // Not connected: the stored columns are shown; Update says why.
+    }
+    LastUpdateChanges.clear();
 }
 
 bool TFrmDiagram::SaveDiagram() { return SaveSubmodelDiagram(DiagramBox, name()); }
@@ -786,17 +793,12 @@ bool TFrmDiagram::FindTable(const QString& table)
 
 void TFrmDiagram::RefreshAllTables()
 {
-    if (!LocateSubmodel(name()))
-        return;
-    const QList<VertexRow> rows = vertexRows();
-    {
-        CataloguePositionsKept positions;
-        for (const VertexRow& r : rows) {
-            auto* v = dynamic_cast<TDCVertex*>(DiagramBox->FindObject(r.id));
-            if (v && RelationsDM->Relations->Locate(kRelationName, r.table))
-                FillTableVertex(v);
-        }
+    try {
+        RefreshColumns();
+    } catch (const std::exception& e) {
+        ui::ShowMessage(QStringLiteral("The columns could not be read: %1").arg(QString::fromUtf8(e.what())));
     }
+    ReselectActiveSubmodel();
     DiagramBox->Redraw();
 }
 

@@ -108,6 +108,11 @@ public:
 
     // What the last UpdateGraphics (or Reconcile) changed, one line per change.
     QStringList LastUpdateChanges;
+    // The same counted: "2 tables changed, 1 reference added", empty when nothing changed.
+    QString LastUpdateSummary() const;
+    // Brings every box's columns (names, order, key and reference marks) to what the
+    // database holds, sizing changed boxes to them; the number of tables changed.
+    int RefreshColumns();
     // UpdateGraphics without its messages: false with the reason when the picture
     // could not be brought up to date (or the rows of new lines were refused).
     bool Reconcile(QString& error);
@@ -125,7 +130,7 @@ public:
     QStringList TablesMatching(const QString& text);
     // Find Table: asks for a name or its beginning, offers the tables that share it.
     void AskFindTable();
-    // Fills every box's columns afresh from the catalogue.
+    // Fills every box's columns afresh from the database (Refresh Columns).
     void RefreshAllTables();
     bool PrintPreview();
     // Lays the submodel out by its references (parents above children); undoable
@@ -214,6 +219,9 @@ private:
     DiagramRoutes m_routesBeforeLayout;
     // Rows of the lines an update is drawing, written together when it ends.
     QList<EdgeRecord> m_reconciledRows;
+    struct UpdateCounts {
+        int tablesChanged = 0, tablesRemoved = 0, referencesAdded = 0, referencesRemoved = 0, referencesRedrawn = 0;
+    } m_lastUpdate;
 };
 
 class TFrmDiagramFactory : public IDiagramWindowFactory {

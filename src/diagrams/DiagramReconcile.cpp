@@ -63,19 +63,59 @@ void TFrmDiagram::UpdateGraphics()
         ui::ShowMessage(error);
         return;
     }
-    if (!LastUpdateChanges.isEmpty()) {
-        // A message box of thousands of lines helps nobody: the first ones and a count.
-        constexpr int shown = 25;
-        QStringList lines = LastUpdateChanges.mid(0, shown);
-        if (LastUpdateChanges.size() > shown)
-            lines << QStringLiteral("... and %1 more changes").arg(LastUpdateChanges.size() - shown);
-        ui::ShowMessage(QStringLiteral("Submodel %1 was brought up to date:\n\n%2").arg(name(), lines.join(QLatin1Char('\n'))));
+    if (LastUpdateChanges.isEmpty()) {
+        ui::ShowMessage(QStringLiteral("Submodel %1 is up to date: nothing changed.").arg(name()));
+        return;
     }
+    // A message box of thousands of lines helps nobody: the first ones and a count.
+    constexpr int shown = 25;
+    QStringList lines = LastUpdateChanges.mid(0, shown);
+    if (LastUpdateChanges.size() > shown)
+        lines << QStringLiteral("... and %1 more changes").arg(LastUpdateChanges.size() - shown);
+    const QString summary = LastUpdateSummary();
+    ui::ShowMessage(QStringLiteral("Submodel %1 was brought up to date%2:\n\n%3")
+                        .arg(name(), summary.isEmpty() ? QString() : QStringLiteral(" (") + summary + QLatin1Char(')'),
+                             lines.join(QLatin1Char('\n'))));
+}
+
+QString TFrmDiagram::LastUpdateSummary() const
+{
+    QStringList parts;
+    const auto count = [&](int n, const char* one, const char* many, const char* what) {
+        if (n > 0)
+            parts << QStringLiteral("%1 %2 %3").arg(n).arg(QLatin1String(n == 1 ? one : many), QLatin1String(what));
+    };
+    count(m_lastUpdate.tablesChanged, "table", "tables", "changed");
+    count(m_lastUpdate.tablesRemoved, "table", "tables", "removed");
+    count(m_lastUpdate.referencesAdded, "reference", "references", "added");
+    count(m_lastUpdate.referencesRemoved, "reference", "references", "removed");
+    count(m_lastUpdate.referencesRedrawn, "reference", "references", "redrawn");
+    return parts.join(QStringLiteral(", "));
+}
+
+int TFrmDiagram::RefreshColumns()
+{
+    if (!LocateSubmodel(name()))
+        return 0;
+    const QHash<QString, QList<TableColumn>> columns = targetColumns();
+    int changed = 0;
+    for (const VertexRow& r : vertexRows()) {
+        const auto table = columns.constFind(r.table);
+        auto* v = dynamic_cast<TDCVertex*>(DiagramBox->FindObject(r.id));
+        if (table == columns.cend() || !isTableVertex(v) || !SetTableColumns(v, TableColumnEntries(*table)))
+            continue;
+        ++changed;
+        LastUpdateChanges << QStringLiteral("Brought the columns of %1 up to date").arg(r.table);
+    }
+    if (changed > 0)
+        DiagramBox->Redraw();
+    return changed;
 }
 
 bool TFrmDiagram::Reconcile(QString& error)
 {
     LastUpdateChanges.clear();
+    m_lastUpdate = {};
     if (!LocateSubmodel(name())) {
         error = QStringLiteral("Error, could not locate Submodel ") + name();
         return false;
@@ -102,6 +142,7 @@ bool TFrmDiagram::Reconcile(QString& error)
             continue;
         goneVertices << r.id;
         goneTables.insert(r.table);
+        ++m_lastUpdate.tablesRemoved;
         LastUpdateChanges << QStringLiteral("Removed table %1, which is no longer in the database").arg(r.table);
     }
     // Edge rows whose key is gone, or whose edge is no longer in the picture: the
@@ -115,6 +156,7 @@ bool TFrmDiagram::Reconcile(QString& error)
         if (keyThere && isReference(o))
             continue;
         staleEdges << r.id;
+        ++(keyThere ? m_lastUpdate.referencesRedrawn : m_lastUpdate.referencesRemoved);
         LastUpdateChanges << (keyThere ? QStringLiteral("Redrew reference %1, whose row was stale").arg(r.name)
                                        : QStringLiteral("Removed reference %1, which is no longer in the database")
                                              .arg(r.name));
@@ -153,6 +195,7 @@ bool TFrmDiagram::Reconcile(QString& error)
         if (DiagramBox->AddObject(edge)) {
             added << edge->Id();
             drawn.insert(k.name + QLatin1Char('\n') + k.source);
+            ++m_lastUpdate.referencesAdded;
             LastUpdateChanges << QStringLiteral("Drew reference %1 from %2 to %3").arg(k.name, k.source, k.target);
         }
     }
@@ -166,6 +209,7 @@ bool TFrmDiagram::Reconcile(QString& error)
                     .arg(m_reconciledRows.size())
                     .arg(error);
         LastUpdateChanges << error;
+        m_lastUpdate.referencesAdded = 0;
         added.clear();
         recorded = false;
     }
@@ -176,6 +220,14 @@ bool TFrmDiagram::Reconcile(QString& error)
         for (int id : std::as_const(added))
             if (auto* e = dynamic_cast<TDCEdge*>(DiagramBox->FindObject(id)))
                 router.Route(e);
+    }
+    // The boxes show the columns the database holds now.
+    try {
+        m_lastUpdate.tablesChanged = RefreshColumns();
+    } catch (const std::exception& e) {
+        error = QStringLiteral("The columns could not be read: %1").arg(QString::fromUtf8(e.what()));
+        LastUpdateChanges << error;
+        recorded = false;
     }
     // Walking may have moved the submodel query: the active window's submodel is current again.
     ReselectActiveSubmodel();

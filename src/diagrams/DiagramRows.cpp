@@ -63,6 +63,45 @@ QSet<QString> targetTables()
     return tables;
 }
 
+QHash<QString, QList<TableColumn>> targetColumns()
+{
+    QHash<QString, QList<TableColumn>> columns;
+    CurrentRead read;
+    fb::Statement st(IbMasterDM->DefaultDatabase, &read.transaction);
+    st.prepare(QStringLiteral("SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME), COALESCE(RF.RDB$NULL_FLAG, 0)"
+                              " FROM RDB$RELATION_FIELDS RF"
+                              " JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME"
+                              " WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$VIEW_BLR IS NULL"
+                              " ORDER BY RF.RDB$RELATION_NAME, RF.RDB$FIELD_POSITION"),
+               false);
+    st.execute();
+    while (st.fetch())
+        columns[st.value(0).toString()].append({st.value(1).toString(), false, false, false, st.value(2).toInt() != 0});
+    st.closeCursor();
+    st.prepare(QStringLiteral("SELECT TRIM(RC.RDB$RELATION_NAME), TRIM(S.RDB$FIELD_NAME), TRIM(RC.RDB$CONSTRAINT_TYPE)"
+                              " FROM RDB$RELATION_CONSTRAINTS RC"
+                              " JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = RC.RDB$INDEX_NAME"
+                              " WHERE RC.RDB$CONSTRAINT_TYPE IN ('PRIMARY KEY', 'FOREIGN KEY', 'UNIQUE')"),
+               false);
+    st.execute();
+    while (st.fetch()) {
+        const auto table = columns.find(st.value(0).toString());
+        if (table == columns.end())
+            continue;
+        const QString column = st.value(1).toString();
+        const QString type = st.value(2).toString();
+        for (TableColumn& c : *table) {
+            if (c.name != column)
+                continue;
+            c.primary |= type == QLatin1String("PRIMARY KEY");
+            c.foreign |= type == QLatin1String("FOREIGN KEY");
+            c.unique |= type == QLatin1String("UNIQUE");
+        }
+    }
+    st.closeCursor();
+    return columns;
+}
+
 bool foreignKeyExists(const QString& name, const QString& source, const QString& target)
 {
     for (const ForeignKey& k : targetForeignKeys(name))

@@ -3,6 +3,7 @@
 // open submodel's vertex and edge rows, and the target database's tables and
 // foreign keys as they are committed now (the navigator's filter plays no part).
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -25,6 +26,17 @@ struct ForeignKey {
 QList<ForeignKey> targetForeignKeys(const QString& only = {});
 QSet<QString> targetTables();
 bool foreignKeyExists(const QString& name, const QString& source, const QString& target);
+
+// A column as a table box shows it: its name and what it takes part in.
+struct TableColumn {
+    QString name;
+    bool primary = false;
+    bool foreign = false;
+    bool unique = false;
+    bool notNull = false; // the column's own NOT NULL
+};
+// Every table's columns in their order, read in two queries.
+QHash<QString, QList<TableColumn>> targetColumns();
 
 struct VertexRow {
     QString table;

@@ -287,6 +287,50 @@ void FillTableVertex(TDCVertex* vertex)
     vertex->StyleChanged();
 }
 
+QStringList TableColumnEntries(const QList<diagramrows::TableColumn>& columns)
+{
+    QStringList entries;
+    for (const diagramrows::TableColumn& c : columns)
+        entries << c.name + QLatin1Char('=')
+                       + QString::number(KeyMarkerCode(c.primary, c.foreign, c.unique, c.notNull));
+    return entries;
+}
+
+QStringList TableColumnEntries(const ddl::Table& table)
+{
+    QList<diagramrows::TableColumn> columns;
+    for (const ddl::Column& c : table.columns)
+        columns.append({c.name, false, false, false, c.columnNotNull});
+    for (const ddl::Constraint& k : table.constraints)
+        for (diagramrows::TableColumn& c : columns) {
+            if (!k.columns.contains(c.name))
+                continue;
+            c.primary |= k.type == QLatin1String("PRIMARY KEY");
+            c.foreign |= k.type == QLatin1String("FOREIGN KEY");
+            c.unique |= k.type == QLatin1String("UNIQUE");
+        }
+    return TableColumnEntries(columns);
+}
+
+bool SetTableColumns(TDCVertex* vertex, const QStringList& entries)
+{
+    TDCStyleItem* item = vertex ? vertex->StyleItem(kFelder) : nullptr;
+    if (!item)
+        return false;
+    // Names read through a dataset may keep the catalogue's padding: compared without it.
+    QStringList shown;
+    for (const QString& entry : item->data) {
+        const qsizetype eq = entry.lastIndexOf(QLatin1Char('='));
+        shown << (eq < 0 ? entry.trimmed() : entry.left(eq).trimmed() + entry.mid(eq));
+    }
+    if (shown == entries)
+        return false;
+    item->data = entries;
+    vertex->StyleChanged();
+    FitTableVertex(vertex);
+    return true;
+}
+
 void FitTableVertex(TDCVertex* vertex)
 {
     const QSizeF content = vertex ? vertex->ListContentSize(kFelder) : QSizeF();

@@ -4,7 +4,9 @@
 // "Join"), the object classes TTableVertex, TReferenceEdge and TJoinEdge, and the
 // filling of a table box from the catalogue's current table.
 
+#include "DiagramRows.h"
 #include "platform/diagram/DiagramObjects.h"
+#include "schema/SchemaTypes.h"
 
 #include <QList>
 #include <QPixmap>
@@ -74,6 +76,12 @@ void RegisterTableShapes();
 TTableVertex* NewTableVertex(const QPointF& centre);
 // Title and field list of the vertex's own "Felder" item from the catalogue's current table.
 void FillTableVertex(dc::TDCVertex* vertex);
+// The box's column list, "NAME=marker code" each, from the columns as the database holds them.
+QStringList TableColumnEntries(const QList<diagramrows::TableColumn>& columns);
+// The same from a table of a schema read from the catalogue.
+QStringList TableColumnEntries(const ddl::Table& table);
+// Gives the box these columns and sizes it to them; false when it showed them already.
+bool SetTableColumns(dc::TDCVertex* vertex, const QStringList& entries);
 // Sizes the box to its title and columns: every column shows, no row is left
 // empty, and it is no narrower than a new box.
 void FitTableVertex(dc::TDCVertex* vertex);

@@ -298,6 +298,46 @@ void TestDiagramWindow::reconcilesChangesMadeOutside()
     QCOMPARE(shop.currentSubmodel(), QStringLiteral("D"));
     w->UpdateGraphics();
     QCOMPARE(w->LastUpdateChanges, QStringList());
+
+    // Columns changed outside: the box shows the database's columns, in its order and
+    // with their marks, and grows to them; Update says what it changed.
+    auto* parent = dynamic_cast<dc::TDCVertex*>(w->DiagramBox->Vertices().first());
+    for (dc::TDCVertex* v : w->DiagramBox->Vertices())
+        if (v->StyleItem(QStringLiteral("Felder"))->text.trimmed() == QLatin1String("PARENT"))
+            parent = v;
+    const QRectF before = parent->BoundsRect();
+    run(QStringLiteral("ALTER TABLE PARENT DROP NAME;"));
+    run(QStringLiteral("ALTER TABLE PARENT ADD A_RATHER_LONG_NAME_FOR_THE_BOX VARCHAR(10) NOT NULL;"));
+    run(QStringLiteral("ALTER TABLE PARENT ADD NOTE VARCHAR(10);"));
+    run(QStringLiteral("ALTER TABLE PARENT ALTER NOTE POSITION 2;"));
+    shop.prompts.messages.clear();
+    w->UpdateGraphics();
+    QCOMPARE(parent->StyleItem(QStringLiteral("Felder"))->data,
+             (QStringList{QStringLiteral("ID=0"), QStringLiteral("NOTE=-1"),
+                          QStringLiteral("A_RATHER_LONG_NAME_FOR_THE_BOX=1")}));
+    QVERIFY(parent->BoundsRect().width() > before.width());
+    const QSizeF content = parent->ListContentSize(QStringLiteral("Felder"));
+    QVERIFY(parent->BoundsRect().width() >= content.width() && parent->BoundsRect().height() >= content.height());
+    QCOMPARE(w->LastUpdateChanges, QStringList{QStringLiteral("Brought the columns of PARENT up to date")});
+    if (const QString shots = qEnvironmentVariable("RELVANE_SCREENSHOTS"); !shots.isEmpty()) {
+        w->FitToWindow();
+        QCoreApplication::processEvents();
+        QVERIFY(w->grab().save(QDir(shots).filePath(QStringLiteral("diagram-after-outside-change.png"))));
+    }
+    QCOMPARE(shop.prompts.messages,
+             QStringList{QStringLiteral("Submodel D was brought up to date (1 table changed):\n\n"
+                                        "Brought the columns of PARENT up to date")});
+    // Stored and opened again after another change: the opened picture is current too.
+    QVERIFY(w->SaveDiagram());
+    run(QStringLiteral("ALTER TABLE PARENT DROP NOTE;"));
+    w->DiagramBox->Clear();
+    w->LoadDiagram();
+    for (dc::TDCVertex* v : w->DiagramBox->Vertices())
+        if (v->StyleItem(QStringLiteral("Felder"))->text.trimmed() == QLatin1String("PARENT"))
+            QCOMPARE(v->StyleItem(QStringLiteral("Felder"))->data,
+                     (QStringList{QStringLiteral("ID=0"), QStringLiteral("A_RATHER_LONG_NAME_FOR_THE_BOX=1")}));
+    w->UpdateGraphics();
+    QCOMPARE(w->LastUpdateChanges, QStringList());
 }
 
 void TestDiagramWindow::storedDiagramReopensIdentical()
@@ -498,7 +538,8 @@ void TestDiagramWindow::demoOpensDrawnAndAsksBeforeDeleting()
         QVERIFY(main.grab().save(QDir(shots).filePath(QStringLiteral("demo-first-open-submodel.png"))));
     w->UpdateGraphics();
     QCOMPARE(w->LastUpdateChanges, QStringList());
-    QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join('\n')));
+    QCOMPARE(prompts.messages, QStringList{QStringLiteral("Submodel Sales is up to date: nothing changed.")});
+    prompts.messages.clear();
 
     // Find Table by a name's beginning: a name is found before the longer names it begins,
     // one table that has the beginning is found at once, several are offered to choose from.
