@@ -1,9 +1,11 @@
 #include "DemoDatabase.h"
 
+#include "DMIbMaster.h"
 #include "RepositoryCreator.h"
 #include "platform/fb/FbStatement.h"
 #include "platform/fb/FbTransaction.h"
 #include "platform/fb/ScriptExecutor.h"
+#include "schema/SchemaSource.h"
 
 #include <QDir>
 #include <QFile>
@@ -112,6 +114,25 @@ void CreateDemo(const QString& folder, const QString& user, const QString& passw
                 {id, submodel.name});
     transaction.commit();
     repository.disconnect();
+
+    // Version 0 kept as New Version keeps a version, so that the first compare has
+    // the version the model started from.
+    const QString backup = BackupFileName(backupFolder, targetFile, 0, 0);
+    const QString gbak = ddl::FindTool({QStringLiteral("gbak")});
+    if (gbak.isEmpty())
+        throw std::runtime_error(QStringLiteral("The demo was created, but gbak was not found for the backup of its "
+                                                "version 0 (%1).")
+                                     .arg(backup)
+                                     .toStdString());
+    const ddl::ChildRun run = ddl::RunChild(gbak, {QStringLiteral("-b"), QStringLiteral("-g"), targetFile, backup},
+                                            dir.absolutePath(), nullptr, QStringLiteral("Backing up version 0"),
+                                            ddl::SideOptions{user, password, {}}, true);
+    if (!run.ran()) {
+        QFile::remove(backup);
+        throw std::runtime_error(QStringLiteral("The demo was created, but the backup of its version 0 (%1) failed: %2")
+                                     .arg(backup, ddl::GbakWords(run))
+                                     .toStdString());
+    }
 }
 
 } // namespace repository

@@ -47,6 +47,8 @@ void TestDemo::createsRepositoryAndSchema()
     QCOMPARE(CountIn(repo, QStringLiteral("select count(*) from modelluser where usrname = 'SYSDBA' and adminr = 10")), 1);
     QCOMPARE(CountIn(repo, QStringLiteral("select count(*) from modelversion where version = 0 and revision = 0")), 1);
     QVERIFY(QFileInfo(folder.file(QStringLiteral("Backup"))).isDir());
+    // Version 0 is kept as a gbak backup, as New Version keeps a version.
+    QVERIFY(QFileInfo(folder.file(QStringLiteral("Backup/Demo_0_0.gbk"))).size() > 0);
 
     const auto count = [&](const char* sql) { return CountIn(target, QString::fromLatin1(sql)); };
     QCOMPARE(count("select count(*) from rdb$relations where rdb$system_flag = 0 and rdb$view_blr is null"), 12);
