@@ -1,9 +1,12 @@
 // The prompts seam and the application's exception handler.
 #include "platform/fb/FbError.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FileChoice.h"
 #include "platform/ui/Prompts.h"
 
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -16,6 +19,8 @@ private slots:
     void realQuestionsDefaultToNo_data();
     void realQuestionsDefaultToNo();
     void exceptionInEventLoopIsShownAndDropped();
+    void folderDialogTakesANewFolder_data();
+    void folderDialogTakesANewFolder();
 };
 
 void TestPrompts::scriptedAnswers()
@@ -80,6 +85,41 @@ void TestPrompts::exceptionInEventLoopIsShownAndDropped()
     QTest::mouseClick(&quiet, Qt::LeftButton);
     QCOMPARE(state, 1);
     QCOMPARE(prompts.messages, QStringList{QStringLiteral("table is in use")});
+}
+
+void TestPrompts::folderDialogTakesANewFolder_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosen"); // relative to the start folder; "" for none
+    QTest::newRow("a new folder") << "site" << "site";
+    QTest::newRow("an existing folder") << "old" << "old";
+    QTest::newRow("a new folder in an existing one") << "old/site" << "old/site";
+}
+
+// What the user types into the folder dialog's name box, and Enter.
+void TestPrompts::folderDialogTakesANewFolder()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+    QTemporaryDir start;
+    QVERIFY(QDir(start.path()).mkdir(QStringLiteral("old")));
+    QTimer::singleShot(0, this, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog && dialog->objectName() == QLatin1String("FolderDialog"));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(typed);
+        QTest::keyClick(name, Qt::Key_Return);
+        // An existing folder is opened first, then chosen as it stands.
+        if (QApplication::activeModalWidget() == dialog) {
+            name->clear();
+            QTest::keyClick(name, Qt::Key_Return);
+        }
+    });
+    const QString result = ui::ChooseFolder(nullptr, QStringLiteral("FolderDialog"), QStringLiteral("Folder"), start.path());
+    QCOMPARE(QDir::cleanPath(result), QDir::cleanPath(QDir(start.path()).filePath(chosen)));
+    // Nothing is made by asking.
+    QCOMPARE(QFileInfo::exists(result), chosen == QLatin1String("old"));
 }
 
 int main(int argc, char** argv)
