@@ -38,13 +38,13 @@ public:
                 m_keyRef.insert(IndexKey(i.name), {ObjectKind::Index, i.name, t.name});
         }
         for (const View& v : schema.views)
-            m_keyRef.insert(QStringLiteral("V:") + v.name, {ObjectKind::View, v.name, {}});
+            m_keyRef.insert(GraphKey(ObjectKind::View, v.name), {ObjectKind::View, v.name, {}});
         for (const Routine& r : schema.routines)
             if (r.package.isEmpty())
                 m_keyRef.insert(r.key(), {KindOf(r), r.name, {}});
         for (const Package& p : schema.packages) {
-            m_keyRef.insert(QStringLiteral("H:") + p.name, {ObjectKind::Package, p.name, {}});
-            m_keyRef.insert(QStringLiteral("B:") + p.name, {ObjectKind::Package, p.name, {}});
+            m_keyRef.insert(GraphKey(ObjectKind::Package, p.name), {ObjectKind::Package, p.name, {}});
+            m_keyRef.insert(GraphKey(ObjectKind::PackageBody, p.name), {ObjectKind::Package, p.name, {}});
         }
         for (const Trigger& t : schema.triggers) {
             m_keyRef.insert(TriggerKey(t.name), {ObjectKind::Trigger, t.name, {}});
@@ -56,13 +56,13 @@ public:
                 return a->position < b->position;
             });
         for (const Domain& d : schema.domains)
-            m_keyRef.insert(QStringLiteral("D:") + d.name, {ObjectKind::Domain, d.name, {}});
+            m_keyRef.insert(GraphKey(ObjectKind::Domain, d.name), {ObjectKind::Domain, d.name, {}});
         for (const Sequence& s : schema.sequences)
-            m_keyRef.insert(QStringLiteral("G:") + s.name, {ObjectKind::Sequence, s.name, {}});
+            m_keyRef.insert(GraphKey(ObjectKind::Sequence, s.name), {ObjectKind::Sequence, s.name, {}});
         for (const DbException& e : schema.exceptions)
-            m_keyRef.insert(QStringLiteral("E:") + e.name, {ObjectKind::Exception, e.name, {}});
+            m_keyRef.insert(GraphKey(ObjectKind::Exception, e.name), {ObjectKind::Exception, e.name, {}});
         for (const Role& r : schema.roles)
-            m_keyRef.insert(QStringLiteral("O:") + r.name, {ObjectKind::Role, r.name, {}});
+            m_keyRef.insert(GraphKey(ObjectKind::Role, r.name), {ObjectKind::Role, r.name, {}});
         for (const Privilege& p : schema.privileges)
             m_privilegesOn[p.object] << &p;
         for (const Table& t : schema.tables)
@@ -177,12 +177,13 @@ private:
         QString b;
         b.reserve(16384);
         b += Comment(t.description);
-        if (t.relationType == 2)
+        const RelationType type = RelationType(t.relationType);
+        if (type == RelationType::External)
             b += QStringLiteral("<p>External table, file <code>%1</code>.</p>\n").arg(Esc(t.externalFile));
-        else if (t.relationType == 4 || t.relationType == 5)
+        else if (IsGlobalTemporary(type))
             b += QStringLiteral("<p>Global temporary table (%1).</p>\n")
-                     .arg(t.relationType == 4 ? QStringLiteral("rows kept until the connection ends")
-                                              : QStringLiteral("rows deleted at commit"));
+                     .arg(type == RelationType::GlobalTemporaryPreserve ? QStringLiteral("rows kept until the connection ends")
+                                                                         : QStringLiteral("rows deleted at commit"));
         b += QStringLiteral("<nav class=\"kinds\"><a href=\"#columns\">Columns</a><a href=\"#keys\">Keys</a>"
                             "<a href=\"#foreign-keys\">Foreign keys</a><a href=\"#references-in\">References in</a>"
                             "<a href=\"#checks\">Checks</a><a href=\"#indexes\">Indexes</a><a href=\"#triggers\">Triggers</a>"
@@ -398,7 +399,7 @@ private:
         b += QStringLiteral("</tbody>\n</table>\n");
         b += QStringLiteral("<h2 id=\"source\">Source</h2>\n") + Code(ViewStatement(v));
         b += QStringLiteral("<h2 id=\"triggers\">Triggers</h2>\n") + triggerTable(m_triggersOf.value(v.name));
-        b += dependencySections(QStringLiteral("V:") + v.name, {ObjectKind::View, v.name, {}});
+        b += dependencySections(GraphKey(ObjectKind::View, v.name), {ObjectKind::View, v.name, {}});
         b += grantsOn(v.name);
         add(PageName(ObjectKind::View, v.name), v.name, QStringLiteral("View"), b);
     }
@@ -483,9 +484,9 @@ private:
             b += QStringLiteral("<h2 id=\"body\">Body</h2>\n") + Code(PackageBodyStatement(p));
         const ObjectRef self{ObjectKind::Package, p.name, {}};
         auto notSelf = [&](const ObjectRef& r) { return r == self; };
-        QStringList uses = m_graph.dependenciesOf(QStringLiteral("H:") + p.name);
-        uses += m_graph.dependenciesOf(QStringLiteral("B:") + p.name);
-        QStringList usedBy = m_dependents.value(QStringLiteral("H:") + p.name);
+        QStringList uses = m_graph.dependenciesOf(GraphKey(ObjectKind::Package, p.name));
+        uses += m_graph.dependenciesOf(GraphKey(ObjectKind::PackageBody, p.name));
+        QStringList usedBy = m_dependents.value(GraphKey(ObjectKind::Package, p.name));
         b += QStringLiteral("<h2 id=\"uses\">Uses</h2>\n") + refList(refsOf(uses, notSelf));
         b += QStringLiteral("<h2 id=\"used-by\">Used by</h2>\n") + refList(refsOf(usedBy, notSelf));
         b += grantsOn(p.name);
@@ -561,7 +562,7 @@ private:
                      .arg(Anchor(QStringLiteral("g-"), s.name), Esc(s.name))
                      .arg(s.initialValue)
                      .arg(s.increment)
-                     .arg(Esc(s.description.trimmed()), inlineUsers(QStringLiteral("G:") + s.name));
+                     .arg(Esc(s.description.trimmed()), inlineUsers(GraphKey(ObjectKind::Sequence, s.name)));
         if (!m_schema.sequences.isEmpty())
             b += QStringLiteral("</tbody>\n</table>\n");
         add(QStringLiteral("sequences.html"), QStringLiteral("Sequences"), QString(), b);
@@ -588,7 +589,7 @@ private:
             b += QStringLiteral("<tr id=\"%1\"><td class=\"name\">%2</td><td>%3</td><td class=\"comment\">%4</td>"
                                 "<td>%5</td></tr>\n")
                      .arg(Anchor(QStringLiteral("e-"), e.name), Esc(e.name), Esc(e.message), Esc(e.description.trimmed()),
-                          inlineUsers(QStringLiteral("E:") + e.name));
+                          inlineUsers(GraphKey(ObjectKind::Exception, e.name)));
         if (!m_schema.exceptions.isEmpty())
             b += QStringLiteral("</tbody>\n</table>\n");
         add(QStringLiteral("exceptions.html"), QStringLiteral("Exceptions"), QString(), b);
@@ -629,9 +630,9 @@ private:
     // sequence, exception or role), else the name.
     QString objectLink(const QString& name) const
     {
-        for (const QString& prefix : {QStringLiteral("R:"), QStringLiteral("V:"), QStringLiteral("P:"), QStringLiteral("F:"),
-                                      QStringLiteral("H:"), QStringLiteral("G:"), QStringLiteral("E:"), QStringLiteral("O:")}) {
-            const auto it = m_keyRef.constFind(prefix + name);
+        for (ObjectKind kind : {ObjectKind::Table, ObjectKind::View, ObjectKind::Procedure, ObjectKind::Function,
+                                ObjectKind::Package, ObjectKind::Sequence, ObjectKind::Exception, ObjectKind::Role}) {
+            const auto it = m_keyRef.constFind(GraphKey(kind, name));
             if (it != m_keyRef.cend())
                 return Link(*it);
         }

@@ -8,26 +8,6 @@
 
 namespace ddl {
 
-QString ObjectKindName(ObjectKind kind)
-{
-    switch (kind) {
-    case ObjectKind::Table: return QStringLiteral("table");
-    case ObjectKind::View: return QStringLiteral("view");
-    case ObjectKind::Procedure: return QStringLiteral("procedure");
-    case ObjectKind::Function: return QStringLiteral("function");
-    case ObjectKind::Package: return QStringLiteral("package");
-    case ObjectKind::Trigger: return QStringLiteral("trigger");
-    case ObjectKind::Domain: return QStringLiteral("domain");
-    case ObjectKind::Sequence: return QStringLiteral("sequence");
-    case ObjectKind::Exception: return QStringLiteral("exception");
-    case ObjectKind::Role: return QStringLiteral("role");
-    case ObjectKind::Column: return QStringLiteral("column");
-    case ObjectKind::Index: return QStringLiteral("index");
-    case ObjectKind::Constraint: return QStringLiteral("constraint");
-    }
-    return QString();
-}
-
 QString FindingTitle(FindingKind kind)
 {
     switch (kind) {
@@ -74,7 +54,7 @@ QString Dotted(const QString& table, const QString& column) { return table + QLa
 void NoPrimaryKey(const Schema& schema, QList<Finding>& out)
 {
     for (const Table& t : schema.tables) {
-        if (t.relationType == 2)
+        if (RelationType(t.relationType) == RelationType::External)
             continue;
         const bool keyed = std::any_of(t.constraints.cbegin(), t.constraints.cend(),
                                        [](const Constraint& c) { return c.type == QLatin1String("PRIMARY KEY"); });

@@ -6,15 +6,13 @@
 // without a comment. Each finding names the objects it is about, so that the data
 // dictionary links it to their pages.
 
+#include "SchemaKinds.h"
 #include "SchemaTypes.h"
 
 namespace ddl {
 
 // The kinds of object the data dictionary shows; a column, an index and a constraint
 // live on their table's page.
-enum class ObjectKind { Table, View, Procedure, Function, Package, Trigger, Domain, Sequence, Exception, Role,
-                        Column, Index, Constraint };
-
 struct ObjectRef {
     ObjectKind kind = ObjectKind::Table;
     QString name;
@@ -23,8 +21,8 @@ struct ObjectRef {
     bool operator==(const ObjectRef&) const = default;
 };
 
-// "table", "view", "column", ...
-QString ObjectKindName(ObjectKind kind);
+// "table", "view", "column", ...: the kind's name as shown.
+inline QString ObjectKindName(ObjectKind kind) { return KindDisplayName(kind); }
 
 enum class FindingKind {
     NoPrimaryKey,

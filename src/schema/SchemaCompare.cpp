@@ -15,10 +15,10 @@ namespace {
 // One object of a schema as the compare sees it: its kind, the name it is matched by,
 // and the DDL that makes it.
 struct Entry {
-    int order = 0;
-    QString kind;
+    ObjectKind kind = ObjectKind::Table;
     QString name;
     QString definition;
+    int order() const { return Kind(kind).compareOrder; }
 };
 
 QString Joined(const QStringList& lines) { return lines.join(QLatin1Char('\n')); }
@@ -37,9 +37,9 @@ QString ConstraintIdentity(const Constraint& c)
 {
     if (!IsGeneratedConstraintName(c.name))
         return QuoteName(c.name);
-    if (c.type == QLatin1String("CHECK"))
+    if (IsConstraintType(c.type, ConstraintType::Check))
         return QStringLiteral("<%1>").arg(c.checkSource);
-    if (c.type == QLatin1String("FOREIGN KEY"))
+    if (IsConstraintType(c.type, ConstraintType::ForeignKey))
         return QStringLiteral("<FOREIGN KEY (%1) REFERENCES %2 (%3)>")
             .arg(ColumnList(c.columns), QuoteName(c.refTable), ColumnList(c.refColumns));
     return QStringLiteral("<%1 (%2)>").arg(c.type, ColumnList(c.columns));
@@ -57,59 +57,59 @@ namespace {
 QList<Entry> Entries(const Schema& s, const Schema& other)
 {
     QList<Entry> out;
-    auto add = [&](int order, const char* kind, const QString& name, const QString& definition) {
-        out << Entry{order, QLatin1String(kind), name, definition};
+    auto add = [&](ObjectKind kind, const QString& name, const QString& definition) {
+        out << Entry{kind, name, definition};
     };
     for (const Role& r : s.roles)
-        add(0, "ROLE", QuoteName(r.name), RoleStatement(r));
+        add(ObjectKind::Role, QuoteName(r.name), RoleStatement(r));
     for (const Collation& c : s.userCollations)
-        add(1, "COLLATION", QuoteName(c.name), CollationStatement(s, c));
+        add(ObjectKind::Collation, QuoteName(c.name), CollationStatement(s, c));
     for (const CharsetSetting& c : s.charsetSettings)
         if (!c.defaultCollation.isEmpty())
-            add(2, "CHARACTER SET", QuoteName(c.name), CharsetStatement(c));
+            add(ObjectKind::CharacterSet, QuoteName(c.name), CharsetStatement(c));
     for (const Domain& d : s.domains) {
         Domain plain = d;
         plain.description.clear();
-        add(3, "DOMAIN", QuoteName(d.name), Joined(DomainStatements(s, plain)));
+        add(ObjectKind::Domain, QuoteName(d.name), Joined(DomainStatements(s, plain)));
     }
     for (const Sequence& q : s.sequences)
-        add(4, "SEQUENCE", QuoteName(q.name), SequenceStatement(q));
+        add(ObjectKind::Sequence, QuoteName(q.name), SequenceStatement(q));
     for (const DbException& e : s.exceptions)
-        add(5, "EXCEPTION", QuoteName(e.name), ExceptionStatement(e));
+        add(ObjectKind::Exception, QuoteName(e.name), ExceptionStatement(e));
     for (const BlobFilter& f : s.filters)
-        add(6, "FILTER", QuoteName(f.name), FilterStatement(f));
+        add(ObjectKind::Filter, QuoteName(f.name), FilterStatement(f));
     for (const Routine& r : s.routines)
         if (r.legacy)
-            add(7, "EXTERNAL FUNCTION", QuoteName(r.name), RoutineStatement(s, r, RoutineForm::Create));
+            add(ObjectKind::ExternalFunction, QuoteName(r.name), RoutineStatement(s, r, RoutineForm::Create));
     for (const Table& t : s.tables) {
-        add(8, "TABLE", QuoteName(t.name), TableHead(t));
+        add(ObjectKind::Table, QuoteName(t.name), TableHead(t));
         const Table* counterpart = other.table(t.name);
         int place = 0;
         for (const Column& c : t.columns) {
             if (!counterpart || counterpart->column(c.name))
                 ++place;
-            add(9, "COLUMN", QuoteName(t.name) + QLatin1Char('.') + QuoteName(c.name),
+            add(ObjectKind::Column, QuoteName(t.name) + QLatin1Char('.') + QuoteName(c.name),
                 ColumnDefinition(s, c) + QStringLiteral(" /* position %1 */").arg(place));
         }
         for (const Constraint& c : t.constraints)
-            add(10, "CONSTRAINT", QuoteName(t.name) + QLatin1Char('.') + ConstraintIdentity(c), ConstraintStatement(t, c));
+            add(ObjectKind::Constraint, QuoteName(t.name) + QLatin1Char('.') + ConstraintIdentity(c), ConstraintStatement(t, c));
         for (const Index& i : t.indexes)
             if (i.constraint.isEmpty())
-                add(11, "INDEX", QuoteName(i.name), Joined(IndexStatements(t, i)));
+                add(ObjectKind::Index, QuoteName(i.name), Joined(IndexStatements(t, i)));
     }
     for (const View& v : s.views)
-        add(12, "VIEW", QuoteName(v.name), ViewStatement(v));
+        add(ObjectKind::View, QuoteName(v.name), ViewStatement(v));
     for (const Routine& r : s.routines)
         if (!r.legacy && r.package.isEmpty())
-            add(r.kind == RoutineKind::Procedure ? 13 : 14, r.kind == RoutineKind::Procedure ? "PROCEDURE" : "FUNCTION",
-                QuoteName(r.name), RoutineStatement(s, r, RoutineForm::Create));
+            add(r.kind == RoutineKind::Procedure ? ObjectKind::Procedure : ObjectKind::Function, QuoteName(r.name),
+                RoutineStatement(s, r, RoutineForm::Create));
     for (const Package& p : s.packages) {
-        add(15, "PACKAGE", QuoteName(p.name), PackageHeaderStatement(p));
+        add(ObjectKind::Package, QuoteName(p.name), PackageHeaderStatement(p));
         if (!p.body.isEmpty())
-            add(16, "PACKAGE BODY", QuoteName(p.name), PackageBodyStatement(p));
+            add(ObjectKind::PackageBody, QuoteName(p.name), PackageBodyStatement(p));
     }
     for (const Trigger& t : s.triggers)
-        add(17, "TRIGGER", QuoteName(t.name), TriggerStatement(t));
+        add(ObjectKind::Trigger, QuoteName(t.name), TriggerStatement(t));
     // A comment is matched by what it is on.
     QStringList comments;
     for (const Table& t : s.tables)
@@ -117,15 +117,16 @@ QList<Entry> Entries(const Schema& s, const Schema& other)
     comments << OtherCommentStatements(s);
     for (const Trigger& t : s.triggers)
         comments << TriggerCommentStatements(t);
+    static const QString commentOn = QStringLiteral("COMMENT ON ");
     for (const QString& c : comments) {
         const qsizetype is = c.indexOf(QStringLiteral(" IS "));
-        add(18, "COMMENT", c.mid(11, is - 11), c);
+        add(ObjectKind::Comment, c.mid(commentOn.size(), is - commentOn.size()), c);
     }
     QList<const Privilege*> privileges;
     for (const Privilege& p : s.privileges)
         privileges << &p;
     for (const QString& g : GrantStatements(s, privileges))
-        add(19, "GRANT", g.chopped(1), g);
+        add(ObjectKind::Grant, g.chopped(1), g);
     return out;
 }
 
@@ -217,7 +218,7 @@ QString DefaultCharsetStatement(const Schema& schema)
 QList<Difference> CompareSchemas(const Schema& older, const Schema& newer)
 {
     if (!SameDefaultCharset(older, newer)) {
-        QList<Difference> out{Difference{QStringLiteral("DATABASE"), QStringLiteral("DEFAULT CHARACTER SET"),
+        QList<Difference> out{Difference{DdlWord(ObjectKind::Database), QStringLiteral("DEFAULT CHARACTER SET"),
                                          DiffKind::Changed, DefaultCharsetStatement(older), DefaultCharsetStatement(newer)}};
         out << CompareSchemas(WithCharsetsSpelledOut(older), WithCharsetsSpelledOut(newer));
         return out;
@@ -228,22 +229,22 @@ QList<Difference> CompareSchemas(const Schema& older, const Schema& newer)
     QMap<QPair<int, QString>, Entry> before;
     QMap<QPair<int, QString>, Entry> after;
     for (const Entry& e : Entries(olderMade, newerMade))
-        if (!before.contains({e.order, e.name}))
-            before.insert({e.order, e.name}, e);
+        if (!before.contains({e.order(), e.name}))
+            before.insert({e.order(), e.name}, e);
     for (const Entry& e : Entries(newerMade, olderMade))
-        if (!after.contains({e.order, e.name}))
-            after.insert({e.order, e.name}, e);
+        if (!after.contains({e.order(), e.name}))
+            after.insert({e.order(), e.name}, e);
     QMap<QPair<int, QString>, Difference> differences;
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
         const auto other = after.constFind(it.key());
         if (other == after.cend())
-            differences.insert(it.key(), Difference{it->kind, it->name, DiffKind::Removed, it->definition, QString()});
+            differences.insert(it.key(), Difference{DdlWord(it->kind), it->name, DiffKind::Removed, it->definition, QString()});
         else if (other->definition != it->definition)
-            differences.insert(it.key(), Difference{it->kind, it->name, DiffKind::Changed, it->definition, other->definition});
+            differences.insert(it.key(), Difference{DdlWord(it->kind), it->name, DiffKind::Changed, it->definition, other->definition});
     }
     for (auto it = after.cbegin(); it != after.cend(); ++it)
         if (!before.contains(it.key()))
-            differences.insert(it.key(), Difference{it->kind, it->name, DiffKind::Added, QString(), it->definition});
+            differences.insert(it.key(), Difference{DdlWord(it->kind), it->name, DiffKind::Added, QString(), it->definition});
     return differences.values();
 }
 

@@ -5,6 +5,7 @@
 // constraint). Each side's definition is the DDL that creates it, so that a change
 // shows as the two texts side by side.
 
+#include "SchemaKinds.h"
 #include "SchemaTypes.h"
 
 namespace ddl {

@@ -1,25 +1,27 @@
 #include "SchemaGraph.h"
 
+#include "SchemaKinds.h"
+
 #include <QHash>
 #include <QSet>
 
 namespace ddl {
 
-QString TableKey(const QString& table) { return QStringLiteral("R:") + table; }
+QString TableKey(const QString& table) { return GraphKey(ObjectKind::Table, table); }
 
 QString ColumnKey(const QString& table, const QString& column)
 {
-    return QStringLiteral("C:") + table + QLatin1Char('.') + column;
+    return GraphKey(ObjectKind::Column, table) + QLatin1Char('.') + column;
 }
 
 QString ConstraintKey(const QString& table, const QString& constraint)
 {
-    return QStringLiteral("K:") + table + QLatin1Char('.') + constraint;
+    return GraphKey(ObjectKind::Constraint, table) + QLatin1Char('.') + constraint;
 }
 
-QString IndexKey(const QString& index) { return QStringLiteral("I:") + index; }
+QString IndexKey(const QString& index) { return GraphKey(ObjectKind::Index, index); }
 
-QString TriggerKey(const QString& trigger) { return QStringLiteral("T:") + trigger; }
+QString TriggerKey(const QString& trigger) { return GraphKey(ObjectKind::Trigger, trigger); }
 
 namespace {
 
@@ -45,38 +47,38 @@ public:
         for (const View& v : schema.views)
             for (const Column& c : v.columns)
                 if (IsGeneratedFieldName(c.source) && !m_computedKeys.contains(c.source))
-                    m_computedKeys.insert(c.source, QStringLiteral("V:") + v.name);
+                    m_computedKeys.insert(c.source, GraphKey(ObjectKind::View, v.name));
     }
 
     DependencyGraph build()
     {
         for (const Role& r : m_schema.roles)
-            m_graph.addNode(QStringLiteral("O:") + r.name);
+            m_graph.addNode(GraphKey(ObjectKind::Role, r.name));
         for (const Domain& d : m_schema.domains) {
-            m_graph.addNode(QStringLiteral("D:") + d.name);
-            collationEdge(QStringLiteral("D:") + d.name, d.type.charsetId, d.type.collationId);
+            m_graph.addNode(GraphKey(ObjectKind::Domain, d.name));
+            collationEdge(GraphKey(ObjectKind::Domain, d.name), d.type.charsetId, d.type.collationId);
         }
         for (const Sequence& s : m_schema.sequences)
-            m_graph.addNode(QStringLiteral("G:") + s.name);
+            m_graph.addNode(GraphKey(ObjectKind::Sequence, s.name));
         for (const DbException& e : m_schema.exceptions)
-            m_graph.addNode(QStringLiteral("E:") + e.name);
+            m_graph.addNode(GraphKey(ObjectKind::Exception, e.name));
         for (const Table& t : m_schema.tables)
             table(t);
         for (const View& v : m_schema.views)
-            m_graph.addNode(QStringLiteral("V:") + v.name);
+            m_graph.addNode(GraphKey(ObjectKind::View, v.name));
         for (const Routine& r : m_schema.routines)
             if (r.package.isEmpty() && !r.legacy)
                 m_graph.addNode(r.key());
         for (const Package& p : m_schema.packages) {
-            m_graph.addNode(QStringLiteral("H:") + p.name);
+            m_graph.addNode(GraphKey(ObjectKind::Package, p.name));
             if (!p.body.isEmpty())
-                m_graph.addEdge(QStringLiteral("B:") + p.name, QStringLiteral("H:") + p.name);
+                m_graph.addEdge(GraphKey(ObjectKind::PackageBody, p.name), GraphKey(ObjectKind::Package, p.name));
         }
         for (const Trigger& t : m_schema.triggers) {
             const QString key = TriggerKey(t.name);
             m_graph.addNode(key);
             if (!t.relation.isEmpty())
-                m_graph.addEdge(key, m_schema.view(t.relation) ? QStringLiteral("V:") + t.relation : TableKey(t.relation));
+                m_graph.addEdge(key, m_schema.view(t.relation) ? GraphKey(ObjectKind::View, t.relation) : TableKey(t.relation));
         }
         for (const Dependency& d : m_schema.dependencies) {
             const QString from = dependentKey(d);
@@ -92,7 +94,7 @@ private:
     {
         const QString name = m_schema.collations.value({charsetId, collationId});
         if (m_userCollations.contains(name))
-            m_graph.addEdge(from, QStringLiteral("L:") + name);
+            m_graph.addEdge(from, GraphKey(ObjectKind::Collation, name));
     }
 
     void table(const Table& t)
@@ -103,7 +105,7 @@ private:
             const QString key = ColumnKey(t.name, c.name);
             m_graph.addEdge(key, tableKey);
             if (c.userDomain)
-                m_graph.addEdge(key, QStringLiteral("D:") + c.source);
+                m_graph.addEdge(key, GraphKey(ObjectKind::Domain, c.source));
             collationEdge(key, c.type.charsetId, c.columnCollationId >= 0 ? c.columnCollationId : c.type.collationId);
         }
         for (const Constraint& c : t.constraints) {
@@ -130,41 +132,43 @@ private:
 
     QString dependentKey(const Dependency& d) const
     {
-        switch (d.dependentType) {
-        case 0:
-        case 1: return m_schema.view(d.dependent) ? QStringLiteral("V:") + d.dependent : QString();
-        case 2: {
+        switch (CatalogueType(d.dependentType)) {
+        case CatalogueType::Relation:
+        case CatalogueType::View: return m_schema.view(d.dependent) ? GraphKey(ObjectKind::View, d.dependent) : QString();
+        case CatalogueType::Trigger: {
             const QString check = m_checkKeys.value(d.dependent);
             return check.isEmpty() ? TriggerKey(d.dependent) : check;
         }
-        case 3: return m_computedKeys.value(d.dependent);
-        case 4: return QStringLiteral("D:") + d.dependent;
-        case 5: return QStringLiteral("P:") + d.dependent;
-        case 6: return IndexKey(d.dependent);
-        case 15: return QStringLiteral("F:") + d.dependent;
-        case 18: return QStringLiteral("H:") + d.dependent;
-        case 19: return QStringLiteral("B:") + d.dependent;
+        case CatalogueType::ComputedField: return m_computedKeys.value(d.dependent);
+        case CatalogueType::Validation: return GraphKey(ObjectKind::Domain, d.dependent);
+        case CatalogueType::Procedure: return GraphKey(ObjectKind::Procedure, d.dependent);
+        case CatalogueType::ExpressionIndex: return IndexKey(d.dependent);
+        case CatalogueType::Function: return GraphKey(ObjectKind::Function, d.dependent);
+        case CatalogueType::PackageHeader: return GraphKey(ObjectKind::Package, d.dependent);
+        case CatalogueType::PackageBody: return GraphKey(ObjectKind::PackageBody, d.dependent);
         default: return QString();
         }
     }
 
     QString dependedOnKey(const Dependency& d) const
     {
-        switch (d.dependedOnType) {
-        case 0:
-        case 1:
+        switch (CatalogueType(d.dependedOnType)) {
+        case CatalogueType::Relation:
+        case CatalogueType::View:
             if (m_schema.view(d.dependedOn))
-                return QStringLiteral("V:") + d.dependedOn;
+                return GraphKey(ObjectKind::View, d.dependedOn);
             return d.field.isEmpty() ? TableKey(d.dependedOn) : ColumnKey(d.dependedOn, d.field);
-        case 5: return d.package.isEmpty() ? QStringLiteral("P:") + d.dependedOn : QStringLiteral("H:") + d.package;
-        case 15: return d.package.isEmpty() ? QStringLiteral("F:") + d.dependedOn : QStringLiteral("H:") + d.package;
-        case 18:
-        case 19: return QStringLiteral("H:") + d.dependedOn;
-        case 6: return IndexKey(d.dependedOn);
-        case 7: return QStringLiteral("E:") + d.dependedOn;
-        case 9: return QStringLiteral("D:") + d.dependedOn;
-        case 14: return QStringLiteral("G:") + d.dependedOn;
-        case 17: return QStringLiteral("L:") + d.dependedOn;
+        case CatalogueType::Procedure:
+            return d.package.isEmpty() ? GraphKey(ObjectKind::Procedure, d.dependedOn) : GraphKey(ObjectKind::Package, d.package);
+        case CatalogueType::Function:
+            return d.package.isEmpty() ? GraphKey(ObjectKind::Function, d.dependedOn) : GraphKey(ObjectKind::Package, d.package);
+        case CatalogueType::PackageHeader:
+        case CatalogueType::PackageBody: return GraphKey(ObjectKind::Package, d.dependedOn);
+        case CatalogueType::ExpressionIndex: return IndexKey(d.dependedOn);
+        case CatalogueType::Exception: return GraphKey(ObjectKind::Exception, d.dependedOn);
+        case CatalogueType::Field: return GraphKey(ObjectKind::Domain, d.dependedOn);
+        case CatalogueType::Generator: return GraphKey(ObjectKind::Sequence, d.dependedOn);
+        case CatalogueType::Collation: return GraphKey(ObjectKind::Collation, d.dependedOn);
         default: return QString();
         }
     }

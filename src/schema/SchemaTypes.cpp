@@ -1,5 +1,7 @@
 #include "SchemaTypes.h"
 
+#include "SchemaKinds.h"
+
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -16,8 +18,7 @@ const Column* Table::column(const QString& name) const
 
 QString Routine::key() const
 {
-    const QChar kindLetter = kind == RoutineKind::Procedure ? QLatin1Char('P') : QLatin1Char('F');
-    return QString(kindLetter) + QLatin1Char(':') + qualifiedName();
+    return GraphKey(kind == RoutineKind::Procedure ? ObjectKind::Procedure : ObjectKind::Function, qualifiedName());
 }
 
 QString Routine::qualifiedName() const
