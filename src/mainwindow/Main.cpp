@@ -612,20 +612,20 @@ void TfrmMain::OpenSubModelExecute()
         IDiagramWindowFactory* factory = DiagramWindowFactory();
         if (!factory)
             return;
+        // Another window maximised: the new one opens maximised too, as the area shows one
+        // window at a time then.
+        const QMdiSubWindow* active = m_mdiArea->activeSubWindow();
+        const bool maximised = active && active->isMaximized();
         window = factory->CreateDiagramWindow(m_mdiArea);
-        const bool placed = m_windowPlaces.contains(name);
         QMdiSubWindow* sub = addDiagramWindow(window, name);
         window->Window()->show();
         window->LoadDiagram();
-        // Opened for the first time: large enough for its whole drawing where the area
-        // has the room, never smaller than a new window.
-        if (const QSize drawing = window->DrawingSize(); !placed && drawing.isValid()) {
-            const int border = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
-            const int title = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
-            const QSize frame(2 * border, title + 2 * border);
-            sub->resize((drawing + frame).expandedTo(kDiagramWindowSize).boundedTo(m_mdiArea->viewport()->size()));
-        }
-        sub->show();
+        // Opened for the first time it has the size of a new diagram window; Fit shows
+        // the whole drawing.
+        if (maximised)
+            sub->showMaximized();
+        else
+            sub->show();
         m_mdiArea->setActiveSubWindow(sub);
     }
     if (FrmDGoverview) {

@@ -74,6 +74,7 @@ private slots:
     void newSubmodelFailedPost();
     void deleteSubmodel();
     void openSubmodelTwiceDoesNotReload();
+    void submodelWindowsOpenAtTheirSize();
     void emptySubmodelListOpensNothing();
     void openModelSavesAndClosesEveryWindow();
     void failedSaveStopsBeforeLogin();
@@ -233,6 +234,24 @@ void TestMainWindow::openSubmodelTwiceDoesNotReload()
     QCOMPARE(shop.main->DiagramWindows().size(), 2);
     QCOMPARE(shop.main->ActiveDiagramWindow(), static_cast<IDiagramWindow*>(s1));
     QCOMPARE(DiagramStandIn::log.last(), QStringLiteral("UserActor S1"));
+}
+
+void TestMainWindow::submodelWindowsOpenAtTheirSize()
+{
+    Shop shop;
+    const auto frameOf = [&](const char* submodel) {
+        return qobject_cast<QMdiSubWindow*>(shop.open(QString::fromLatin1(submodel))->Window()->parentWidget());
+    };
+    // A first opening: the size of a new diagram window.
+    QMdiSubWindow* s1 = frameOf("S1");
+    QVERIFY(s1);
+    QCOMPARE(s1->size(), QSize(453, 364));
+    QVERIFY(!s1->isMaximized());
+    // While one is maximised, the next opens maximised.
+    s1->showMaximized();
+    QMdiSubWindow* s2 = frameOf("S2");
+    QVERIFY(s2 && s2 != s1);
+    QVERIFY(s2->isMaximized());
 }
 
 void TestMainWindow::emptySubmodelListOpensNothing()
