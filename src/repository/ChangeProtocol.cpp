@@ -226,7 +226,7 @@ int TIbMasterDM::Undo(int option, bool askForMigrations)
             return false;
         }
         const QStringList script{undo};
-        if (RunScript(&script, false, true, false) != 0) {
+        if (RunScript(&script, {.closeTarget = true}) != 0) {
             const QString why = LastScriptError() ? LastScriptError()->messages().join(QStringLiteral("\r\n"))
                                                   : QStringLiteral("unknown error");
             report = QStringLiteral("The undo of %1 failed:\r\n%2").arg(what, why);

@@ -292,8 +292,9 @@ int TIbMasterDM::GetMaxRevision()
 
 // ---------------------------------------------------------------- scripts
 
-int TIbMasterDM::RunScript(const QStringList* script, bool checkOnly, bool closeTarget, bool reopenCatalogue)
+int TIbMasterDM::RunScript(const QStringList* script, const RunScriptOptions& options)
 {
+    const bool checkOnly = options.checkOnly;
     int result = -1;
     m_lastScriptError.reset();
     const QScopedValueRollback<bool> running(m_runningScript, true);
@@ -303,7 +304,7 @@ int TIbMasterDM::RunScript(const QStringList* script, bool checkOnly, bool close
         // The script connection may still hold an attachment of a server that was
         // restarted since: the script runs on a live one.
         fb::EnsureAttached(*ScriptConnection);
-        if (closeTarget)
+        if (options.closeTarget)
             DefaultDatabase->disconnect();
         if (SqlScript->prepared())
             SqlScript->unprepare();
@@ -342,7 +343,7 @@ int TIbMasterDM::RunScript(const QStringList* script, bool checkOnly, bool close
     try {
         if (DefaultDatabase->connected())
             DefaultDatabase->refresh(true);
-        else if (reopenCatalogue)
+        else if (options.reopenCatalogue)
             OpenAllCatalogues();
     } catch (const fb::Error& error) {
         m_lastRefreshError = error;

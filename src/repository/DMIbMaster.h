@@ -53,6 +53,17 @@ extern QString CurrentRole;
 // Back to the state before any login: what a logout and every test's end do.
 void ResetSession();
 
+// How TIbMasterDM::RunScript runs a script; named at the call, as in
+// RunScript(&script, {.closeTarget = true, .reopenCatalogue = true}).
+struct RunScriptOptions {
+    // Runs the statements and rolls them back: the script is only checked.
+    bool checkOnly = false;
+    // The target is closed for the run (the catalogue may hold what the script drops).
+    bool closeTarget = false;
+    // A target closed for the run opens again with its catalogues afterwards.
+    bool reopenCatalogue = false;
+};
+
 class TIbMasterDM : public data::TDataModule, public data::PositionKeeper {
     Q_OBJECT
 public:
@@ -99,7 +110,7 @@ public:
     virtual void AfterModelConnect(int flag);
     virtual int GetMaxRevision();
     // script == nullptr runs the script executor's current text again.
-    virtual int RunScript(const QStringList* script, bool checkOnly, bool closeTarget, bool reopenCatalogue);
+    virtual int RunScript(const QStringList* script, const RunScriptOptions& options = {});
     virtual void RecordChange(ActionCode action, const QString& table, const QString& field, const QString& oldSql,
                               const QString& newSql, const QString& undoStatement);
 

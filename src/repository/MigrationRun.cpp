@@ -110,7 +110,7 @@ MigrationRunResult RunMigrationParts(const ddl::Schema& older, const ddl::Migrat
         }
         const QStringList script = ddl::RenderScript(parts[i]);
         // The target is closed for the run: the catalogue may hold what the part drops.
-        if (IbMasterDM->RunScript(&script, false, true, false) != 0) {
+        if (IbMasterDM->RunScript(&script, {.closeTarget = true}) != 0) {
             result.failedPart = i;
             result.failure = ErrorText(IbMasterDM->LastScriptError());
             const fb::ScriptExecutor* executor = IbMasterDM->SqlScript;

@@ -79,7 +79,7 @@ struct LoadedTables {
 
 bool RunSchemaScript(const QStringList& script, bool detached, const QString& failure)
 {
-    if (IbMasterDM->RunScript(&script, false, detached, detached) == 0)
+    if (IbMasterDM->RunScript(&script, {.closeTarget = detached, .reopenCatalogue = detached}) == 0)
         return true;
     const auto& error = IbMasterDM->LastScriptError();
     ui::ShowMessage(failure + QStringLiteral("\r\n\r\n")
