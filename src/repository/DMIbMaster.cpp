@@ -1,6 +1,7 @@
 #include "DMIbMaster.h"
 
 #include "AppSettings.h"
+#include "ChangeProtocol.h"
 #include "WindowCalls.h"
 #include "platform/data/FieldAccess.h"
 #include "platform/fb/FbAttachment.h"
@@ -361,6 +362,20 @@ int TIbMasterDM::RunScript(const QStringList* script, const RunScriptOptions& op
     }
     return result;
 }
+
+// ---------------------------------------------------------------- the change protocol
+
+void TIbMasterDM::RecordChange(ActionCode action, const QString& table, const QString& field, const QString& oldSql,
+                               const QString& newSql, const QString& undoStatement)
+{
+    ChangeProtocol(*this).Record(action, table, field, oldSql, newSql, undoStatement);
+}
+
+int TIbMasterDM::Undo(int option, bool askForMigrations) { return ChangeProtocol(*this).Undo(option, askForMigrations); }
+
+void TIbMasterDM::GenerateUpdateScript() { ChangeProtocol(*this).GenerateUpdateScript(); }
+
+void TIbMasterDM::GenerateUndoScript() { ChangeProtocol(*this).GenerateUndoScript(); }
 
 void TIbMasterDM::ScriptConnectionError(const fb::Error& error, bool& raise)
 {

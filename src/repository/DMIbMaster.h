@@ -111,12 +111,11 @@ public:
     virtual int GetMaxRevision();
     // script == nullptr runs the script executor's current text again.
     virtual int RunScript(const QStringList* script, const RunScriptOptions& options = {});
+
+    // The change protocol's operations under the names the windows and tests call;
+    // each hands over to a ChangeProtocol (ChangeProtocol.h) of this module.
     virtual void RecordChange(ActionCode action, const QString& table, const QString& field, const QString& oldSql,
                               const QString& newSql, const QString& undoStatement);
-
-    // The change protocol (ChangeProtocol.cpp). Undo answers -1 when an undo
-    // statement failed or could not run; the user has been told which and why.
-    // Undoing a migration asks first, unless the caller has asked already.
     int Undo(int option, bool askForMigrations = true);
     void GenerateUpdateScript();
     void GenerateUndoScript();
