@@ -2,6 +2,7 @@
 
 #include "ChangeProtocol.h"
 #include "DMIbMaster.h"
+#include "RunAndRecord.h"
 #include "platform/data/FieldAccess.h"
 #include "platform/fb/ScriptSplitter.h"
 #include "schema/SchemaCompare.h"
@@ -19,15 +20,6 @@ const QString kAenderung = QStringLiteral("AENDERUNG");
 const QString kNothingToTakeBack =
     QStringLiteral("/* This part changed rows only; the parts before it take those rows back with their columns. */");
 
-// A script as the protocol keeps it: every line followed by CR LF.
-QString ProtocolText(const QStringList& lines)
-{
-    QString text;
-    for (const QString& line : lines)
-        text += line + QStringLiteral("\r\n");
-    return text;
-}
-
 // Table and field names of a protocol row hold 63 characters: the part number stays.
 QString Fit(const QString& text, const QString& suffix = QString())
 {
@@ -35,9 +27,31 @@ QString Fit(const QString& text, const QString& suffix = QString())
     return (text.size() <= room ? text : text.left(room - 3) + QStringLiteral("...")) + suffix;
 }
 
-QString ErrorText(const std::optional<fb::Error>& error)
+// What the protocol keeps of a part that ran: its undo, planned from the target as
+// the part left it back to `before`, and what that undo would lose. `before` becomes
+// the target as it is now, `undoLines` the undo line by line. A text back when the
+// target cannot be read.
+QString DescribePart(ddl::Schema& before, const ddl::SideOptions& target, ChangeDescription& change, QString& undo,
+                     QStringList& undoLines)
 {
-    return error ? error->messages().join(QStringLiteral("\r\n")) : QStringLiteral("unknown error");
+    const ddl::SideResult after = ddl::LoadSide(IbMasterDM->DefaultDatabase->databaseName(), target);
+    if (!after.ok)
+        return QStringLiteral("The part ran and was committed, but the target database cannot be read to plan its "
+                              "undo:\r\n%1")
+            .arg(after.error);
+    const ddl::MigrationPlan back = ddl::PlanMigration(after.schema, before);
+    QStringList hazards;
+    for (const ddl::Hazard& h : back.hazards)
+        hazards << h.object + QStringLiteral(": ") + h.reason;
+    QStringList olds;
+    for (const ddl::Difference& d : ddl::CompareSchemas(before, after.schema))
+        if (!d.oldDefinition.isEmpty())
+            olds << d.oldDefinition;
+    change.before = WithUndoHazards(hazards, ProtocolText(olds));
+    undoLines = back.empty() ? QStringList{kNothingToTakeBack} : back.script();
+    undo = ProtocolText(undoLines);
+    before = after.schema;
+    return QString();
 }
 
 } // namespace
@@ -101,64 +115,42 @@ MigrationRunResult RunMigrationParts(const ddl::Schema& older, const ddl::Migrat
     MigrationRunResult result;
     const QList<QList<ddl::ScriptStatement>> parts = MigrationParts(plan);
     result.parts = static_cast<int>(parts.size());
-    const QString target = IbMasterDM->DefaultDatabase->databaseName();
     ddl::Schema before = older;
     for (int i = 0; i < parts.size(); ++i) {
         if (options.beforePart && !options.beforePart(i, result.parts)) {
             result.stopped = true;
             break;
         }
-        const QStringList script = ddl::RenderScript(parts[i]);
+        const ChangeDescription change{
+            .action = ActionCode::ApplyMigration,
+            .object = result.parts > 1
+                ? Fit(options.object, QStringLiteral(" (part %1 of %2)").arg(i + 1).arg(result.parts))
+                : Fit(options.object),
+            .detail = Fit(QStringLiteral("%1 statement(s)").arg(parts[i].size()))};
         // The target is closed for the run: the catalogue may hold what the part drops.
-        if (IbMasterDM->RunScript(&script, {.closeTarget = true}) != 0) {
+        // It opens again once, after the last part.
+        QStringList undoLines;
+        const RunAndRecordOptions run{.run = {.closeTarget = true},
+                                      .tell = false,
+                                      .afterRun = [&](ChangeDescription& c, QString& undo) {
+                                          return DescribePart(before, options.target, c, undo, undoLines);
+                                      }};
+        const RunAndRecordResult ran = RunAndRecord(ddl::RenderScript(parts[i]), QString(), change, run);
+        if (!ran.recorded()) {
             result.failedPart = i;
-            result.failure = ErrorText(IbMasterDM->LastScriptError());
-            const fb::ScriptExecutor* executor = IbMasterDM->SqlScript;
-            const int at = executor->failedStatement();
-            if (at >= 0 && at < executor->statements().size())
-                result.failedStatement = executor->statements()[at].text;
+            result.failure = ran.error;
+            result.failedStatement = ran.failedStatement;
+            result.committedUnrecorded = ran.ran();
+            if (ran.outcome == RunOutcome::NotRecorded) {
+                result.unrecordedUndo = undoLines;
+                result.failure = QStringLiteral("The part ran and was committed, but it could not be recorded in the "
+                                                "change protocol:\r\n%1")
+                                     .arg(ran.error);
+            }
             break;
         }
-        // The undo of this part alone: from the target as the part left it back to
-        // how it was before the part.
-        const ddl::SideResult after = ddl::LoadSide(target, options.target);
-        if (!after.ok) {
-            result.failedPart = i;
-            result.committedUnrecorded = true;
-            result.failure = QStringLiteral("The part ran and was committed, but the target database cannot be read "
-                                            "to plan its undo:\r\n%1")
-                                 .arg(after.error);
-            break;
-        }
-        const ddl::MigrationPlan back = ddl::PlanMigration(after.schema, before);
-        QStringList hazards;
-        for (const ddl::Hazard& h : back.hazards)
-            hazards << h.object + QStringLiteral(": ") + h.reason;
-        QStringList olds;
-        for (const ddl::Difference& d : ddl::CompareSchemas(before, after.schema))
-            if (!d.oldDefinition.isEmpty())
-                olds << d.oldDefinition;
-        const QStringList undo = back.empty() ? QStringList{kNothingToTakeBack} : back.script();
-        const QString object = result.parts > 1
-            ? Fit(options.object, QStringLiteral(" (part %1 of %2)").arg(i + 1).arg(result.parts))
-            : Fit(options.object);
-        try {
-            IbMasterDM->RecordChange(ActionCode::ApplyMigration, object,
-                                     Fit(QStringLiteral("%1 statement(s)").arg(parts[i].size())),
-                                     WithUndoHazards(hazards, ProtocolText(olds)), ProtocolText(script),
-                                     ProtocolText(undo));
-            result.recorded << IbMasterDM->ModellChangen->FieldByName(kAenderung)->AsVariant().toDateTime();
-        } catch (const std::exception& e) {
-            result.failedPart = i;
-            result.committedUnrecorded = true;
-            result.unrecordedUndo = undo;
-            result.failure = QStringLiteral("The part ran and was committed, but it could not be recorded in the "
-                                            "change protocol:\r\n%1")
-                                 .arg(QString::fromUtf8(e.what()));
-            break;
-        }
+        result.recorded << ran.recordedAt;
         ++result.partsRun;
-        before = after.schema;
     }
     // Open again whatever happened: the catalogue shows the target as it now is.
     try {
