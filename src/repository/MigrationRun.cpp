@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 const QString kAenderung = QStringLiteral("AENDERUNG");
@@ -55,6 +58,47 @@ QString DescribePart(ddl::Schema& before, const ddl::SideOptions& target, Change
 }
 
 } // namespace
+
+QString TargetSideName() { return IbMasterDM->DefaultDatabase->databaseName(); }
+
+ddl::SideOptions TargetSideOptions()
+{
+    const fb::Connection* target = IbMasterDM->DefaultDatabase;
+    ddl::SideOptions o;
+    o.user = target->param(fb::Connection::UserNameParam);
+    o.password = target->param(fb::Connection::PasswordParam);
+    return o;
+}
+
+QString CurrentVersionBackup()
+{
+    data::TSqlQuery* model = IbMasterDM->tibModell;
+    if (!model->Active() || model->IsEmpty())
+        return QString();
+    const QString savePath = data::Str(model, "SAVEPATH");
+    const QString database = data::Str(model, "DBPATH");
+    const QPair<int, int> current{data::Int(model, "VERSION"), data::Int(model, "REVISION")};
+    // A new version backs the target up under the number of the version it ends, so the
+    // current version's own file appears only when it ends (or when it was restored).
+    QList<QPair<int, int>> candidates{current};
+    data::TSqlQuery* versions = IbMasterDM->ModellVersion;
+    if (versions->Active()) {
+        const int v = versions->FieldByName(QStringLiteral("VERSION"))->Index();
+        const int r = versions->FieldByName(QStringLiteral("REVISION"))->Index();
+        for (int row = 0; row < versions->RecordCount(); ++row) {
+            const QPair<int, int> at{versions->rowValue(row, v).toInt(), versions->rowValue(row, r).toInt()};
+            if (at < current)
+                candidates << at;
+        }
+    }
+    std::sort(candidates.begin() + 1, candidates.end(), std::greater<>());
+    for (const auto& [version, revision] : candidates) {
+        const QString file = BackupFileName(savePath, database, version, revision);
+        if (QFileInfo::exists(file))
+            return file;
+    }
+    return QString();
+}
 
 QList<QList<ddl::ScriptStatement>> MigrationParts(const ddl::MigrationPlan& plan)
 {
@@ -163,6 +207,57 @@ MigrationRunResult RunMigrationParts(const ddl::Schema& older, const ddl::Migrat
     return result;
 }
 
+QString MigrationRunResult::outcomeText(const QString& backup) const
+{
+    const QString backupSaid = backup.isEmpty() ? QStringLiteral("No backup was taken before the run.")
+                                                : QStringLiteral("Backup taken before the run: %1").arg(backup);
+    if (ok())
+        return (partsRun == 1 ? QStringLiteral("The migration ran on the target database and is in the undo list as one "
+                                               "change.")
+                              : QStringLiteral("The migration ran on the target database and is in the undo list as %1 "
+                                               "changes, one per part.")
+                                    .arg(partsRun))
+            + QStringLiteral(" Compare again to see where the target stands.\n") + backupSaid;
+    QString text = stopped ? QStringLiteral("The migration was cancelled before part %1 of %2.").arg(partsRun + 1).arg(parts)
+                           : QStringLiteral("Part %1 of %2 of the migration failed:\r\n%3")
+                                 .arg(failedPart + 1)
+                                 .arg(parts)
+                                 .arg(failure);
+    if (!failedStatement.isEmpty())
+        text += QStringLiteral("\r\n\r\nThe statement:\r\n%1").arg(failedStatement);
+    text += QStringLiteral("\r\n\r\n");
+    if (partsRun == 0 && !committedUnrecorded)
+        text += QStringLiteral("Nothing of the migration stayed: the target database is unchanged.");
+    else if (partsRun > 0)
+        text += QStringLiteral("Part(s) 1 to %1 ran, were committed and are in the undo list.").arg(partsRun);
+    if (committedUnrecorded)
+        text += QStringLiteral(" Part %1 stays in the target database but is not in the undo list.").arg(failedPart + 1);
+    return text + QStringLiteral("\r\n") + backupSaid;
+}
+
+ddl::TrialResult TryOnTargetCopy(const ddl::Schema& older, const ddl::Schema& newer, const ddl::MigrationPlan& plan,
+                                 const std::function<bool(const QString&)>& progress,
+                                 const std::function<void(ddl::TrialStep)>& passed)
+{
+    ddl::TrialOptions options;
+    options.side = TargetSideOptions();
+    options.side.progress = progress;
+    options.copy = ddl::TrialCopy::Metadata;
+    options.charset = QString::fromLatin1(IbMasterDM->ScriptConnection->characterSet());
+    options.passed = passed;
+    return ddl::RunTrial(TargetSideName(), older, newer, plan, options);
+}
+
+qsizetype TargetDrift(const ddl::Schema& older, QString& error)
+{
+    const ddl::SideResult now = ddl::LoadSide(TargetSideName(), TargetSideOptions());
+    if (!now.ok) {
+        error = now.error;
+        return -1;
+    }
+    return ddl::CompareSchemas(older, now.schema).size();
+}
+
 namespace {
 
 bool LocateChange(const QDateTime& at)
@@ -191,4 +286,28 @@ void ForgetMigrationParts(const MigrationRunResult& run)
     for (const QDateTime& at : run.recorded)
         if (LocateChange(at))
             q->Delete();
+}
+
+bool RestoreTargetBeforeRun(const MigrationRunResult& run, const QString& backup, QString& reopenError)
+{
+    // gbak cannot replace a database this program still has attachments to.
+    for (fb::Connection* c : {IbMasterDM->ScriptConnection, IbMasterDM->DefaultDatabase}) {
+        try {
+            if (c->connected())
+                c->disconnect();
+        } catch (const std::exception&) {
+        }
+    }
+    const bool restored = Windows().Restore(TargetSideName(), backup);
+    // What the parts recorded is no longer in the target.
+    if (restored)
+        ForgetMigrationParts(run);
+    try {
+        if (!IbMasterDM->DefaultDatabase->connected())
+            IbMasterDM->DefaultDatabase->connect();
+        IbMasterDM->OpenAllCatalogues();
+    } catch (const std::exception& e) {
+        reopenError = QString::fromUtf8(e.what());
+    }
+    return restored;
 }

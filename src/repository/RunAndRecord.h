@@ -20,15 +20,15 @@ QString ProtocolText(const QStringList& lines);
 // What the protocol row says of the change (besides the script and its undo).
 struct ChangeDescription {
     ActionCode action = ActionCode::ApplyMigration;
-    QString object; // TABELLE_REL: the table, or what else the change is known by
-    QString detail; // FIELDREL: the column, key or index; empty where the object says it all
-    QString before; // OLDSQL: the object's text before the change, where it had one
+    QString object{}; // TABELLE_REL: the table, or what else the change is known by
+    QString detail{}; // FIELDREL: the column, key or index; empty where the object says it all
+    QString before{}; // OLDSQL: the object's text before the change, where it had one
     // NEWSQL, where it is not the script as the protocol keeps it (ProtocolText).
-    std::optional<QString> statementText;
+    std::optional<QString> statementText{};
 };
 
 struct RunAndRecordOptions {
-    RunScriptOptions run;
+    RunScriptOptions run{};
     // Tells the user of a failure through the prompts: `failure` with the database's
     // own words, or that the change ran but is not recorded. Off, the caller tells.
     bool tell = true;
@@ -36,7 +36,7 @@ struct RunAndRecordOptions {
     // Called once the script ran, before the row is written: completes the
     // description and the undo from the database as the script left it. A text back
     // means it could not; the change stays unrecorded and that text says why.
-    std::function<QString(ChangeDescription& change, QString& undo)> afterRun;
+    std::function<QString(ChangeDescription& change, QString& undo)> afterRun{};
 };
 
 enum class RunOutcome {
