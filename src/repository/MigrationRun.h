@@ -1,9 +1,10 @@
 #pragma once
-// A planned migration run on the open model's target database: a gbak backup taken
-// first, then the plan part by part. A part is what the plan commits at once (its
-// statements between two COMMITs); each part that ran is recorded as a change of its
-// own whose undo takes back exactly that part, planned from the target as the part
-// left it. So a run that stops half-way leaves in the undo list exactly what stayed
+// A planned migration run on the open model's target database: the target read again
+// for changes since the compare, the migration tried on a copy of its schema, a gbak
+// backup taken, then the plan part by part (the compare window asks between the
+// steps). A part is what the plan commits at once (its statements between two
+// COMMITs); each part that ran is recorded (RunAndRecord) as a change of its own whose
+// undo takes back exactly that part, planned from the target as the part left it. So a run that stops half-way leaves in the undo list exactly what stayed
 // in the target, and the undo window takes it back newest part first.
 
 #include "schema/MigrationPlanner.h"
