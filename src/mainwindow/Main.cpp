@@ -13,12 +13,11 @@
 #include "diagrams/DiagramPictures.h"
 #include "diagrams/SubModelPropFrm.h"
 #include "platform/fb/FbConnection.h"
-#include "platform/fb/FbError.h"
 #include "platform/ui/Prompts.h"
 #include "platform/widgets/IncrementalSearchEdit.h"
 #include "repository/DMIbMaster.h"
 #include "repository/MDLoginFrm.h"
-#include "repository/ModelDiagrams.h"
+#include "repository/ModelDocument.h"
 #include "repository/UndoFrm.h"
 #include "sqltools/CompareFrm.h"
 #include "sqltools/FrmSnippets.h"
@@ -695,20 +694,13 @@ bool TfrmMain::DocumentModel(const QString& folder, QString& report)
         report = QStringLiteral("The data dictionary was not written: a diagram could not be saved.");
         return false;
     }
+    repository::ModelSource source;
+    source.target = IbMasterDM->DefaultDatabase;
+    source.repositoryConnection = IbMasterDM->IBModellConnection;
+    source.repositoryTransaction = IbMasterDM->IbModellTransaction;
+    source.modelId = m_openModellId;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QStringList problems;
-    ddl::DocumentResult result;
-    try {
-        const QList<repository::StoredSubmodel> stored = repository::ReadModelDiagrams(
-            IbMasterDM->IBModellConnection, IbMasterDM->IbModellTransaction, m_openModellId);
-        const QList<ddl::DiagramPicture> diagrams = DrawStoredDiagrams(stored, problems);
-        ddl::DictionaryOptions options;
-        options.database = IbMasterDM->DefaultDatabase->databaseName();
-        options.model = model;
-        result = ddl::DocumentConnection(IbMasterDM->DefaultDatabase, diagrams, options, folder);
-    } catch (const fb::Error& e) {
-        result.error = e.text();
-    }
+    const repository::ModelDocumentResult result = repository::DocumentModel(source, model, folder, DrawStoredDiagrams);
     QApplication::restoreOverrideCursor();
     if (!result.ok) {
         report = QStringLiteral("The data dictionary of the model %1 was not written.\n\n%2").arg(model, result.error);
@@ -717,10 +709,10 @@ bool TfrmMain::DocumentModel(const QString& folder, QString& report)
     report = QStringLiteral("The data dictionary of the model %1 is in %2 (%3 files); open index.html there.\n\n"
                             "The checks page lists %4 findings.")
                  .arg(model, QDir(folder).absolutePath())
-                 .arg(result.files)
-                 .arg(result.findings);
-    if (!problems.isEmpty())
-        report += QStringLiteral("\n\n") + problems.join(QLatin1Char('\n'));
+                 .arg(result.written.files)
+                 .arg(result.written.findings);
+    if (!result.problems.isEmpty())
+        report += QStringLiteral("\n\n") + result.problems.join(QLatin1Char('\n'));
     return true;
 }
 

@@ -10,12 +10,11 @@
 #include "platform/ui/Process.h"
 #include "repository/AppSettings.h"
 #include "repository/MDLoginFrm.h"
+#include "repository/ModelDocument.h"
 #include "repository/RepositoryCreator.h"
 #include "schema/DdlExport.h"
 #include "schema/MigrationTrial.h"
 #include "schema/SchemaDiff.h"
-#include "schema/SchemaDocument.h"
-#include "repository/ModelDiagrams.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -109,25 +108,29 @@ void writeOut(FILE* stream, const QString& text)
 int diff(const QString& older, const QString& newer, bool allowDataLoss, bool dataChecks, const QString& undoFile,
          const QString& user, const QString& password, std::optional<ddl::TrialCopy> trial)
 {
-    // Before anything is read: a trial that cannot be made fails at once.
-    if (trial) {
-        const QString refusal = ddl::TrialRefusal(older, *trial);
-        if (!refusal.isEmpty()) {
-            writeOut(stderr, QStringLiteral("Could not compare %1 with %2:\n%3\n").arg(older, newer, refusal));
-            return 2;
-        }
-    }
     ddl::DiffOptions options;
     options.side.user = user;
     options.side.password = password;
     options.allowDataLoss = allowDataLoss;
     options.dataChecks = dataChecks;
+    if (trial) {
+        options.trial = ddl::TrialOptions{};
+        options.trial->copy = *trial;
+        options.trial->passed = [](ddl::TrialStep step) {
+            writeOut(stderr, QStringLiteral("Trial: %1\n").arg(ddl::TrialStepPassed(step)));
+            std::fflush(stderr);
+        };
+    }
     const ddl::DiffResult result = ddl::DiffSides(older, newer, options);
     switch (result.outcome) {
     case ddl::DiffOutcome::Same:
         return 0;
     case ddl::DiffOutcome::Trouble:
-        writeOut(stderr, QStringLiteral("Could not compare %1 with %2:\n%3\n").arg(older, newer, result.error));
+        if (result.trouble == ddl::DiffTrouble::Trial)
+            writeOut(stderr, QStringLiteral("The migration from %1 to %2 does not pass its trial on a copy of %1.\n%3\n")
+                                 .arg(older, newer, result.trial->failureText()));
+        else
+            writeOut(stderr, QStringLiteral("Could not compare %1 with %2:\n%3\n").arg(older, newer, result.error));
         return 2;
     case ddl::DiffOutcome::Hazards:
         if (!result.plan.hazards.isEmpty() && !allowDataLoss)
@@ -143,23 +146,8 @@ int diff(const QString& older, const QString& newer, bool allowDataLoss, bool da
     // Checks that could not run do not refuse the migration, but are said.
     if (!result.findings.isEmpty())
         writeOut(stderr, result.findingLines().join(QLatin1Char('\n')) + QLatin1Char('\n'));
-    if (trial) {
-        ddl::TrialOptions trialOptions;
-        trialOptions.side = options.side;
-        trialOptions.copy = *trial;
-        trialOptions.passed = [](ddl::TrialStep step) {
-            writeOut(stderr, QStringLiteral("Trial: %1\n").arg(ddl::TrialStepPassed(step)));
-            std::fflush(stderr);
-        };
-        const ddl::TrialResult tried = ddl::RunTrial(older, result.older, result.newer, result.plan, trialOptions);
-        if (!tried.ok) {
-            writeOut(stderr, QStringLiteral("The migration from %1 to %2 does not pass its trial on a copy of %1.\n%3\n")
-                                 .arg(older, newer, tried.failureText()));
-            return 2;
-        }
-        if (!tried.keptFolder.isEmpty())
-            writeOut(stderr, QStringLiteral("Trial: the copy and its scripts are kept in %1\n").arg(tried.keptFolder));
-    }
+    if (result.trial && !result.trial->keptFolder.isEmpty())
+        writeOut(stderr, QStringLiteral("Trial: the copy and its scripts are kept in %1\n").arg(result.trial->keptFolder));
     // The undo script first: when it cannot be written, nothing is printed.
     if (!undoFile.isEmpty()) {
         QSaveFile undo(undoFile);
@@ -178,46 +166,182 @@ int diff(const QString& older, const QString& newer, bool allowDataLoss, bool da
     return 1;
 }
 
+// The submodels' diagrams drawn with the program's own shapes and style library, as
+// the diagram window draws them.
+QList<ddl::DiagramPicture> DrawWithOwnShapes(const QList<repository::StoredSubmodel>& stored, QStringList& problems)
+{
+    const bool ownLibrary = !TabellenTemplate;
+    if (ownLibrary) {
+        RegisterTableShapes();
+        CreateTableStyleLibrary(pictures::KeyMarkers());
+    }
+    QList<ddl::DiagramPicture> diagrams = DrawStoredDiagrams(stored, problems);
+    if (ownLibrary)
+        DestroyTableStyleLibrary();
+    return diagrams;
+}
+
 // The data dictionary of `database` in `folder`; with a model, its submodels' diagrams
 // from the repository. Exit 0 when the site is in place, 1 with the reason on stderr.
 int document(const QString& database, const QString& folder, const QString& model, const QString& repositoryPath,
              const QString& user, const QString& password)
 {
-    QString error;
-    // Before anything is read: a folder that cannot take the site fails at once.
-    if (!ddl::CheckDictionaryFolder(folder, error)) {
-        writeOut(stderr, QStringLiteral("Could not document %1:\n%2\n").arg(database, error));
-        return 1;
-    }
-    QList<ddl::DiagramPicture> diagrams;
-    if (!model.isEmpty()) {
-        const repository::ModelDiagramsResult stored = repository::ReadModelDiagrams(repositoryPath, model, user, password);
-        if (!stored.ok) {
-            writeOut(stderr, QStringLiteral("Could not document the model %1:\n%2\n").arg(model, stored.error));
-            return 1;
-        }
-        // Drawn with the program's own shapes and style library, as the diagram window draws them.
-        const bool ownLibrary = !TabellenTemplate;
-        if (ownLibrary) {
-            RegisterTableShapes();
-            CreateTableStyleLibrary(pictures::KeyMarkers());
-        }
-        QStringList problems;
-        diagrams = DrawStoredDiagrams(stored.submodels, problems);
-        if (ownLibrary)
-            DestroyTableStyleLibrary();
-        for (const QString& problem : problems)
-            writeOut(stderr, problem + QLatin1Char('\n'));
-    }
-    const ddl::DocumentResult result = ddl::DocumentDatabase(database, folder, user, password, diagrams, model);
+    repository::ModelSource source;
+    source.database = database;
+    source.repository = repositoryPath;
+    source.user = user;
+    source.password = password;
+    const repository::ModelDocumentResult result = repository::DocumentModel(source, model, folder, DrawWithOwnShapes);
+    for (const QString& problem : result.problems)
+        writeOut(stderr, problem + QLatin1Char('\n'));
     if (!result.ok) {
-        writeOut(stderr, QStringLiteral("Could not document %1:\n%2\n").arg(database, result.error));
+        if (result.failedAt == repository::DocumentStep::Diagrams)
+            writeOut(stderr, QStringLiteral("Could not document the model %1:\n%2\n").arg(model, result.error));
+        else
+            writeOut(stderr, QStringLiteral("Could not document %1:\n%2\n").arg(database, result.error));
         return 1;
     }
     std::printf("Data dictionary of %s written to %s: %d files, %lld bytes, %d findings on the checks page.\n",
-                qPrintable(database), qPrintable(QDir(folder).absolutePath()), result.files,
-                static_cast<long long>(result.bytes), result.findings);
+                qPrintable(database), qPrintable(QDir(folder).absolutePath()), result.written.files,
+                static_cast<long long>(result.written.bytes), result.written.findings);
     return 0;
+}
+
+// The options of the command line; the positional arguments are the tables of
+// --extract-ddl, NEW of --diff and FOLDER of --document.
+struct CommandLine {
+    const QCommandLineOption createRepository{QStringLiteral("create-repository"),
+      QStringLiteral("Create a model repository at <path> (host:path through a server) and exit."), QStringLiteral("path")};
+    const QCommandLineOption repositoryPath{QStringLiteral("repository"),
+      QStringLiteral("Repository to log in to (default Modell.gdb)."), QStringLiteral("path")};
+    const QCommandLineOption userName{QStringLiteral("user"),
+      QStringLiteral("Database user for the repository or the exported database (default ISC_USER, else SYSDBA). "
+                     "The password comes from ISC_PASSWORD."),
+      QStringLiteral("name")};
+    const QCommandLineOption createDemo{QStringLiteral("create-demo"),
+      QStringLiteral("Create the repository Modell.gdb and the demo database Demo.gdb with the model \"Demo\" in "
+                     "<folder> and exit. Existing files are not overwritten."),
+      QStringLiteral("folder")};
+    const QCommandLineOption extractDdl{QStringLiteral("extract-ddl"),
+      QStringLiteral("Print the DDL that re-creates the whole of <database> (host:path through a server) in an "
+                     "empty database, or only the tables named after the options with the domains they use, "
+                     "and exit."),
+      QStringLiteral("database")};
+    const QCommandLineOption sequenceValues{QStringLiteral("sequence-values"),
+      QStringLiteral("With --extract-ddl of a whole database: restart every sequence and identity column at its "
+                     "current value.")};
+    const QCommandLineOption diff{QStringLiteral("diff"),
+      QStringLiteral("Compare <old> with the NEW named after the options (each a database, host:path through a "
+                     "server, a .gbk/.fbk backup or a .sql script), print the script that turns OLD into NEW and "
+                     "exit: 0 no differences, 1 differences, 2 trouble, 3 refused for data loss."),
+      QStringLiteral("old")};
+    const QCommandLineOption allowDataLoss{QStringLiteral("allow-data-loss"),
+      QStringLiteral("With --diff: give the migration even where it drops or narrows data.")};
+    const QCommandLineOption undo{QStringLiteral("undo"),
+      QStringLiteral("With --diff: write the script that takes the migration back to <file>."), QStringLiteral("file")};
+    const QCommandLineOption noDataChecks{QStringLiteral("no-data-checks"),
+      QStringLiteral("With --diff: do not look at OLD's rows first (where OLD is a database, the rows that would "
+                     "break a step refuse the migration with exit 3).")};
+    const QCommandLineOption verify{QStringLiteral("verify"),
+      QStringLiteral("With --diff: before printing the migration, run it with isql-fb on a scratch copy of OLD's "
+                     "schema, compare the result with NEW, run the undo and compare with OLD; each step is said "
+                     "on stderr. A failing step exits 2 with the statement and Firebird's message.")};
+    const QCommandLineOption verifyData{QStringLiteral("verify-data"),
+      QStringLiteral("With --diff: as --verify, on a gbak copy of OLD with its rows (OLD must be a database).")};
+    const QCommandLineOption document{QStringLiteral("document"),
+      QStringLiteral("Write the data dictionary of <database> (host:path through a server), a static site of HTML "
+                     "pages, into the FOLDER named after the options and exit. The folder must be new, empty or "
+                     "a data dictionary written before, which is replaced once the new one is complete."),
+      QStringLiteral("database")};
+    const QCommandLineOption model{QStringLiteral("model"),
+      QStringLiteral("With --document: add the diagrams of every submodel of the model <name> of the repository."),
+      QStringLiteral("name")};
+    QCommandLineParser parser;
+
+    CommandLine();
+    bool isSet(const QCommandLineOption& option) const { return parser.isSet(option); }
+    QString value(const QCommandLineOption& option) const { return parser.value(option); }
+    QString first() const { return parser.positionalArguments().constFirst(); }
+    // Says on stderr what is wrong, with the help; the exit code of a wrong command line.
+    int wrong(const char* what) const;
+    // Reads the arguments: an exit code when the program ends here (help, version, a
+    // wrong option or combination), none when it goes on.
+    std::optional<int> read();
+};
+
+CommandLine::CommandLine()
+{
+    parser.setApplicationDescription(QStringLiteral("Schema design for Firebird databases"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOptions({createRepository, createDemo, repositoryPath, userName, extractDdl, sequenceValues, diff,
+                       allowDataLoss, undo, noDataChecks, verify, verifyData, document, model});
+    parser.addPositionalArgument(QStringLiteral("tables"),
+                                 QStringLiteral("Tables to export with --extract-ddl; with --diff, NEW; with "
+                                                "--document, FOLDER."),
+                                 QStringLiteral("[TABLE ... | NEW | FOLDER]"));
+}
+
+int CommandLine::wrong(const char* what) const
+{
+    std::fprintf(stderr, "%s\n\n%s", what, qPrintable(parser.helpText()));
+    return 2;
+}
+
+std::optional<int> CommandLine::read()
+{
+    if (!parser.parse(QCoreApplication::arguments()))
+        return wrong(qPrintable(parser.errorText()));
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()),
+                    qPrintable(QCoreApplication::applicationVersion()));
+        return 0;
+    }
+    const bool positional = !parser.positionalArguments().isEmpty();
+    if (isSet(model) && !isSet(document))
+        return wrong("--model goes with --document only.");
+    if (isSet(document)) {
+        if (parser.positionalArguments().size() != 1 || isSet(extractDdl) || isSet(diff) || isSet(allowDataLoss)
+            || isSet(undo) || isSet(verify) || isSet(verifyData))
+            return wrong("--document takes a database and a folder: --document DATABASE FOLDER [--model NAME].");
+    } else if (isSet(diff)) {
+        if (parser.positionalArguments().size() != 1 || isSet(extractDdl))
+            return wrong("--diff takes two sides: --diff OLD NEW.");
+    } else if (isSet(allowDataLoss) || isSet(undo) || isSet(verify) || isSet(verifyData) || isSet(noDataChecks)) {
+        return wrong("--allow-data-loss, --undo, --verify, --verify-data and --no-data-checks go with --diff only.");
+    } else if (positional && !isSet(extractDdl)) {
+        return wrong("Table names go with --extract-ddl only.");
+    }
+    if (isSet(sequenceValues) && (!isSet(extractDdl) || positional))
+        return wrong("--sequence-values goes with --extract-ddl of a whole database only.");
+    return std::nullopt;
+}
+
+// What the command line does without a window system: the compare, the DDL export
+// and a data dictionary without diagrams. None when it is not one of them.
+std::optional<int> RunWithoutWindows(const CommandLine& line, const QString& user, const QString& password)
+{
+    if (line.isSet(line.diff)) {
+        std::optional<ddl::TrialCopy> trial;
+        if (line.isSet(line.verifyData))
+            trial = ddl::TrialCopy::WithRows;
+        else if (line.isSet(line.verify))
+            trial = ddl::TrialCopy::Metadata;
+        return diff(line.value(line.diff), line.first(), line.isSet(line.allowDataLoss), !line.isSet(line.noDataChecks),
+                    line.value(line.undo), user, password, trial);
+    }
+    if (line.isSet(line.extractDdl)) {
+        ddl::ExportOptions options;
+        options.sequenceValues = line.isSet(line.sequenceValues);
+        return extractDdl(line.value(line.extractDdl), line.parser.positionalArguments(), user, password, options);
+    }
+    if (line.isSet(line.document) && !line.isSet(line.model))
+        return document(line.value(line.document), line.first(), QString(), QString(), user, password);
+    return std::nullopt;
 }
 
 } // namespace
@@ -230,134 +354,19 @@ int main(int argc, char** argv)
     std::unique_ptr<QCoreApplication> core = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("relvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(RELVANE_VERSION));
+    CommandLine line;
+    if (const std::optional<int> ended = line.read())
+        return *ended;
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Schema design for Firebird databases"));
-    const QCommandLineOption helpOption = parser.addHelpOption();
-    const QCommandLineOption versionOption = parser.addVersionOption();
-    const QCommandLineOption createRepositoryOption(QStringLiteral("create-repository"),
-        QStringLiteral("Create a model repository at <path> (host:path through a server) and exit."), QStringLiteral("path"));
-    const QCommandLineOption repositoryOption(QStringLiteral("repository"),
-        QStringLiteral("Repository to log in to (default Modell.gdb)."), QStringLiteral("path"));
-    const QCommandLineOption userOption(QStringLiteral("user"),
-        QStringLiteral("Database user for the repository or the exported database (default ISC_USER, else SYSDBA). "
-                       "The password comes from ISC_PASSWORD."),
-        QStringLiteral("name"));
-    const QCommandLineOption createDemoOption(QStringLiteral("create-demo"),
-        QStringLiteral("Create the repository Modell.gdb and the demo database Demo.gdb with the model \"Demo\" in "
-                       "<folder> and exit. Existing files are not overwritten."),
-        QStringLiteral("folder"));
-    const QCommandLineOption extractDdlOption(QStringLiteral("extract-ddl"),
-        QStringLiteral("Print the DDL that re-creates the whole of <database> (host:path through a server) in an "
-                       "empty database, or only the tables named after the options with the domains they use, "
-                       "and exit."),
-        QStringLiteral("database"));
-    const QCommandLineOption sequenceValuesOption(QStringLiteral("sequence-values"),
-        QStringLiteral("With --extract-ddl of a whole database: restart every sequence and identity column at its "
-                       "current value."));
-    const QCommandLineOption diffOption(QStringLiteral("diff"),
-        QStringLiteral("Compare <old> with the NEW named after the options (each a database, host:path through a "
-                       "server, a .gbk/.fbk backup or a .sql script), print the script that turns OLD into NEW and "
-                       "exit: 0 no differences, 1 differences, 2 trouble, 3 refused for data loss."),
-        QStringLiteral("old"));
-    const QCommandLineOption allowDataLossOption(QStringLiteral("allow-data-loss"),
-        QStringLiteral("With --diff: give the migration even where it drops or narrows data."));
-    const QCommandLineOption undoOption(QStringLiteral("undo"),
-        QStringLiteral("With --diff: write the script that takes the migration back to <file>."), QStringLiteral("file"));
-    const QCommandLineOption noDataChecksOption(QStringLiteral("no-data-checks"),
-        QStringLiteral("With --diff: do not look at OLD's rows first (where OLD is a database, the rows that would "
-                       "break a step refuse the migration with exit 3)."));
-    const QCommandLineOption verifyOption(QStringLiteral("verify"),
-        QStringLiteral("With --diff: before printing the migration, run it with isql-fb on a scratch copy of OLD's "
-                       "schema, compare the result with NEW, run the undo and compare with OLD; each step is said "
-                       "on stderr. A failing step exits 2 with the statement and Firebird's message."));
-    const QCommandLineOption verifyDataOption(QStringLiteral("verify-data"),
-        QStringLiteral("With --diff: as --verify, on a gbak copy of OLD with its rows (OLD must be a database)."));
-    const QCommandLineOption documentOption(QStringLiteral("document"),
-        QStringLiteral("Write the data dictionary of <database> (host:path through a server), a static site of HTML "
-                       "pages, into the FOLDER named after the options and exit. The folder must be new, empty or "
-                       "a data dictionary written before, which is replaced once the new one is complete."),
-        QStringLiteral("database"));
-    const QCommandLineOption modelOption(QStringLiteral("model"),
-        QStringLiteral("With --document: add the diagrams of every submodel of the model <name> of the repository."),
-        QStringLiteral("name"));
-    parser.addOptions({createRepositoryOption, createDemoOption, repositoryOption, userOption, extractDdlOption,
-                       sequenceValuesOption, diffOption, allowDataLossOption, undoOption, noDataChecksOption, verifyOption,
-                       verifyDataOption, documentOption, modelOption});
-    parser.addPositionalArgument(QStringLiteral("tables"),
-                                 QStringLiteral("Tables to export with --extract-ddl; with --diff, NEW; with "
-                                                "--document, FOLDER."),
-                                 QStringLiteral("[TABLE ... | NEW | FOLDER]"));
-    if (!parser.parse(QCoreApplication::arguments())) {
-        std::fprintf(stderr, "%s\n\n%s", qPrintable(parser.errorText()), qPrintable(parser.helpText()));
-        return 2;
-    }
-    if (parser.isSet(helpOption)) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
-        return 0;
-    }
-    if (parser.isSet(versionOption)) {
-        std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()),
-                    qPrintable(QCoreApplication::applicationVersion()));
-        return 0;
-    }
-    if (parser.isSet(modelOption) && !parser.isSet(documentOption)) {
-        std::fprintf(stderr, "--model goes with --document only.\n\n%s", qPrintable(parser.helpText()));
-        return 2;
-    }
-    if (parser.isSet(documentOption)) {
-        if (parser.positionalArguments().size() != 1 || parser.isSet(extractDdlOption) || parser.isSet(diffOption)
-            || parser.isSet(allowDataLossOption) || parser.isSet(undoOption) || parser.isSet(verifyOption)
-            || parser.isSet(verifyDataOption)) {
-            std::fprintf(stderr, "--document takes a database and a folder: --document DATABASE FOLDER [--model NAME].\n\n%s",
-                         qPrintable(parser.helpText()));
-            return 2;
-        }
-    } else if (parser.isSet(diffOption)) {
-        if (parser.positionalArguments().size() != 1 || parser.isSet(extractDdlOption)) {
-            std::fprintf(stderr, "--diff takes two sides: --diff OLD NEW.\n\n%s", qPrintable(parser.helpText()));
-            return 2;
-        }
-    } else if (parser.isSet(allowDataLossOption) || parser.isSet(undoOption) || parser.isSet(verifyOption)
-               || parser.isSet(verifyDataOption) || parser.isSet(noDataChecksOption)) {
-        std::fprintf(stderr, "--allow-data-loss, --undo, --verify, --verify-data and --no-data-checks go with --diff only.\n\n%s",
-                     qPrintable(parser.helpText()));
-        return 2;
-    } else if (!parser.positionalArguments().isEmpty() && !parser.isSet(extractDdlOption)) {
-        std::fprintf(stderr, "Table names go with --extract-ddl only.\n\n%s", qPrintable(parser.helpText()));
-        return 2;
-    }
-
-    const QString user = parser.isSet(userOption) ? parser.value(userOption)
-                                                  : qEnvironmentVariable("ISC_USER", settings::DefaultUser());
+    const QString user = line.isSet(line.userName) ? line.value(line.userName)
+                                               : qEnvironmentVariable("ISC_USER", settings::DefaultUser());
     // The password comes from the environment only: a command line is visible to every user.
     const QString password = qEnvironmentVariable("ISC_PASSWORD", settings::DefaultPassword());
-    if (parser.isSet(sequenceValuesOption) && (!parser.isSet(extractDdlOption) || !parser.positionalArguments().isEmpty())) {
-        std::fprintf(stderr, "--sequence-values goes with --extract-ddl of a whole database only.\n\n%s",
-                     qPrintable(parser.helpText()));
-        return 2;
-    }
-    if (parser.isSet(diffOption)) {
-        std::optional<ddl::TrialCopy> trial;
-        if (parser.isSet(verifyDataOption))
-            trial = ddl::TrialCopy::WithRows;
-        else if (parser.isSet(verifyOption))
-            trial = ddl::TrialCopy::Metadata;
-        return diff(parser.value(diffOption), parser.positionalArguments().constFirst(), parser.isSet(allowDataLossOption),
-                    !parser.isSet(noDataChecksOption), parser.value(undoOption), user, password, trial);
-    }
-    if (parser.isSet(extractDdlOption)) {
-        ddl::ExportOptions options;
-        options.sequenceValues = parser.isSet(sequenceValuesOption);
-        return extractDdl(parser.value(extractDdlOption), parser.positionalArguments(), user, password, options);
-    }
-    if (parser.isSet(repositoryOption))
-        settings::SetRepositoryPath(parser.value(repositoryOption));
-    if (parser.isSet(documentOption) && !parser.isSet(modelOption))
-        return document(parser.value(documentOption), parser.positionalArguments().constFirst(), QString(), QString(),
-                        user, password);
-    const bool createsOnly = parser.isSet(createRepositoryOption) || parser.isSet(createDemoOption)
-                          || parser.isSet(documentOption);
+    if (line.isSet(line.repositoryPath))
+        settings::SetRepositoryPath(line.value(line.repositoryPath));
+    if (const std::optional<int> done = RunWithoutWindows(line, user, password))
+        return *done;
+    const bool createsOnly = line.isSet(line.createRepository) || line.isSet(line.createDemo) || line.isSet(line.document);
     core.reset();
 
     // Creating databases shows no window; it must work where there is no display.
@@ -366,14 +375,14 @@ int main(int argc, char** argv)
     ui::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Relvane"));
     QApplication::setApplicationVersion(QStringLiteral(RELVANE_VERSION));
-    if (parser.isSet(createRepositoryOption))
-        return createRepository(parser.value(createRepositoryOption), user, password);
-    if (parser.isSet(createDemoOption))
-        return createDemo(parser.value(createDemoOption), user, password);
+    if (line.isSet(line.createRepository))
+        return createRepository(line.value(line.createRepository), user, password);
+    if (line.isSet(line.createDemo))
+        return createDemo(line.value(line.createDemo), user, password);
     // Drawing the diagrams needs the application's fonts and pictures.
-    if (parser.isSet(documentOption))
-        return document(parser.value(documentOption), parser.positionalArguments().constFirst(),
-                        parser.value(modelOption), settings::RepositoryPath(), user, password);
+    if (line.isSet(line.document))
+        return document(line.value(line.document), line.first(), line.value(line.model), settings::RepositoryPath(),
+                        user, password);
 
     CreateDataModules();
     CreateProgramWindows();

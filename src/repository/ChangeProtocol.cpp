@@ -121,20 +121,20 @@ QDateTime NextChangeTime(const QDateTime& now, const QDateTime& lastRecorded)
     return at;
 }
 
-void TIbMasterDM::RecordChange(ActionCode action, const QString& table, const QString& field, const QString& oldSql,
-                               const QString& newSql, const QString& undoStatement)
+void ChangeProtocol::Record(ActionCode action, const QString& table, const QString& field, const QString& oldSql,
+                            const QString& newSql, const QString& undoStatement)
 {
     // The model's last recorded change, over all its versions: the new row must sort after it.
     QDateTime last;
     {
-        fb::Statement st(IBModellConnection, IbModellTransaction);
+        fb::Statement st(m_master.IBModellConnection, m_master.IbModellTransaction);
         st.prepare(QStringLiteral("select max(aenderung) from modellchange where modellid = :modellid"));
-        st.setParam(QStringLiteral("modellid"), tibModell->FieldByName(QStringLiteral("MODELLID"))->AsVariant());
+        st.setParam(QStringLiteral("modellid"), m_master.tibModell->FieldByName(QStringLiteral("MODELLID"))->AsVariant());
         st.execute();
         if (st.fetch())
             last = st.value(0).toDateTime();
     }
-    data::TSqlQuery* q = ModellChangen;
+    data::TSqlQuery* q = m_master.ModellChangen;
     q->Insert();
     try {
         q->FieldByName(QStringLiteral("AKTION"))->setAsInteger(static_cast<int>(action));
@@ -154,125 +154,150 @@ void TIbMasterDM::RecordChange(ActionCode action, const QString& table, const QS
     }
 }
 
-int TIbMasterDM::Undo(int option, bool askForMigrations)
+// Another user of the model may have recorded or undone changes since the list was
+// read: it is read again, and nothing newer than what was shown is undone unasked.
+ChangeProtocol::Reread ChangeProtocol::readAgain(const QDateTime& chosen)
 {
-    if (option != UndoUpToCurrent && option != UndoCurrent)
-        return 0;
-    data::TSqlQuery* q = ModellChangen;
-    if (!q->Active() || q->IsEmpty())
-        return 0;
-    // Restored after the catalogues are open again, at the end.
-    CataloguePositionsKept positions;
-
-    // Another user of the model may have recorded or undone changes since the list
-    // was read: read it again, and undo nothing newer than what was shown unasked.
+    data::TSqlQuery* q = m_master.ModellChangen;
     QDateTime newestShown;
     const int timeField = q->FieldByName(kAenderung)->Index();
     for (int row = 0; row < q->RecordCount(); ++row)
         newestShown = std::max(newestShown, q->rowValue(row, timeField).toDateTime());
-    const QString chosen = q->GetPosition();
-    const QDateTime t = Time(q);
+    const QString at = q->GetPosition();
     q->Refresh();
     int newer = 0;
     for (int row = 0; row < q->RecordCount(); ++row)
         if (q->rowValue(row, timeField).toDateTime() > newestShown)
             ++newer;
-    if (!q->SetPosition(chosen) || q->IsEmpty() || Time(q) != t) {
+    if (!q->SetPosition(at) || q->IsEmpty() || Time(q) != chosen) {
         ui::ShowMessage(QStringLiteral("The change chosen is no longer in the undo list: it was undone or cleared "
                                        "meanwhile.\r\nNothing was undone."));
-        return -1;
+        return Reread::Lost;
     }
     if (newer > 0
         && !ui::Confirm(QStringLiteral("%1 change(s) newer than those shown were recorded on this model meanwhile; "
                                        "they are in the list now.\r\nUndo all the same ?")
                             .arg(newer)))
-        return 0;
+        return Reread::Declined;
+    return Reread::GoOn;
+}
 
-    // A migration is many statements, committed part by part, and its undo may lose
-    // what the migration added: the user says yes to it first.
-    if (askForMigrations) {
-        QStringList migrations;
-        QStringList hazards;
-        const int actionField = q->FieldByName(QStringLiteral("AKTION"))->Index();
-        const int objectField = q->FieldByName(QStringLiteral("TABELLE_REL"))->Index();
-        const int oldField = q->FieldByName(QStringLiteral("OLDSQL"))->Index();
-        for (int row = 0; row < q->RecordCount(); ++row) {
-            const QDateTime at = q->rowValue(row, timeField).toDateTime();
-            const bool taken = option == UndoCurrent ? row == q->RecNo() : at >= t;
-            if (!taken || q->rowValue(row, actionField).toInt() != static_cast<int>(ActionCode::ApplyMigration))
-                continue;
-            migrations << QStringLiteral("- ") + q->rowValue(row, objectField).toString();
-            hazards << UndoHazardsOf(q->rowValue(row, oldField).toString());
-        }
-        if (!migrations.isEmpty()) {
-            QString question = QStringLiteral("Take back the migration ?\r\n%1").arg(migrations.join(QStringLiteral("\r\n")));
-            question += hazards.isEmpty()
-                ? QStringLiteral("\r\n\r\nTaking it back loses no data.")
-                : QStringLiteral("\r\n\r\nTaking it back loses data:\r\n- ") + hazards.join(QStringLiteral("\r\n- "));
-            if (!ui::Confirm(question))
-                return 0;
-        }
+// A migration is many statements, committed part by part, and its undo may lose what
+// the migration added: the user says yes to it first.
+bool ChangeProtocol::confirmMigrations(int option, const QDateTime& chosen)
+{
+    data::TSqlQuery* q = m_master.ModellChangen;
+    QStringList migrations;
+    QStringList hazards;
+    const int timeField = q->FieldByName(kAenderung)->Index();
+    const int actionField = q->FieldByName(QStringLiteral("AKTION"))->Index();
+    const int objectField = q->FieldByName(QStringLiteral("TABELLE_REL"))->Index();
+    const int oldField = q->FieldByName(QStringLiteral("OLDSQL"))->Index();
+    for (int row = 0; row < q->RecordCount(); ++row) {
+        const QDateTime at = q->rowValue(row, timeField).toDateTime();
+        const bool taken = option == UndoCurrent ? row == q->RecNo() : at >= chosen;
+        if (!taken || q->rowValue(row, actionField).toInt() != static_cast<int>(ActionCode::ApplyMigration))
+            continue;
+        migrations << QStringLiteral("- ") + q->rowValue(row, objectField).toString();
+        hazards << UndoHazardsOf(q->rowValue(row, oldField).toString());
     }
-
-    DefaultDatabase->disconnect();
-    int result = 0;
-    QString report;
-    // Runs the current row's undo statement and, when it ran, removes the row.
-    auto undoRow = [&]() {
-        const QString what = DescribeRow(q);
-        const QString undo = data::Str(q, QStringLiteral("UNDOSTATEMENT"));
-        if (undo.trimmed().isEmpty()) {
-            report = QStringLiteral("The change %1 has no undo statement: it cannot be undone.").arg(what);
-            return false;
-        }
-        const QStringList script{undo};
-        if (RunScript(&script, false, true, false) != 0) {
-            const QString why = LastScriptError() ? LastScriptError()->messages().join(QStringLiteral("\r\n"))
-                                                  : QStringLiteral("unknown error");
-            report = QStringLiteral("The undo of %1 failed:\r\n%2").arg(what, why);
-            return false;
-        }
-        try {
-            q->Delete();
-        } catch (const std::exception& e) {
-            report = QStringLiteral("The undo of %1 ran, but its row could not be removed from the undo list:\r\n%2")
-                         .arg(what, QString::fromUtf8(e.what()));
-            return false;
-        }
+    if (migrations.isEmpty())
         return true;
-    };
+    QString question = QStringLiteral("Take back the migration ?\r\n%1").arg(migrations.join(QStringLiteral("\r\n")));
+    question += hazards.isEmpty()
+        ? QStringLiteral("\r\n\r\nTaking it back loses no data.")
+        : QStringLiteral("\r\n\r\nTaking it back loses data:\r\n- ") + hazards.join(QStringLiteral("\r\n- "));
+    return ui::Confirm(question);
+}
+
+// Runs the current row's undo statement and, when it ran, removes the row.
+bool ChangeProtocol::undoRow(QString& report)
+{
+    data::TSqlQuery* q = m_master.ModellChangen;
+    const QString what = DescribeRow(q);
+    const QString undo = data::Str(q, QStringLiteral("UNDOSTATEMENT"));
+    if (undo.trimmed().isEmpty()) {
+        report = QStringLiteral("The change %1 has no undo statement: it cannot be undone.").arg(what);
+        return false;
+    }
+    const QStringList script{undo};
+    if (m_master.RunScript(&script, {.closeTarget = true}) != 0) {
+        const auto& error = m_master.LastScriptError();
+        const QString why = error ? error->messages().join(QStringLiteral("\r\n")) : QStringLiteral("unknown error");
+        report = QStringLiteral("The undo of %1 failed:\r\n%2").arg(what, why);
+        return false;
+    }
     try {
-        if (option == UndoUpToCurrent) {
-            // Newest first, down to the chosen row; the first failure stops the walk, so
-            // nothing older is reversed past a change that is still in place.
-            q->Last();
-            for (;;) {
-                const bool chosenRow = Time(q) == t;
-                if (!undoRow()) {
-                    report += QStringLiteral("\r\nThat change and every older one stay in the list.");
-                    result = -1;
-                    break;
-                }
-                if (chosenRow || q->IsEmpty())
-                    break;
-                q->Last();
-            }
-        } else if (!undoRow()) {
+        q->Delete();
+    } catch (const std::exception& e) {
+        report = QStringLiteral("The undo of %1 ran, but its row could not be removed from the undo list:\r\n%2")
+                     .arg(what, QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+// The undo statements run, with the target closed: 0, or -1 with the report.
+int ChangeProtocol::takeBack(int option, const QDateTime& chosen, QString& report)
+{
+    data::TSqlQuery* q = m_master.ModellChangen;
+    try {
+        if (option == UndoCurrent) {
+            if (undoRow(report))
+                return 0;
             report += QStringLiteral("\r\nThe change stays in the list.");
-            result = -1;
+            return -1;
+        }
+        // Newest first, down to the chosen row; the first failure stops the walk, so
+        // nothing older is reversed past a change that is still in place.
+        q->Last();
+        for (;;) {
+            const bool chosenRow = Time(q) == chosen;
+            if (!undoRow(report)) {
+                report += QStringLiteral("\r\nThat change and every older one stay in the list.");
+                return -1;
+            }
+            if (chosenRow || q->IsEmpty())
+                return 0;
+            q->Last();
         }
     } catch (const std::exception& e) {
         report = QStringLiteral("Undo stopped: %1").arg(QString::fromUtf8(e.what()));
-        result = -1;
+        return -1;
     }
+}
 
+int ChangeProtocol::Undo(int option, bool askForMigrations)
+{
+    if (option != UndoUpToCurrent && option != UndoCurrent)
+        return 0;
+    data::TSqlQuery* q = m_master.ModellChangen;
+    if (!q->Active() || q->IsEmpty())
+        return 0;
+    // Restored after the catalogues are open again, at the end.
+    CataloguePositionsKept positions;
+    const QDateTime chosen = Time(q);
+    switch (readAgain(chosen)) {
+    case Reread::Lost:
+        return -1;
+    case Reread::Declined:
+        return 0;
+    case Reread::GoOn:
+        break;
+    }
+    if (askForMigrations && !confirmMigrations(option, chosen))
+        return 0;
+
+    m_master.DefaultDatabase->disconnect();
+    QString report;
+    const int result = takeBack(option, chosen, report);
     // The list stands on the row that failed, if one did.
     const QString at = q->Active() && !q->IsEmpty() ? q->GetPosition() : QString();
     q->Refresh();
     if (!at.isEmpty())
         q->SetPosition(at);
-    DefaultDatabase->connect();
-    OpenAllCatalogues();
+    m_master.DefaultDatabase->connect();
+    m_master.OpenAllCatalogues();
     if (result != 0)
         ui::ShowMessage(report);
     return result;
@@ -301,14 +326,16 @@ QStringList CollectTexts(data::TDataSet* q, const QString& field, bool newestFir
     return texts;
 }
 
+} // namespace
+
 // Hands the collected texts to the review step with the target closed, as the
 // syntax check there runs on the script connection alone.
-void GenerateScript(TIbMasterDM* m, const QString& field, bool newestFirst)
+void ChangeProtocol::generateScript(const QString& field, bool newestFirst)
 {
-    data::TSqlQuery* q = m->ModellChangen;
+    data::TSqlQuery* q = m_master.ModellChangen;
     // Restored after the catalogues are open again, at the end.
     CataloguePositionsKept positions;
-    m->DefaultDatabase->disconnect();
+    m_master.DefaultDatabase->disconnect();
     const QString at = q->Active() && !q->IsEmpty() ? q->GetPosition() : QString();
     QStringList script;
     for (const QString& text : CollectTexts(q, field, newestFirst))
@@ -317,13 +344,11 @@ void GenerateScript(TIbMasterDM* m, const QString& field, bool newestFirst)
     q->Refresh();
     if (!at.isEmpty())
         q->SetPosition(at);
-    m->DefaultDatabase->connect();
-    m->OpenAllCatalogues();
+    m_master.DefaultDatabase->connect();
+    m_master.OpenAllCatalogues();
 }
 
-} // namespace
-
-void TIbMasterDM::GenerateUpdateScript() { GenerateScript(this, QStringLiteral("NEWSQL"), false); }
+void ChangeProtocol::GenerateUpdateScript() { generateScript(QStringLiteral("NEWSQL"), false); }
 
 // Newest first, so that the script reverses the changes in the order they were made.
-void TIbMasterDM::GenerateUndoScript() { GenerateScript(this, QStringLiteral("UNDOSTATEMENT"), true); }
+void ChangeProtocol::GenerateUndoScript() { generateScript(QStringLiteral("UNDOSTATEMENT"), true); }

@@ -1,15 +1,54 @@
 #pragma once
-// The change protocol of the master data module: recording a change, undoing
-// changes through their stored undo statements, and the update and undo scripts
-// made from the protocol of the current version and revision.
+// The change protocol of the open model (the MODELLCHANGE rows the master data module's
+// ModellChangen shows): recording a change, undoing changes through their stored undo
+// statements, and the update and undo scripts made from the protocol of the current
+// version and revision. The texts it keeps and their helpers are below the class.
 
 #include "ActionCodes.h"
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
+
+class TIbMasterDM;
 
 // Undo options of the undo window.
 enum UndoOptions { UndoNothing = 0, UndoUpToCurrent = 1, UndoCurrent = 2 };
+
+// Works on the master data module's repository connection, its protocol query and its
+// target and script connections; holds nothing of its own, so it is made where needed.
+class ChangeProtocol {
+public:
+    explicit ChangeProtocol(TIbMasterDM& master) : m_master(master) {}
+
+    // Appends a row for a change that ran, sorted after the model's last one (see
+    // NextChangeTime). Throws when the repository does not take it; no half inserted
+    // row is left behind.
+    void Record(ActionCode action, const QString& table, const QString& field, const QString& oldSql,
+                const QString& newSql, const QString& undoStatement);
+
+    // Takes back the current row (UndoCurrent) or every row from the newest down to
+    // the current one (UndoUpToCurrent) through their undo statements, with the
+    // target closed. Answers -1 when an undo statement failed or could not run; the
+    // user has been told which and why. Undoing a migration asks first, unless the
+    // caller has asked already.
+    int Undo(int option, bool askForMigrations = true);
+
+    // The recorded statements, oldest first, and the undo statements, newest first,
+    // as scripts in the review step.
+    void GenerateUpdateScript();
+    void GenerateUndoScript();
+
+private:
+    enum class Reread { GoOn, Declined, Lost };
+    Reread readAgain(const QDateTime& chosen);
+    bool confirmMigrations(int option, const QDateTime& chosen);
+    bool undoRow(QString& report);
+    int takeBack(int option, const QDateTime& chosen, QString& report);
+    void generateScript(const QString& field, bool newestFirst);
+
+    TIbMasterDM& m_master;
+};
 
 // The time to record a change at: now, or one millisecond after the model's last
 // recorded change when that is not earlier, so that the protocol's order is the

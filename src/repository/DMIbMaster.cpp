@@ -1,6 +1,7 @@
 #include "DMIbMaster.h"
 
 #include "AppSettings.h"
+#include "ChangeProtocol.h"
 #include "WindowCalls.h"
 #include "platform/data/FieldAccess.h"
 #include "platform/fb/FbAttachment.h"
@@ -292,8 +293,9 @@ int TIbMasterDM::GetMaxRevision()
 
 // ---------------------------------------------------------------- scripts
 
-int TIbMasterDM::RunScript(const QStringList* script, bool checkOnly, bool closeTarget, bool reopenCatalogue)
+int TIbMasterDM::RunScript(const QStringList* script, const RunScriptOptions& options)
 {
+    const bool checkOnly = options.checkOnly;
     int result = -1;
     m_lastScriptError.reset();
     const QScopedValueRollback<bool> running(m_runningScript, true);
@@ -303,7 +305,7 @@ int TIbMasterDM::RunScript(const QStringList* script, bool checkOnly, bool close
         // The script connection may still hold an attachment of a server that was
         // restarted since: the script runs on a live one.
         fb::EnsureAttached(*ScriptConnection);
-        if (closeTarget)
+        if (options.closeTarget)
             DefaultDatabase->disconnect();
         if (SqlScript->prepared())
             SqlScript->unprepare();
@@ -342,7 +344,7 @@ int TIbMasterDM::RunScript(const QStringList* script, bool checkOnly, bool close
     try {
         if (DefaultDatabase->connected())
             DefaultDatabase->refresh(true);
-        else if (reopenCatalogue)
+        else if (options.reopenCatalogue)
             OpenAllCatalogues();
     } catch (const fb::Error& error) {
         m_lastRefreshError = error;
@@ -360,6 +362,20 @@ int TIbMasterDM::RunScript(const QStringList* script, bool checkOnly, bool close
     }
     return result;
 }
+
+// ---------------------------------------------------------------- the change protocol
+
+void TIbMasterDM::RecordChange(ActionCode action, const QString& table, const QString& field, const QString& oldSql,
+                               const QString& newSql, const QString& undoStatement)
+{
+    ChangeProtocol(*this).Record(action, table, field, oldSql, newSql, undoStatement);
+}
+
+int TIbMasterDM::Undo(int option, bool askForMigrations) { return ChangeProtocol(*this).Undo(option, askForMigrations); }
+
+void TIbMasterDM::GenerateUpdateScript() { ChangeProtocol(*this).GenerateUpdateScript(); }
+
+void TIbMasterDM::GenerateUndoScript() { ChangeProtocol(*this).GenerateUndoScript(); }
 
 void TIbMasterDM::ScriptConnectionError(const fb::Error& error, bool& raise)
 {

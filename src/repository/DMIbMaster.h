@@ -53,6 +53,17 @@ extern QString CurrentRole;
 // Back to the state before any login: what a logout and every test's end do.
 void ResetSession();
 
+// How TIbMasterDM::RunScript runs a script; named at the call, as in
+// RunScript(&script, {.closeTarget = true, .reopenCatalogue = true}).
+struct RunScriptOptions {
+    // Runs the statements and rolls them back: the script is only checked.
+    bool checkOnly = false;
+    // The target is closed for the run (the catalogue may hold what the script drops).
+    bool closeTarget = false;
+    // A target closed for the run opens again with its catalogues afterwards.
+    bool reopenCatalogue = false;
+};
+
 class TIbMasterDM : public data::TDataModule, public data::PositionKeeper {
     Q_OBJECT
 public:
@@ -99,13 +110,12 @@ public:
     virtual void AfterModelConnect(int flag);
     virtual int GetMaxRevision();
     // script == nullptr runs the script executor's current text again.
-    virtual int RunScript(const QStringList* script, bool checkOnly, bool closeTarget, bool reopenCatalogue);
+    virtual int RunScript(const QStringList* script, const RunScriptOptions& options = {});
+
+    // The change protocol's operations under the names the windows and tests call;
+    // each hands over to a ChangeProtocol (ChangeProtocol.h) of this module.
     virtual void RecordChange(ActionCode action, const QString& table, const QString& field, const QString& oldSql,
                               const QString& newSql, const QString& undoStatement);
-
-    // The change protocol (ChangeProtocol.cpp). Undo answers -1 when an undo
-    // statement failed or could not run; the user has been told which and why.
-    // Undoing a migration asks first, unless the caller has asked already.
     int Undo(int option, bool askForMigrations = true);
     void GenerateUpdateScript();
     void GenerateUndoScript();

@@ -2,12 +2,16 @@
 
 #include "ChangeProtocol.h"
 #include "DMIbMaster.h"
+#include "RunAndRecord.h"
 #include "platform/data/FieldAccess.h"
 #include "platform/fb/ScriptSplitter.h"
 #include "schema/SchemaCompare.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -19,15 +23,6 @@ const QString kAenderung = QStringLiteral("AENDERUNG");
 const QString kNothingToTakeBack =
     QStringLiteral("/* This part changed rows only; the parts before it take those rows back with their columns. */");
 
-// A script as the protocol keeps it: every line followed by CR LF.
-QString ProtocolText(const QStringList& lines)
-{
-    QString text;
-    for (const QString& line : lines)
-        text += line + QStringLiteral("\r\n");
-    return text;
-}
-
 // Table and field names of a protocol row hold 63 characters: the part number stays.
 QString Fit(const QString& text, const QString& suffix = QString())
 {
@@ -35,12 +30,75 @@ QString Fit(const QString& text, const QString& suffix = QString())
     return (text.size() <= room ? text : text.left(room - 3) + QStringLiteral("...")) + suffix;
 }
 
-QString ErrorText(const std::optional<fb::Error>& error)
+// What the protocol keeps of a part that ran: its undo, planned from the target as
+// the part left it back to `before`, and what that undo would lose. `before` becomes
+// the target as it is now, `undoLines` the undo line by line. A text back when the
+// target cannot be read.
+QString DescribePart(ddl::Schema& before, const ddl::SideOptions& target, ChangeDescription& change, QString& undo,
+                     QStringList& undoLines)
 {
-    return error ? error->messages().join(QStringLiteral("\r\n")) : QStringLiteral("unknown error");
+    const ddl::SideResult after = ddl::LoadSide(IbMasterDM->DefaultDatabase->databaseName(), target);
+    if (!after.ok)
+        return QStringLiteral("The part ran and was committed, but the target database cannot be read to plan its "
+                              "undo:\r\n%1")
+            .arg(after.error);
+    const ddl::MigrationPlan back = ddl::PlanMigration(after.schema, before);
+    QStringList hazards;
+    for (const ddl::Hazard& h : back.hazards)
+        hazards << h.object + QStringLiteral(": ") + h.reason;
+    QStringList olds;
+    for (const ddl::Difference& d : ddl::CompareSchemas(before, after.schema))
+        if (!d.oldDefinition.isEmpty())
+            olds << d.oldDefinition;
+    change.before = WithUndoHazards(hazards, ProtocolText(olds));
+    undoLines = back.empty() ? QStringList{kNothingToTakeBack} : back.script();
+    undo = ProtocolText(undoLines);
+    before = after.schema;
+    return QString();
 }
 
 } // namespace
+
+QString TargetSideName() { return IbMasterDM->DefaultDatabase->databaseName(); }
+
+ddl::SideOptions TargetSideOptions()
+{
+    const fb::Connection* target = IbMasterDM->DefaultDatabase;
+    ddl::SideOptions o;
+    o.user = target->param(fb::Connection::UserNameParam);
+    o.password = target->param(fb::Connection::PasswordParam);
+    return o;
+}
+
+QString CurrentVersionBackup()
+{
+    data::TSqlQuery* model = IbMasterDM->tibModell;
+    if (!model->Active() || model->IsEmpty())
+        return QString();
+    const QString savePath = data::Str(model, "SAVEPATH");
+    const QString database = data::Str(model, "DBPATH");
+    const QPair<int, int> current{data::Int(model, "VERSION"), data::Int(model, "REVISION")};
+    // A new version backs the target up under the number of the version it ends, so the
+    // current version's own file appears only when it ends (or when it was restored).
+    QList<QPair<int, int>> candidates{current};
+    data::TSqlQuery* versions = IbMasterDM->ModellVersion;
+    if (versions->Active()) {
+        const int v = versions->FieldByName(QStringLiteral("VERSION"))->Index();
+        const int r = versions->FieldByName(QStringLiteral("REVISION"))->Index();
+        for (int row = 0; row < versions->RecordCount(); ++row) {
+            const QPair<int, int> at{versions->rowValue(row, v).toInt(), versions->rowValue(row, r).toInt()};
+            if (at < current)
+                candidates << at;
+        }
+    }
+    std::sort(candidates.begin() + 1, candidates.end(), std::greater<>());
+    for (const auto& [version, revision] : candidates) {
+        const QString file = BackupFileName(savePath, database, version, revision);
+        if (QFileInfo::exists(file))
+            return file;
+    }
+    return QString();
+}
 
 QList<QList<ddl::ScriptStatement>> MigrationParts(const ddl::MigrationPlan& plan)
 {
@@ -101,64 +159,42 @@ MigrationRunResult RunMigrationParts(const ddl::Schema& older, const ddl::Migrat
     MigrationRunResult result;
     const QList<QList<ddl::ScriptStatement>> parts = MigrationParts(plan);
     result.parts = static_cast<int>(parts.size());
-    const QString target = IbMasterDM->DefaultDatabase->databaseName();
     ddl::Schema before = older;
     for (int i = 0; i < parts.size(); ++i) {
         if (options.beforePart && !options.beforePart(i, result.parts)) {
             result.stopped = true;
             break;
         }
-        const QStringList script = ddl::RenderScript(parts[i]);
+        const ChangeDescription change{
+            .action = ActionCode::ApplyMigration,
+            .object = result.parts > 1
+                ? Fit(options.object, QStringLiteral(" (part %1 of %2)").arg(i + 1).arg(result.parts))
+                : Fit(options.object),
+            .detail = Fit(QStringLiteral("%1 statement(s)").arg(parts[i].size()))};
         // The target is closed for the run: the catalogue may hold what the part drops.
-        if (IbMasterDM->RunScript(&script, false, true, false) != 0) {
+        // It opens again once, after the last part.
+        QStringList undoLines;
+        const RunAndRecordOptions run{.run = {.closeTarget = true},
+                                      .tell = false,
+                                      .afterRun = [&](ChangeDescription& c, QString& undo) {
+                                          return DescribePart(before, options.target, c, undo, undoLines);
+                                      }};
+        const RunAndRecordResult ran = RunAndRecord(ddl::RenderScript(parts[i]), QString(), change, run);
+        if (!ran.recorded()) {
             result.failedPart = i;
-            result.failure = ErrorText(IbMasterDM->LastScriptError());
-            const fb::ScriptExecutor* executor = IbMasterDM->SqlScript;
-            const int at = executor->failedStatement();
-            if (at >= 0 && at < executor->statements().size())
-                result.failedStatement = executor->statements()[at].text;
+            result.failure = ran.error;
+            result.failedStatement = ran.failedStatement;
+            result.committedUnrecorded = ran.ran();
+            if (ran.outcome == RunOutcome::NotRecorded) {
+                result.unrecordedUndo = undoLines;
+                result.failure = QStringLiteral("The part ran and was committed, but it could not be recorded in the "
+                                                "change protocol:\r\n%1")
+                                     .arg(ran.error);
+            }
             break;
         }
-        // The undo of this part alone: from the target as the part left it back to
-        // how it was before the part.
-        const ddl::SideResult after = ddl::LoadSide(target, options.target);
-        if (!after.ok) {
-            result.failedPart = i;
-            result.committedUnrecorded = true;
-            result.failure = QStringLiteral("The part ran and was committed, but the target database cannot be read "
-                                            "to plan its undo:\r\n%1")
-                                 .arg(after.error);
-            break;
-        }
-        const ddl::MigrationPlan back = ddl::PlanMigration(after.schema, before);
-        QStringList hazards;
-        for (const ddl::Hazard& h : back.hazards)
-            hazards << h.object + QStringLiteral(": ") + h.reason;
-        QStringList olds;
-        for (const ddl::Difference& d : ddl::CompareSchemas(before, after.schema))
-            if (!d.oldDefinition.isEmpty())
-                olds << d.oldDefinition;
-        const QStringList undo = back.empty() ? QStringList{kNothingToTakeBack} : back.script();
-        const QString object = result.parts > 1
-            ? Fit(options.object, QStringLiteral(" (part %1 of %2)").arg(i + 1).arg(result.parts))
-            : Fit(options.object);
-        try {
-            IbMasterDM->RecordChange(ActionCode::ApplyMigration, object,
-                                     Fit(QStringLiteral("%1 statement(s)").arg(parts[i].size())),
-                                     WithUndoHazards(hazards, ProtocolText(olds)), ProtocolText(script),
-                                     ProtocolText(undo));
-            result.recorded << IbMasterDM->ModellChangen->FieldByName(kAenderung)->AsVariant().toDateTime();
-        } catch (const std::exception& e) {
-            result.failedPart = i;
-            result.committedUnrecorded = true;
-            result.unrecordedUndo = undo;
-            result.failure = QStringLiteral("The part ran and was committed, but it could not be recorded in the "
-                                            "change protocol:\r\n%1")
-                                 .arg(QString::fromUtf8(e.what()));
-            break;
-        }
+        result.recorded << ran.recordedAt;
         ++result.partsRun;
-        before = after.schema;
     }
     // Open again whatever happened: the catalogue shows the target as it now is.
     try {
@@ -169,6 +205,57 @@ MigrationRunResult RunMigrationParts(const ddl::Schema& older, const ddl::Migrat
         // The target's server may be gone; the catalogue opens again once it is back.
     }
     return result;
+}
+
+QString MigrationRunResult::outcomeText(const QString& backup) const
+{
+    const QString backupSaid = backup.isEmpty() ? QStringLiteral("No backup was taken before the run.")
+                                                : QStringLiteral("Backup taken before the run: %1").arg(backup);
+    if (ok())
+        return (partsRun == 1 ? QStringLiteral("The migration ran on the target database and is in the undo list as one "
+                                               "change.")
+                              : QStringLiteral("The migration ran on the target database and is in the undo list as %1 "
+                                               "changes, one per part.")
+                                    .arg(partsRun))
+            + QStringLiteral(" Compare again to see where the target stands.\n") + backupSaid;
+    QString text = stopped ? QStringLiteral("The migration was cancelled before part %1 of %2.").arg(partsRun + 1).arg(parts)
+                           : QStringLiteral("Part %1 of %2 of the migration failed:\r\n%3")
+                                 .arg(failedPart + 1)
+                                 .arg(parts)
+                                 .arg(failure);
+    if (!failedStatement.isEmpty())
+        text += QStringLiteral("\r\n\r\nThe statement:\r\n%1").arg(failedStatement);
+    text += QStringLiteral("\r\n\r\n");
+    if (partsRun == 0 && !committedUnrecorded)
+        text += QStringLiteral("Nothing of the migration stayed: the target database is unchanged.");
+    else if (partsRun > 0)
+        text += QStringLiteral("Part(s) 1 to %1 ran, were committed and are in the undo list.").arg(partsRun);
+    if (committedUnrecorded)
+        text += QStringLiteral(" Part %1 stays in the target database but is not in the undo list.").arg(failedPart + 1);
+    return text + QStringLiteral("\r\n") + backupSaid;
+}
+
+ddl::TrialResult TryOnTargetCopy(const ddl::Schema& older, const ddl::Schema& newer, const ddl::MigrationPlan& plan,
+                                 const std::function<bool(const QString&)>& progress,
+                                 const std::function<void(ddl::TrialStep)>& passed)
+{
+    ddl::TrialOptions options;
+    options.side = TargetSideOptions();
+    options.side.progress = progress;
+    options.copy = ddl::TrialCopy::Metadata;
+    options.charset = QString::fromLatin1(IbMasterDM->ScriptConnection->characterSet());
+    options.passed = passed;
+    return ddl::RunTrial(TargetSideName(), older, newer, plan, options);
+}
+
+qsizetype TargetDrift(const ddl::Schema& older, QString& error)
+{
+    const ddl::SideResult now = ddl::LoadSide(TargetSideName(), TargetSideOptions());
+    if (!now.ok) {
+        error = now.error;
+        return -1;
+    }
+    return ddl::CompareSchemas(older, now.schema).size();
 }
 
 namespace {
@@ -199,4 +286,28 @@ void ForgetMigrationParts(const MigrationRunResult& run)
     for (const QDateTime& at : run.recorded)
         if (LocateChange(at))
             q->Delete();
+}
+
+bool RestoreTargetBeforeRun(const MigrationRunResult& run, const QString& backup, QString& reopenError)
+{
+    // gbak cannot replace a database this program still has attachments to.
+    for (fb::Connection* c : {IbMasterDM->ScriptConnection, IbMasterDM->DefaultDatabase}) {
+        try {
+            if (c->connected())
+                c->disconnect();
+        } catch (const std::exception&) {
+        }
+    }
+    const bool restored = Windows().Restore(TargetSideName(), backup);
+    // What the parts recorded is no longer in the target.
+    if (restored)
+        ForgetMigrationParts(run);
+    try {
+        if (!IbMasterDM->DefaultDatabase->connected())
+            IbMasterDM->DefaultDatabase->connect();
+        IbMasterDM->OpenAllCatalogues();
+    } catch (const std::exception& e) {
+        reopenError = QString::fromUtf8(e.what());
+    }
+    return restored;
 }

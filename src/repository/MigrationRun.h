@@ -1,16 +1,27 @@
 #pragma once
-// A planned migration run on the open model's target database: a gbak backup taken
-// first, then the plan part by part. A part is what the plan commits at once (its
-// statements between two COMMITs); each part that ran is recorded as a change of its
-// own whose undo takes back exactly that part, planned from the target as the part
-// left it. So a run that stops half-way leaves in the undo list exactly what stayed
+// A planned migration run on the open model's target database: the target read again
+// for changes since the compare, the migration tried on a copy of its schema, a gbak
+// backup taken, then the plan part by part (the compare window asks between the
+// steps). A part is what the plan commits at once (its statements between two
+// COMMITs); each part that ran is recorded (RunAndRecord) as a change of its own whose
+// undo takes back exactly that part, planned from the target as the part left it. So a run that stops half-way leaves in the undo list exactly what stayed
 // in the target, and the undo window takes it back newest part first.
 
 #include "schema/MigrationPlanner.h"
+#include "schema/MigrationTrial.h"
 #include "schema/SchemaSource.h"
 
 #include <QDateTime>
 #include <functional>
+
+// The open model's target database as a side of a compare ("host/port:path" or a local path).
+QString TargetSideName();
+// The target's own credentials: the target side is read as the model user.
+ddl::SideOptions TargetSideOptions();
+// The backup of the newest version (or revision) of the open model, not newer than
+// the current one, whose file exists: the state the current version started from.
+// Empty when there is none.
+QString CurrentVersionBackup();
 
 // The plan's statements between two COMMITs, without the COMMITs; parts with nothing
 // to run (only comments) are left out.
@@ -45,7 +56,21 @@ struct MigrationRunResult {
     QStringList unrecordedUndo; // then: its undo script, when it could be planned
     bool stopped = false;       // beforePart said no
     bool ok() const { return failedPart < 0 && !stopped; }
+    // What the user is told of the run, and of the backup taken before it (`backup`,
+    // empty when none was): when ok, that it ran and is in the undo list; otherwise
+    // what failed and what stays.
+    QString outcomeText(const QString& backup) const;
 };
+
+// The migration and its undo tried on a copy of the target's schema, in the script
+// connection's character set (as the run goes); progress and cancel as for a side.
+ddl::TrialResult TryOnTargetCopy(const ddl::Schema& older, const ddl::Schema& newer, const ddl::MigrationPlan& plan,
+                                 const std::function<bool(const QString&)>& progress,
+                                 const std::function<void(ddl::TrialStep)>& passed);
+
+// How many differences the target has now from `older`, as it was read for the plan;
+// -1 with the reason in `error` when it cannot be read.
+qsizetype TargetDrift(const ddl::Schema& older, QString& error);
 
 // Runs the plan on the target through the script connection, part by part, and
 // records each part that ran. `older` is the target as it is now (the plan's OLD).
@@ -59,3 +84,9 @@ int UndoMigrationParts(const MigrationRunResult& run);
 // Removes the rows a run recorded from the undo list (after the target was restored
 // from the backup taken before it, they describe nothing that is there).
 void ForgetMigrationParts(const MigrationRunResult& run);
+
+// Lets go of the program's attachments to the target, restores it from the backup
+// taken before the run (the restore dialog, through WindowCalls) and, when it was
+// restored, forgets what the run recorded; then opens the target and its catalogues
+// again. True when it was restored; `reopenError` says why the target did not open again.
+bool RestoreTargetBeforeRun(const MigrationRunResult& run, const QString& backup, QString& reopenError);

@@ -3,19 +3,15 @@
 #include "DBCodeEditor.h"
 #include "FrmSqlEdit.h"
 #include "platform/data/FieldAccess.h"
-#include "platform/fb/FbConnection.h"
 #include "platform/ui/Prompts.h"
 #include "platform/widgets/DialogKit.h"
-#include "repository/ActionCodes.h"
 #include "repository/DMIbMaster.h"
 #include "repository/MigrationRun.h"
-#include "repository/WindowCalls.h"
-#include "schema/MigrationTrial.h"
+#include "schema/SchemaDiff.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -27,44 +23,32 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSet>
 #include <QSplitter>
 #include <QThread>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
 
-#include <algorithm>
 #include <atomic>
-#include <functional>
 
 // One compare as the worker thread runs it. The window keeps it alive while the
-// worker runs; the worker only reads the inputs and writes the outputs.
+// worker runs; the worker only reads the inputs and writes the result.
 struct CompareJob {
     QString olderSide;
     QString newerSide;
-    ddl::SideOptions olderOptions; // progress is set by the worker
-    ddl::SideOptions newerOptions;
+    ddl::DiffOptions options; // progress and cancel lead back to the window and the job
     std::atomic<bool> cancelled{false};
-
-    ddl::SideResult older;
-    ddl::SideResult newer;
-    QList<ddl::Difference> differences;
-    ddl::MigrationPlan plan;
-    QString error; // the side that failed and why, in the words of Firebird or gbak
+    ddl::DiffResult result;
 };
 
-struct TCompareFrm::Result {
+// A compare's outcome as the window shows it: the sides as read, their differences
+// and the plan, and which sides they were.
+struct TCompareFrm::Result : ddl::DiffResult {
     QString olderSide;
     QString newerSide;
     bool olderIsTarget = false;
-    ddl::Schema older;
-    ddl::Schema newer;
-    QList<ddl::Difference> differences;
-    ddl::MigrationPlan plan;
 };
 
 namespace {
@@ -99,51 +83,16 @@ QString HazardLines(const QList<ddl::Hazard>& hazards)
     return lines.join(QStringLiteral("\r\n"));
 }
 
-// The target's own credentials: the target side is read as the model user.
-ddl::SideOptions TargetOptions()
+// What the window says of a compare that failed: the side and the words of Firebird,
+// gbak or isql.
+QString TroubleText(const CompareJob& job)
 {
-    const fb::Connection* target = IbMasterDM->DefaultDatabase;
-    ddl::SideOptions o;
-    o.user = target->param(fb::Connection::UserNameParam);
-    o.password = target->param(fb::Connection::PasswordParam);
-    return o;
-}
-
-// Reads both sides, compares them and plans the migration; stops between steps once
-// cancelled. `report` is called from this (the worker's) thread.
-void RunJob(CompareJob& job, const std::function<void(int, const QString&)>& report)
-{
-    auto load = [&](const QString& name, ddl::SideOptions options, int step, const QString& side) {
-        options.progress = [&job, &report, step, side](const QString& what) {
-            if (job.cancelled)
-                return false;
-            report(step, side + QStringLiteral(": ") + what);
-            return true;
-        };
-        report(step, side + QStringLiteral(": ") + name);
-        return ddl::LoadSide(name, options);
-    };
-    try {
-        job.older = load(job.olderSide, job.olderOptions, StepOld, QStringLiteral("Old side"));
-        if (job.cancelled)
-            return;
-        if (!job.older.ok) {
-            job.error = QStringLiteral("The old side %1 cannot be read.\r\n\r\n%2").arg(job.olderSide, job.older.error);
-            return;
-        }
-        job.newer = load(job.newerSide, job.newerOptions, StepNew, QStringLiteral("New side"));
-        if (job.cancelled)
-            return;
-        if (!job.newer.ok) {
-            job.error = QStringLiteral("The new side %1 cannot be read.\r\n\r\n%2").arg(job.newerSide, job.newer.error);
-            return;
-        }
-        report(StepCompare, QStringLiteral("Comparing"));
-        job.differences = ddl::CompareSchemas(job.older.schema, job.newer.schema);
-        job.plan = ddl::PlanMigration(job.older.schema, job.newer.schema);
-    } catch (const std::exception& e) {
-        job.error = QStringLiteral("The compare failed.\r\n\r\n%1").arg(QString::fromUtf8(e.what()));
-    }
+    const ddl::DiffResult& r = job.result;
+    const bool older = r.trouble == ddl::DiffTrouble::OlderSide;
+    if (older || r.trouble == ddl::DiffTrouble::NewerSide)
+        return QStringLiteral("The %1 side %2 cannot be read.\r\n\r\n%3")
+            .arg(older ? QStringLiteral("old") : QStringLiteral("new"), older ? job.olderSide : job.newerSide, r.reason);
+    return QStringLiteral("The compare failed.\r\n\r\n%1").arg(r.reason);
 }
 
 QToolButton* ToolButton(QWidget* parent, const char* name, const QString& text, const QString& hint)
@@ -155,73 +104,7 @@ QToolButton* ToolButton(QWidget* parent, const char* name, const QString& text, 
     return b;
 }
 
-// A read-only SQL view; lines found only on its side get a tinted background.
-QsciScintilla* DefinitionView(QWidget* parent, const char* name)
-{
-    auto* v = new QsciScintilla(parent);
-    v->setObjectName(QString::fromLatin1(name));
-    SetUpCodeEditor(v, false);
-    auto* lexer = new QsciLexerSQL(v);
-    lexer->setDefaultFont(CodeEditorFont(v));
-    lexer->setFont(CodeEditorFont(v));
-    v->setLexer(lexer);
-    v->setReadOnly(true);
-    v->markerDefine(QsciScintilla::Background, 1);
-    return v;
-}
-
-void ShowDefinition(QsciScintilla* view, const QString& text, const QString& other, const QColor& tint)
-{
-    view->setReadOnly(false);
-    view->setText(text);
-    view->setReadOnly(true);
-    view->markerDeleteAll(1);
-    view->setMarkerBackgroundColor(tint, 1);
-    if (text.isEmpty() || other.isEmpty())
-        return;
-    const QStringList otherLines = other.split(QLatin1Char('\n'));
-    const QSet<QString> others(otherLines.cbegin(), otherLines.cend());
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i)
-        if (!others.contains(lines[i]))
-            view->markerAdd(i, 1);
-}
-
 } // namespace
-
-// ---------------------------------------------------------------- sides of the open model
-
-QString TargetSideName() { return IbMasterDM->DefaultDatabase->databaseName(); }
-
-QString CurrentVersionBackup()
-{
-    data::TSqlQuery* model = IbMasterDM->tibModell;
-    if (!model->Active() || model->IsEmpty())
-        return QString();
-    const QString savePath = data::Str(model, "SAVEPATH");
-    const QString database = data::Str(model, "DBPATH");
-    const QPair<int, int> current{data::Int(model, "VERSION"), data::Int(model, "REVISION")};
-    // A new version backs the target up under the number of the version it ends, so the
-    // current version's own file appears only when it ends (or when it was restored).
-    QList<QPair<int, int>> candidates{current};
-    data::TSqlQuery* versions = IbMasterDM->ModellVersion;
-    if (versions->Active()) {
-        const int v = versions->FieldByName(QStringLiteral("VERSION"))->Index();
-        const int r = versions->FieldByName(QStringLiteral("REVISION"))->Index();
-        for (int row = 0; row < versions->RecordCount(); ++row) {
-            const QPair<int, int> at{versions->rowValue(row, v).toInt(), versions->rowValue(row, r).toInt()};
-            if (at < current)
-                candidates << at;
-        }
-    }
-    std::sort(candidates.begin() + 1, candidates.end(), std::greater<>());
-    for (const auto& [version, revision] : candidates) {
-        const QString file = BackupFileName(savePath, database, version, revision);
-        if (QFileInfo::exists(file))
-            return file;
-    }
-    return QString();
-}
 
 // ---------------------------------------------------------------- building
 
@@ -335,7 +218,7 @@ void TCompareFrm::buildSides()
     SwapBtn = ToolButton(this, "SwapBtn", QStringLiteral("<->"), QStringLiteral("Swap the sides"));
     connect(SwapBtn, &QToolButton::clicked, this, &TCompareFrm::SwapBtnClick);
 
-    const ddl::SideOptions target = TargetOptions();
+    const ddl::SideOptions target = TargetSideOptions();
     UserEdit = new QLineEdit(target.user, this);
     UserEdit->setObjectName(QStringLiteral("UserEdit"));
     UserEdit->setToolTip(QStringLiteral("The user for a side that is a database other than the target"));
@@ -376,8 +259,8 @@ void TCompareFrm::buildResult()
     OldDefinitionLabel->setObjectName(QStringLiteral("OldDefinitionLabel"));
     NewDefinitionLabel = new QLabel(QStringLiteral("New"), this);
     NewDefinitionLabel->setObjectName(QStringLiteral("NewDefinitionLabel"));
-    OldDefinition = DefinitionView(this, "OldDefinition");
-    NewDefinition = DefinitionView(this, "NewDefinition");
+    OldDefinition = ReadOnlySqlView(this, "OldDefinition");
+    NewDefinition = ReadOnlySqlView(this, "NewDefinition");
 
     HazardLabel = new QLabel(this);
     HazardLabel->setObjectName(QStringLiteral("HazardLabel"));
@@ -522,22 +405,30 @@ void TCompareFrm::CompareBtnClick()
     auto job = std::make_shared<CompareJob>();
     job->olderSide = OldSide->text().trimmed();
     job->newerSide = NewSide->text().trimmed();
-    job->olderOptions = OldKind->currentIndex() == TargetSide ? TargetOptions() : sideOptions();
-    job->newerOptions = NewKind->currentIndex() == TargetSide ? TargetOptions() : sideOptions();
+    ddl::DiffOptions& options = job->options;
+    options.side = OldKind->currentIndex() == TargetSide ? TargetSideOptions() : sideOptions();
+    options.newerSide = NewKind->currentIndex() == TargetSide ? TargetSideOptions() : sideOptions();
+    // The rows are checked, and the migration tried, when it is to run on the target.
+    options.dataChecks = false;
+    options.differences = true;
+    options.cancel = &job->cancelled;
     m_job = job;
     CompareJob* id = job.get();
-    auto report = [this, id](int step, const QString& text) {
+    options.progress = [this, id](ddl::DiffStep step, const QString& doing) {
+        const QString text = step == ddl::DiffStep::ReadOlder   ? QStringLiteral("Old side: ") + doing
+                             : step == ddl::DiffStep::ReadNewer ? QStringLiteral("New side: ") + doing
+                                                                : doing;
         QMetaObject::invokeMethod(
             this,
             [this, id, step, text] {
                 if (m_job.get() != id)
                     return;
-                Progress->setValue(step);
+                Progress->setValue(int(step));
                 ProgressText->setText(text);
             },
             Qt::QueuedConnection);
     };
-    m_worker = QThread::create([job, report] { RunJob(*job, report); });
+    m_worker = QThread::create([job] { job->result = ddl::DiffSides(job->olderSide, job->newerSide, job->options); });
     m_worker->setObjectName(QStringLiteral("CompareWorker"));
     connect(m_worker, &QThread::finished, this, &TCompareFrm::compareDone);
     setBusy(true);
@@ -592,20 +483,14 @@ void TCompareFrm::compareDone()
     m_worker = nullptr;
     const std::shared_ptr<CompareJob> job = std::move(m_job);
     setBusy(false);
-    if (job->cancelled) {
+    if (job->cancelled || job->result.cancelled()) {
         clearResult(QStringLiteral("The compare was cancelled."));
-    } else if (!job->error.isEmpty()) {
+    } else if (job->result.outcome == ddl::DiffOutcome::Trouble) {
         clearResult(QStringLiteral("The compare failed."));
-        ui::ShowMessage(job->error);
+        ui::ShowMessage(TroubleText(*job));
     } else {
-        m_result = std::make_unique<Result>();
-        m_result->olderSide = job->olderSide;
-        m_result->newerSide = job->newerSide;
-        m_result->olderIsTarget = job->olderSide == TargetSideName();
-        m_result->older = std::move(job->older.schema);
-        m_result->newer = std::move(job->newer.schema);
-        m_result->differences = std::move(job->differences);
-        m_result->plan = std::move(job->plan);
+        m_result = std::make_unique<Result>(Result{std::move(job->result), job->olderSide, job->newerSide,
+                                                   job->olderSide == TargetSideName()});
         showResult();
     }
     emit CompareFinished();
@@ -710,13 +595,13 @@ void TCompareFrm::showDefinitions()
     const QTreeWidgetItem* item = DiffTree->currentItem();
     const QVariant at = item ? item->data(0, Qt::UserRole) : QVariant();
     if (!m_result || !at.isValid()) {
-        ShowDefinition(OldDefinition, QString(), QString(), Qt::white);
-        ShowDefinition(NewDefinition, QString(), QString(), Qt::white);
+        ShowMarkedLines(OldDefinition, QString(), QString(), Qt::white);
+        ShowMarkedLines(NewDefinition, QString(), QString(), Qt::white);
         return;
     }
     const ddl::Difference& d = m_result->differences.at(at.toInt());
-    ShowDefinition(OldDefinition, d.oldDefinition, d.newDefinition, QColor(0xff, 0xe0, 0xe0));
-    ShowDefinition(NewDefinition, d.newDefinition, d.oldDefinition, QColor(0xdc, 0xf5, 0xdc));
+    ShowMarkedLines(OldDefinition, d.oldDefinition, d.newDefinition, QColor(0xff, 0xe0, 0xe0));
+    ShowMarkedLines(NewDefinition, d.newDefinition, d.oldDefinition, QColor(0xdc, 0xf5, 0xdc));
 }
 
 void TCompareFrm::updateButtons()
@@ -757,20 +642,16 @@ void TCompareFrm::UndoScriptBtnClick()
 // The window while the run goes on: busy, Cancel live; ended on every way out.
 class TCompareFrm::RunningScope {
 public:
-    explicit RunningScope(TCompareFrm* window) : m_window(window) { begin(); }
-    ~RunningScope() { end(); }
-    RunningScope(const RunningScope&) = delete;
-    RunningScope& operator=(const RunningScope&) = delete;
-    void begin()
+    explicit RunningScope(TCompareFrm* window) : m_window(window)
     {
-        if (m_on)
-            return;
-        m_on = true;
         m_window->m_running = true;
         m_window->m_runCancelled = false;
         m_window->setBusy(true);
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
+    ~RunningScope() { end(); }
+    RunningScope(const RunningScope&) = delete;
+    RunningScope& operator=(const RunningScope&) = delete;
     void end()
     {
         if (!m_on)
@@ -784,7 +665,7 @@ public:
 
 private:
     TCompareFrm* m_window;
-    bool m_on = false;
+    bool m_on = true;
 };
 
 bool TCompareFrm::RunBtnClick()
@@ -797,138 +678,25 @@ bool TCompareFrm::RunBtnClick()
                                        "when the old side is the target database."));
         return false;
     }
-    const ddl::SideOptions target = TargetOptions();
-
     // The rows first: a step that rows of the target would break is not run at all,
-    // whatever may be lost otherwise. The checks only read.
+    // whatever may be lost otherwise. Then what is lost, then whether the target is
+    // still as it was read, then the trial on a copy.
     QStringList notes;
-    if (!r.plan.dataChecks.isEmpty()) {
-        QList<ddl::DataFinding> findings;
-        try {
-            const WaitCursor wait;
-            findings = ddl::RunDataChecks(TargetSideName(), target.user, target.password, r.plan.dataChecks);
-        } catch (const fb::Error& e) {
-            ui::ShowMessage(QStringLiteral("The rows of the target database cannot be checked, so the migration does "
-                                           "not run.\r\n\r\n%1")
-                                .arg(e.messages().join(QStringLiteral("\r\n"))));
-            return false;
-        }
-        QStringList breaking;
-        for (const ddl::DataFinding& f : findings)
-            (f.error.isEmpty() && f.rows > 0 ? breaking : notes) << f.text();
-        if (!breaking.isEmpty()) {
-            QString text = QStringLiteral("Rows of the target database would break the migration, so it does not run:"
-                                          "\r\n%1")
-                               .arg(breaking.join(QStringLiteral("\r\n")));
-            if (!notes.isEmpty())
-                text += QStringLiteral("\r\n\r\nThese checks could not run:\r\n") + notes.join(QStringLiteral("\r\n"));
-            ui::ShowMessage(text + QStringLiteral("\r\n\r\nChange those rows (or the new side) and compare again."));
-            return false;
-        }
-    }
-    if (!r.plan.hazards.isEmpty() && !AllowDataLoss->isChecked()) {
-        ui::ShowMessage(QStringLiteral("The migration loses data, so it is refused:\r\n%1\r\n\r\nTick \"Allow data "
-                                       "loss\" to run it all the same.")
-                            .arg(HazardLines(r.plan.hazards)));
-        return false;
-    }
-    // The script was planned against the target as it was read: someone may have
-    // changed it since.
-    ddl::SideResult now;
-    {
-        const WaitCursor wait;
-        now = ddl::LoadSide(TargetSideName(), target);
-    }
-    if (!now.ok) {
-        ui::ShowMessage(QStringLiteral("The target database cannot be read, so the migration does not run.\r\n\r\n%1")
-                            .arg(now.error));
-        return false;
-    }
-    const qsizetype drift = ddl::CompareSchemas(r.older, now.schema).size();
-    if (drift > 0) {
-        ui::ShowMessage(QStringLiteral("The target database changed since the compare (%1 difference(s)): compare "
-                                       "again before running the migration.")
-                            .arg(drift));
-        return false;
-    }
-
-    // The migration and its undo on a copy of the target's schema first: a script
-    // Firebird refuses fails there, not half-way through the target.
-    RunningScope running(this);
-    ddl::TrialOptions trialOptions;
-    trialOptions.side = target;
-    trialOptions.copy = ddl::TrialCopy::Metadata;
-    // As the run goes: through the script connection, in its character set.
-    trialOptions.charset = QString::fromLatin1(IbMasterDM->ScriptConnection->characterSet());
-    trialOptions.side.progress = [this](const QString& doing) { return runProgress(doing); };
-    int step = 0;
-    trialOptions.passed = [this, &step](ddl::TrialStep) { Progress->setValue(++step); };
-    Progress->setRange(0, int(ddl::TrialStep::EqualsOlder) + 1);
-    Progress->setValue(0);
-    const ddl::TrialResult trial = ddl::RunTrial(r.olderSide, r.older, r.newer, r.plan, trialOptions);
-    if (!trial.ok) {
-        running.end();
-        ui::ShowMessage(trial.message == ddl::CancelledText()
-                            ? QStringLiteral("The trial on a copy was cancelled; the migration does not run.")
-                            : QStringLiteral("The trial on a copy of the target's schema failed, so the migration "
-                                             "does not run.\r\n\r\n%1")
-                                  .arg(trial.failureText()));
-        return false;
-    }
     QStringList passed;
-    for (ddl::TrialStep s : trial.passed)
-        passed << ddl::TrialStepPassed(s);
-    running.end();
-
-    const QList<QList<ddl::ScriptStatement>> parts = MigrationParts(r.plan);
-    QString question = QStringLiteral("Run the migration on the target database %1 ?\r\n%2 statement(s) in %3 "
-                                      "part(s); each part is committed and goes into the undo list as a change of "
-                                      "its own.\r\nThe trial on a copy passed: %4.")
-                           .arg(TargetSideName())
-                           .arg(r.plan.statements.size())
-                           .arg(parts.size())
-                           .arg(passed.join(QStringLiteral(", ")));
-    if (!r.plan.undoHazards.isEmpty())
-        question += QStringLiteral("\r\n\r\nTaking it back loses data:\r\n") + HazardLines(r.plan.undoHazards);
-    if (!notes.isEmpty())
-        question += QStringLiteral("\r\n\r\nThese checks of the rows could not run:\r\n") + notes.join(QStringLiteral("\r\n"));
-    if (!ui::Confirm(question))
+    if (!checkTargetRows(notes) || !dataLossAllowed() || targetChanged() || !tryOnCopy(passed)
+        || !confirmRun(passed, notes))
         return false;
-
-    // A backup first, so that a run that stops half-way can be taken back as a whole.
     QString backup;
-    if (CanBackUpTarget()) {
-        const QString file = MigrationBackupFile(QDateTime::currentDateTime());
-        if (ui::ConfirmYes(QStringLiteral("Back up the target database with gbak before the migration runs ?\r\n"
-                                          "The backup goes to %1")
-                               .arg(file))) {
-            running.begin();
-            ProgressText->setText(QStringLiteral("Backing up the target database to %1").arg(file));
-            Progress->setRange(0, 0);
-            ddl::SideOptions options = target;
-            options.progress = [this](const QString&) { return runProgress(QString()); };
-            const QString error = BackupTarget(TargetSideName(), file, options);
-            running.end();
-            if (!error.isEmpty()) {
-                ui::ShowMessage(QStringLiteral("The backup of the target database failed, so the migration does not "
-                                               "run.\r\n\r\n%1")
-                                    .arg(error));
-                return false;
-            }
-            backup = file;
-        }
-    } else if (!ui::Confirm(QStringLiteral("gbak was not found, so the target database cannot be backed up before "
-                                           "the migration runs.\r\nRun the migration without a backup ?"))) {
+    if (!backUpTarget(backup))
         return false;
-    }
 
     // Back where they were when the catalogues are open again, whatever the run did.
     CataloguePositionsKept positions;
     MigrationRunOptions options;
     options.object = QStringLiteral("Migration to %1").arg(ShortName(r.newerSide));
-    options.target = target;
-    running.begin();
-    Progress->setRange(0, int(parts.size()));
+    options.target = TargetSideOptions();
+    RunningScope running(this);
+    Progress->setRange(0, int(MigrationParts(r.plan).size()));
     options.beforePart = [this](int part, int count) {
         Progress->setValue(part);
         ProgressText->setText(QStringLiteral("Running part %1 of %2").arg(part + 1).arg(count));
@@ -938,36 +706,152 @@ bool TCompareFrm::RunBtnClick()
     };
     const MigrationRunResult run = RunMigrationParts(r.older, r.plan, options);
     running.end();
-    const QString backupSaid = backup.isEmpty() ? QStringLiteral("No backup was taken before the run.")
-                                                : QStringLiteral("Backup taken before the run: %1").arg(backup);
-    if (run.ok()) {
-        clearResult((run.partsRun == 1 ? QStringLiteral("The migration ran on the target database and is in the undo "
-                                                        "list as one change.")
-                                       : QStringLiteral("The migration ran on the target database and is in the undo "
-                                                        "list as %1 changes, one per part.")
-                                             .arg(run.partsRun))
-                    + QStringLiteral(" Compare again to see where the target stands.\n") + backupSaid);
-        return true;
+    if (!run.ok()) {
+        settleFailedRun(run, backup);
+        return false;
     }
+    clearResult(run.outcomeText(backup));
+    return true;
+}
 
-    // What stays, what failed and what can be done about it.
-    QString text = run.stopped ? QStringLiteral("The migration was cancelled before part %1 of %2.")
-                                     .arg(run.partsRun + 1)
-                                     .arg(run.parts)
-                               : QStringLiteral("Part %1 of %2 of the migration failed:\r\n%3")
-                                     .arg(run.failedPart + 1)
-                                     .arg(run.parts)
-                                     .arg(run.failure);
-    if (!run.failedStatement.isEmpty())
-        text += QStringLiteral("\r\n\r\nThe statement:\r\n%1").arg(run.failedStatement);
-    text += QStringLiteral("\r\n\r\n");
-    if (run.partsRun == 0 && !run.committedUnrecorded)
-        text += QStringLiteral("Nothing of the migration stayed: the target database is unchanged.");
-    else if (run.partsRun > 0)
-        text += QStringLiteral("Part(s) 1 to %1 ran, were committed and are in the undo list.").arg(run.partsRun);
-    if (run.committedUnrecorded)
-        text += QStringLiteral(" Part %1 stays in the target database but is not in the undo list.").arg(run.failedPart + 1);
-    ui::ShowMessage(text + QStringLiteral("\r\n") + backupSaid);
+bool TCompareFrm::checkTargetRows(QStringList& notes)
+{
+    const ddl::MigrationPlan& plan = m_result->plan;
+    if (plan.dataChecks.isEmpty())
+        return true;
+    QList<ddl::DataFinding> findings;
+    QStringList error;
+    {
+        const WaitCursor wait;
+        error = ddl::CheckOlderRows(TargetSideName(), TargetSideOptions(), plan, findings);
+    }
+    if (!error.isEmpty()) {
+        ui::ShowMessage(QStringLiteral("The rows of the target database cannot be checked, so the migration does "
+                                       "not run.\r\n\r\n%1")
+                            .arg(error.join(QStringLiteral("\r\n"))));
+        return false;
+    }
+    QStringList breaking;
+    for (const ddl::DataFinding& f : findings)
+        (f.error.isEmpty() && f.rows > 0 ? breaking : notes) << f.text();
+    if (breaking.isEmpty())
+        return true;
+    QString text = QStringLiteral("Rows of the target database would break the migration, so it does not run:\r\n%1")
+                       .arg(breaking.join(QStringLiteral("\r\n")));
+    if (!notes.isEmpty())
+        text += QStringLiteral("\r\n\r\nThese checks could not run:\r\n") + notes.join(QStringLiteral("\r\n"));
+    ui::ShowMessage(text + QStringLiteral("\r\n\r\nChange those rows (or the new side) and compare again."));
+    return false;
+}
+
+bool TCompareFrm::dataLossAllowed()
+{
+    const ddl::MigrationPlan& plan = m_result->plan;
+    if (plan.hazards.isEmpty() || AllowDataLoss->isChecked())
+        return true;
+    ui::ShowMessage(QStringLiteral("The migration loses data, so it is refused:\r\n%1\r\n\r\nTick \"Allow data "
+                                   "loss\" to run it all the same.")
+                        .arg(HazardLines(plan.hazards)));
+    return false;
+}
+
+// The script was planned against the target as it was read: someone may have changed
+// it since.
+bool TCompareFrm::targetChanged()
+{
+    QString error;
+    qsizetype drift = 0;
+    {
+        const WaitCursor wait;
+        drift = TargetDrift(m_result->older, error);
+    }
+    if (drift < 0)
+        ui::ShowMessage(QStringLiteral("The target database cannot be read, so the migration does not run.\r\n\r\n%1")
+                            .arg(error));
+    else if (drift > 0)
+        ui::ShowMessage(QStringLiteral("The target database changed since the compare (%1 difference(s)): compare again "
+                                       "before running the migration.")
+                            .arg(drift));
+    return drift != 0;
+}
+
+// The migration and its undo on a copy of the target's schema first: a script
+// Firebird refuses fails there, not half-way through the target.
+bool TCompareFrm::tryOnCopy(QStringList& passed)
+{
+    const Result& r = *m_result;
+    RunningScope running(this);
+    int step = 0;
+    Progress->setRange(0, int(ddl::TrialStep::EqualsOlder) + 1);
+    Progress->setValue(0);
+    const ddl::TrialResult trial = TryOnTargetCopy(
+        r.older, r.newer, r.plan, [this](const QString& doing) { return runProgress(doing); },
+        [this, &step](ddl::TrialStep) { Progress->setValue(++step); });
+    running.end();
+    if (!trial.ok) {
+        ui::ShowMessage(trial.message == ddl::CancelledText()
+                            ? QStringLiteral("The trial on a copy was cancelled; the migration does not run.")
+                            : QStringLiteral("The trial on a copy of the target's schema failed, so the migration "
+                                             "does not run.\r\n\r\n%1")
+                                  .arg(trial.failureText()));
+        return false;
+    }
+    for (ddl::TrialStep s : trial.passed)
+        passed << ddl::TrialStepPassed(s);
+    return true;
+}
+
+bool TCompareFrm::confirmRun(const QStringList& passed, const QStringList& notes)
+{
+    const ddl::MigrationPlan& plan = m_result->plan;
+    QString question = QStringLiteral("Run the migration on the target database %1 ?\r\n%2 statement(s) in %3 "
+                                      "part(s); each part is committed and goes into the undo list as a change of "
+                                      "its own.\r\nThe trial on a copy passed: %4.")
+                           .arg(TargetSideName())
+                           .arg(plan.statements.size())
+                           .arg(MigrationParts(plan).size())
+                           .arg(passed.join(QStringLiteral(", ")));
+    if (!plan.undoHazards.isEmpty())
+        question += QStringLiteral("\r\n\r\nTaking it back loses data:\r\n") + HazardLines(plan.undoHazards);
+    if (!notes.isEmpty())
+        question += QStringLiteral("\r\n\r\nThese checks of the rows could not run:\r\n") + notes.join(QStringLiteral("\r\n"));
+    return ui::Confirm(question);
+}
+
+// A backup first, so that a run that stops half-way can be taken back as a whole.
+// False when the run is not to go on; `backup` is the file when one was taken.
+bool TCompareFrm::backUpTarget(QString& backup)
+{
+    if (!CanBackUpTarget())
+        return ui::Confirm(QStringLiteral("gbak was not found, so the target database cannot be backed up before the "
+                                          "migration runs.\r\nRun the migration without a backup ?"));
+    const QString file = MigrationBackupFile(QDateTime::currentDateTime());
+    if (!ui::ConfirmYes(QStringLiteral("Back up the target database with gbak before the migration runs ?\r\n"
+                                       "The backup goes to %1")
+                            .arg(file)))
+        return true;
+    RunningScope running(this);
+    ProgressText->setText(QStringLiteral("Backing up the target database to %1").arg(file));
+    Progress->setRange(0, 0);
+    ddl::SideOptions options = TargetSideOptions();
+    options.progress = [this](const QString&) { return runProgress(QString()); };
+    const QString error = BackupTarget(TargetSideName(), file, options);
+    running.end();
+    if (!error.isEmpty()) {
+        ui::ShowMessage(QStringLiteral("The backup of the target database failed, so the migration does not run."
+                                       "\r\n\r\n%1")
+                            .arg(error));
+        return false;
+    }
+    backup = file;
+    return true;
+}
+
+// What stays, what failed and what can be done about it: the parts that ran taken
+// back, or the target restored from the backup, or left as it is.
+void TCompareFrm::settleFailedRun(const MigrationRunResult& run, const QString& backup)
+{
+    ui::ShowMessage(run.outcomeText(backup));
     if (run.committedUnrecorded && !run.unrecordedUndo.isEmpty()) {
         // Nothing may be lost: the user gets that part's undo to keep.
         QStringList keep = run.unrecordedUndo;
@@ -987,30 +871,14 @@ bool TCompareFrm::RunBtnClick()
         && ui::Confirm(QStringLiteral("Restore the target database from the backup %1, taken before the run ?\r\n"
                                       "gbak replaces the target database with it.")
                            .arg(backup))) {
-        // gbak cannot replace a database this program still has attachments to.
-        for (fb::Connection* c : {IbMasterDM->ScriptConnection, IbMasterDM->DefaultDatabase}) {
-            try {
-                if (c->connected())
-                    c->disconnect();
-            } catch (const std::exception&) {
-            }
-        }
-        if (Windows().Restore(TargetSideName(), backup)) {
-            // What the parts recorded is no longer in the target.
-            ForgetMigrationParts(run);
+        QString reopenError;
+        if (RestoreTargetBeforeRun(run, backup, reopenError))
             outcome = QStringLiteral("The migration failed; the target database was restored from %1.").arg(backup);
-        }
-        try {
-            if (!IbMasterDM->DefaultDatabase->connected())
-                IbMasterDM->DefaultDatabase->connect();
-            IbMasterDM->OpenAllCatalogues();
-        } catch (const std::exception& e) {
-            ui::ShowMessage(QStringLiteral("The target database cannot be opened again:\r\n%1").arg(QString::fromUtf8(e.what())));
-        }
+        if (!reopenError.isEmpty())
+            ui::ShowMessage(QStringLiteral("The target database cannot be opened again:\r\n%1").arg(reopenError));
     }
     if (run.partsRun > 0 || run.committedUnrecorded)
         clearResult(outcome);
-    return false;
 }
 
 bool TCompareFrm::runProgress(const QString& doing)

@@ -30,6 +30,7 @@ class QTreeWidget;
 class QsciScintilla;
 
 struct CompareJob;
+struct MigrationRunResult;
 
 class TCompareFrm : public QDialog {
     Q_OBJECT
@@ -104,6 +105,15 @@ private:
     // Progress of a run on the target: shows what is done, keeps the window alive,
     // false once Cancel was clicked.
     bool runProgress(const QString& doing);
+    // The steps of a run on the target; each false (targetChanged: true) stops it, the
+    // user told why.
+    bool checkTargetRows(QStringList& notes);
+    bool dataLossAllowed();
+    bool targetChanged();
+    bool tryOnCopy(QStringList& passed);
+    bool confirmRun(const QStringList& passed, const QStringList& notes);
+    bool backUpTarget(QString& backup);
+    void settleFailedRun(const MigrationRunResult& run, const QString& backup);
     void buildSides();
     void buildResult();
     void kindChanged(bool oldSide);
@@ -123,13 +133,6 @@ private:
     bool m_running = false;      // a run on the target is going on
     bool m_runCancelled = false; // and Cancel was clicked
 };
-
-// The open model's target database as a side ("host/port:path" or a local path).
-QString TargetSideName();
-// The backup of the newest version (or revision) of the open model, not newer than
-// the current one, whose file exists: the state the current version started from.
-// Empty when there is none.
-QString CurrentVersionBackup();
 
 // The compare window, modal, from the Tools menu.
 void ShowCompareSchemas();

@@ -6,6 +6,9 @@
 #include "platform/widgets/DataLink.h"
 
 #include <Qsci/qscilexer.h>
+#include <Qsci/qscilexersql.h>
+
+#include <QSet>
 
 DBCodeEditor::DBCodeEditor(QWidget* parent)
     : QsciScintilla(parent),
@@ -84,4 +87,35 @@ void SetUpCodeEditor(QsciScintilla* editor, bool marginLine)
         editor->setEdgeMode(QsciScintilla::EdgeNone);
     }
     editor->SendScintilla(QsciScintillaBase::SCI_SETPRINTCOLOURMODE, QsciScintillaBase::SC_PRINT_COLOURONWHITE);
+}
+
+QsciScintilla* ReadOnlySqlView(QWidget* parent, const char* name)
+{
+    auto* v = new QsciScintilla(parent);
+    v->setObjectName(QString::fromLatin1(name));
+    SetUpCodeEditor(v, false);
+    auto* lexer = new QsciLexerSQL(v);
+    lexer->setDefaultFont(CodeEditorFont(v));
+    lexer->setFont(CodeEditorFont(v));
+    v->setLexer(lexer);
+    v->setReadOnly(true);
+    v->markerDefine(QsciScintilla::Background, 1);
+    return v;
+}
+
+void ShowMarkedLines(QsciScintilla* view, const QString& text, const QString& other, const QColor& tint)
+{
+    view->setReadOnly(false);
+    view->setText(text);
+    view->setReadOnly(true);
+    view->markerDeleteAll(1);
+    view->setMarkerBackgroundColor(tint, 1);
+    if (text.isEmpty() || other.isEmpty())
+        return;
+    const QStringList otherLines = other.split(QLatin1Char('\n'));
+    const QSet<QString> others(otherLines.cbegin(), otherLines.cend());
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i)
+        if (!others.contains(lines[i]))
+            view->markerAdd(i, 1);
 }

@@ -28,3 +28,8 @@ QFont CodeEditorFont(const QPaintDevice* device = nullptr);
 // The settings of the program's code editors: Courier New 13 px black on white,
 // line numbers, word wrap, tabs of 8; the margin line only where asked.
 void SetUpCodeEditor(QsciScintilla* editor, bool marginLine);
+
+// A read-only code editor of SQL, named `name`, whose marker 1 tints a line's background.
+QsciScintilla* ReadOnlySqlView(QWidget* parent, const char* name);
+// Shows `text` with the lines that `other` does not hold tinted (none when either is empty).
+void ShowMarkedLines(QsciScintilla* view, const QString& text, const QString& other, const QColor& tint);

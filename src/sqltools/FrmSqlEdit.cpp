@@ -419,7 +419,7 @@ void TSqlEditFrm::SpeedButton3Click()
         ~Clear() { ScriptErrorToEditor = false; }
     } clear;
     const QStringList script = Lines();
-    IbMasterDM->RunScript(&script, true, false, false);
+    IbMasterDM->RunScript(&script, {.checkOnly = true});
 }
 
 // ------------------------------------------------------------------ procedures

@@ -16,8 +16,8 @@
 #include "platform/widgets/KeyFilter.h"
 #include "repository/ActionCodes.h"
 #include "repository/DMIbMaster.h"
+#include "repository/RunAndRecord.h"
 #include "repository/WindowCalls.h"
-#include "tabledesign/SchemaActions.h"
 
 #include <QApplication>
 #include <QChildEvent>
@@ -396,10 +396,12 @@ int NewTableAction(QString& tableName)
             QStringList script = dialog.FScript;
             SplitLineBreaks(script);
             Windows().ReviewScript(&script);
-            if (RunSchemaScript(script, true,
-                                QStringLiteral("The table could not be created; the database is unchanged."))) {
-                RecordSchemaChange(ActionCode::CreateRelation, tableName, QString(), QString(), ScriptText(script),
-                                   QStringLiteral("DROP TABLE ") + fb::QuoteName(tableName));
+            const RunAndRecordOptions options{
+                .run = {.closeTarget = true, .reopenCatalogue = true},
+                .failure = QStringLiteral("The table could not be created; the database is unchanged.")};
+            if (RunAndRecord(script, QStringLiteral("DROP TABLE ") + fb::QuoteName(tableName),
+                             {.action = ActionCode::CreateRelation, .object = tableName}, options)
+                    .ran()) {
                 result = 0;
                 break;
             }

@@ -5,6 +5,7 @@
 #include "platform/fb/SqlNames.h"
 #include "platform/ui/Prompts.h"
 #include "repository/DMIbMaster.h"
+#include "repository/RunAndRecord.h"
 #include "tabledesign/DMVirtualData.h"
 #include "tabledesign/FieldEditAddFrm.h"
 #include "tabledesign/ForeignKeyPropFrm.h"
@@ -50,6 +51,10 @@ void EmptyWorkingCopy()
     }
 }
 
+// A script that drops or changes keys runs with the target closed, its catalogue
+// opened again afterwards.
+const RunAndRecordOptions kDetached{.run = {.closeTarget = true, .reopenCatalogue = true}};
+
 // Closes, on every way out, the working tables that the action's loads opened.
 struct LoadedTables {
     bool table = false; // RelationProps, RelationFields
@@ -77,28 +82,6 @@ struct LoadedTables {
 
 } // namespace
 
-bool RunSchemaScript(const QStringList& script, bool detached, const QString& failure)
-{
-    if (IbMasterDM->RunScript(&script, false, detached, detached) == 0)
-        return true;
-    const auto& error = IbMasterDM->LastScriptError();
-    ui::ShowMessage(failure + QStringLiteral("\r\n\r\n")
-                    + (error ? error->messages().join(QStringLiteral("\r\n")) : QStringLiteral("unknown error")));
-    return false;
-}
-
-void RecordSchemaChange(ActionCode code, const QString& table, const QString& field, const QString& oldSql,
-                        const QString& newSql, const QString& undo)
-{
-    try {
-        IbMasterDM->RecordChange(code, table, field, oldSql, newSql, undo);
-    } catch (const std::exception& e) {
-        ui::ShowMessage(QStringLiteral("The change was made but not recorded in the change protocol, so the undo list "
-                                       "cannot reverse it.\r\n\r\n%1\r\n\r\nStatement run:\r\n%2")
-                            .arg(QString::fromUtf8(e.what()), newSql));
-    }
-}
-
 bool DropTableAction(QString& tableName)
 {
     tableName = Str(RelationsDM->Relations, "RDB$RELATION_NAME");
@@ -109,11 +92,9 @@ bool DropTableAction(QString& tableName)
     QStringList recreate;
     CatalogueTableRecreateScript(recreate);
     const QStringList drop{QStringLiteral("DROP TABLE ") + QuoteName(tableName) + QLatin1Char(';')};
-    if (!RunSchemaScript(drop, false))
-        return false;
     const QString recreateText = ScriptText(recreate);
-    RecordSchemaChange(ActionCode::DropRelation, tableName, QString(), recreateText, ScriptText(drop), recreateText);
-    return true;
+    return RunAndRecord(drop, recreateText, {.action = ActionCode::DropRelation, .object = tableName, .before = recreateText})
+        .ran();
 }
 
 QString AddForeignKeyAction(QString& constraintName, const QString& parentTable)
@@ -143,13 +124,13 @@ QString AddForeignKeyAction(QString& constraintName, const QString& parentTable)
     }
     QStringList script{QStringLiteral("ALTER TABLE ") + QuoteName(table) + QStringLiteral(" ADD ")};
     script << clauses;
+    const QString undo = QStringLiteral("ALTER TABLE ") + QuoteName(table) + QStringLiteral(" DROP CONSTRAINT ")
+        + QuoteName(key) + QLatin1Char(';');
     // A key that is not in the database has no name to hand back.
-    if (!RunSchemaScript(script, true))
+    if (!RunAndRecord(script, undo, {.action = ActionCode::CreateForeignKey, .object = table, .detail = key}, kDetached)
+             .ran())
         return QString();
     constraintName = key;
-    RecordSchemaChange(ActionCode::CreateForeignKey, table, key, QString(), ScriptText(script),
-                       QStringLiteral("ALTER TABLE ") + QuoteName(table) + QStringLiteral(" DROP CONSTRAINT ")
-                           + QuoteName(key) + QLatin1Char(';'));
     return key;
 }
 
@@ -180,11 +161,11 @@ bool DropConstraintAction(QString& tableName, QString& constraintName)
     }
     const QStringList drop{QStringLiteral("ALTER TABLE ") + QuoteName(tableName),
                            QStringLiteral("DROP CONSTRAINT ") + QuoteName(constraintName) + QLatin1Char(';')};
-    if (!RunSchemaScript(drop, true))
+    if (!RunAndRecord(drop, ScriptText(undo),
+                      {.action = ActionCode::DropConstraint, .object = tableName, .detail = constraintName}, kDetached)
+             .ran())
         return false;
     positions.Dismiss(); // the constraint is gone: no position to go back to
-    RecordSchemaChange(ActionCode::DropConstraint, tableName, constraintName, QString(), ScriptText(drop),
-                       ScriptText(undo));
     return true;
 }
 
@@ -202,11 +183,11 @@ void AddColumnAction(const QString& tableName)
     ShowAddFieldDialog(tableName, column, statement);
     if (statement.isEmpty())
         return;
-    if (!RunSchemaScript({statement}, false))
-        return;
-    RecordSchemaChange(ActionCode::AddField, tableName, column, QString(), statement,
-                       QStringLiteral("ALTER TABLE ") + QuoteName(tableName) + QStringLiteral(" DROP ")
-                           + QuoteName(column) + QLatin1Char(';'));
+    // The protocol keeps the statement as the dialog made it.
+    RunAndRecord({statement},
+                 QStringLiteral("ALTER TABLE ") + QuoteName(tableName) + QStringLiteral(" DROP ") + QuoteName(column)
+                     + QLatin1Char(';'),
+                 {.action = ActionCode::AddField, .object = tableName, .detail = column, .statementText = statement});
 }
 
 void DropColumnAction()
@@ -231,9 +212,8 @@ void DropColumnAction()
     CatalogueColumnRecreateText(definition);
     QStringList recreate;
     CatalogueDroppedColumnScript(recreate);
-    if (!RunSchemaScript(drop, false))
-        return;
-    RecordSchemaChange(ActionCode::DropField, table, column, definition, ScriptText(drop), ScriptText(recreate));
+    RunAndRecord(drop, ScriptText(recreate),
+                 {.action = ActionCode::DropField, .object = table, .detail = column, .before = definition});
 }
 
 void AlterForeignKeyAction()
@@ -270,11 +250,9 @@ void AlterForeignKeyAction()
         + QuoteName(key) + QLatin1Char(';');
     QStringList script{dropKey, QString(), QStringLiteral("ALTER TABLE ") + QuoteName(table) + QStringLiteral(" ADD ")};
     script << clauses;
-    if (!RunSchemaScript(script, true))
-        return;
-    const QString oldText = ScriptText(old);
-    RecordSchemaChange(ActionCode::AlterForeignKey, table, key, oldText, ScriptText(script),
-                       dropKey + QStringLiteral("\r\f     ") + restore);
+    RunAndRecord(script, dropKey + QStringLiteral("\r\f     ") + restore,
+                 {.action = ActionCode::AlterForeignKey, .object = table, .detail = key, .before = ScriptText(old)},
+                 kDetached);
 }
 
 void AddIndexesAction()
@@ -298,9 +276,7 @@ void AddIndexesAction()
     v->BuildIndexStatements(create, &drop);
     if (drop.isEmpty())
         return; // no index with columns: nothing to create
-    if (!RunSchemaScript(create, false))
-        return;
-    RecordSchemaChange(ActionCode::CreateIndex, table, QString(), QString(), ScriptText(create), ScriptText(drop));
+    RunAndRecord(create, ScriptText(drop), {.action = ActionCode::CreateIndex, .object = table});
 }
 
 void DropIndexAction()
@@ -319,7 +295,5 @@ void DropIndexAction()
         recreate += QStringLiteral("\r\nCOMMENT ON INDEX %1 IS %2;").arg(QuoteName(index), fb::QuoteTextLiteral(comment));
     // Without a terminator, as the protocol has always kept it; the generated scripts add it.
     const QStringList drop{QStringLiteral("DROP INDEX ") + QuoteName(index)};
-    if (!RunSchemaScript(drop, false))
-        return;
-    RecordSchemaChange(ActionCode::DropIndex, table, index, recreate, ScriptText(drop), recreate);
+    RunAndRecord(drop, recreate, {.action = ActionCode::DropIndex, .object = table, .detail = index, .before = recreate});
 }

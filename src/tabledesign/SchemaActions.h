@@ -2,7 +2,8 @@
 // The schema change actions: one change of the target's tables at a time, taken
 // from the table catalogue's current rows, completed in a dialog where something is
 // missing, run on the script connection and, when it ran, recorded in the change
-// protocol with the statement, the object's text before and the undo statement.
+// protocol with the statement, the object's text before and the undo statement
+// (RunAndRecord).
 //
 // A run that fails is shown with the database's message; nothing is recorded. A
 // change that ran but could not be recorded is reported as such, with its statement.
@@ -31,13 +32,3 @@ void AlterForeignKeyAction();
 void AddIndexesAction();
 // Drops the current index of the current table.
 void DropIndexAction();
-
-// Runs a script: plain (the target stays connected) or detached (the target is
-// closed for the run and the catalogue reopened after it). A failure is shown with
-// what is said first and the database's own words; false then.
-bool RunSchemaScript(const QStringList& script, bool detached,
-                     const QString& failure = QStringLiteral("The change failed; the database is unchanged."));
-// Appends a change that ran to the protocol. When the repository cannot take the
-// row, the user learns exactly that, and what ran.
-void RecordSchemaChange(ActionCode code, const QString& table, const QString& field, const QString& oldSql,
-                        const QString& newSql, const QString& undo);

@@ -182,7 +182,7 @@ void TestCatalogue::positionsAfterRefreshAndDrop()
     MixedDM->Domains->Locate(QStringLiteral("RDB$FIELD_NAME"), QStringLiteral("D_NAME"));
     IbMasterDM->SaveCataloguePositions(10);
     const QStringList sql = {QStringLiteral("CREATE TABLE AAA_FIRST (ID INTEGER);")};
-    QCOMPARE(IbMasterDM->RunScript(&sql, false, true, true), 0);
+    QCOMPARE(IbMasterDM->RunScript(&sql, {.closeTarget = true, .reopenCatalogue = true}), 0);
     IbMasterDM->RestoreCataloguePositions(10);
     QCOMPARE(r->Relations->FieldByName(QStringLiteral("RDB$RELATION_NAME"))->AsString(), QStringLiteral("ORDERS"));
     QCOMPARE(r->RelationFields->FieldByName(QStringLiteral("RDB$FIELD_NAME"))->AsString(), QStringLiteral("CUST_CODE"));
@@ -193,7 +193,7 @@ void TestCatalogue::positionsAfterRefreshAndDrop()
     r->Relations->Locate(QStringLiteral("RDB$RELATION_NAME"), QStringLiteral("MIXED"));
     IbMasterDM->SaveCataloguePositions(0);
     const QStringList drop = {QStringLiteral("DROP TABLE MIXED;")};
-    QCOMPARE(IbMasterDM->RunScript(&drop, false, true, true), 0);
+    QCOMPARE(IbMasterDM->RunScript(&drop, {.closeTarget = true, .reopenCatalogue = true}), 0);
     IbMasterDM->RestoreCataloguePositions(positionkind::Relations);
     QVERIFY(r->Relations->Active());
     QVERIFY(!values(r->Relations, QStringLiteral("RDB$RELATION_NAME")).contains(QStringLiteral("MIXED")));

@@ -63,15 +63,15 @@ void TestMasterDM::checkOnlyCommitsNothing()
 {
     Session s(QString::fromLatin1(kTarget));
     const QStringList sql = script({"CREATE TABLE CHECKED (ID INTEGER);", "CREATE INDEX IX_CHECKED ON CHECKED (ID);"});
-    QCOMPARE(IbMasterDM->RunScript(&sql, true, false, false), 0);
+    QCOMPARE(IbMasterDM->RunScript(&sql, {.checkOnly = true}), 0);
     QCOMPARE(tables(s, "CHECKED"), 0);
     QVERIFY(!IbMasterDM->ScriptConnection->connected());
     // Without checkOnly the same script is committed, and the catalogue sees it.
-    QCOMPARE(IbMasterDM->RunScript(&sql, false, false, false), 0);
+    QCOMPARE(IbMasterDM->RunScript(&sql), 0);
     QCOMPARE(tables(s, "CHECKED"), 1);
     QVERIFY(RelationsDM->Relations->Locate(QStringLiteral("RDB$RELATION_NAME"), QStringLiteral("CHECKED")));
     // No script given: the executor's text runs again (and fails now: the table exists).
-    QCOMPARE(IbMasterDM->RunScript(nullptr, false, false, false), -1);
+    QCOMPARE(IbMasterDM->RunScript(nullptr), -1);
 }
 
 void TestMasterDM::failingMiddleStatementRollsBackAll()
@@ -79,7 +79,7 @@ void TestMasterDM::failingMiddleStatementRollsBackAll()
     Session s(QString::fromLatin1(kTarget));
     const QStringList sql = script({"CREATE TABLE FIRST_ONE (ID INTEGER);", "CREATE TABLE BROKEN (ID INTEGR);",
                                     "CREATE TABLE LAST_ONE (ID INTEGER);"});
-    QCOMPARE(IbMasterDM->RunScript(&sql, false, false, true), -1);
+    QCOMPARE(IbMasterDM->RunScript(&sql, {.reopenCatalogue = true}), -1);
     QCOMPARE(tables(s, "FIRST_ONE"), 0);
     QCOMPARE(tables(s, "LAST_ONE"), 0);
     QVERIFY(IbMasterDM->LastScriptError().has_value());
@@ -91,13 +91,13 @@ void TestMasterDM::closeTargetWithAndWithoutReopen()
 {
     Session s(QString::fromLatin1(kTarget));
     const QStringList drop = script({"ALTER TABLE ORDERS DROP CONSTRAINT FK_ORDERS_CUSTOMER;"});
-    QCOMPARE(IbMasterDM->RunScript(&drop, false, true, false), 0);
+    QCOMPARE(IbMasterDM->RunScript(&drop, {.closeTarget = true}), 0);
     QVERIFY(!IbMasterDM->DefaultDatabase->connected());
     QVERIFY(!RelationsDM->Relations->Active());
 
     const QStringList add = script({"ALTER TABLE ORDERS ADD CONSTRAINT FK_ORDERS_CUSTOMER FOREIGN KEY (CUSTOMER_ID) "
                                     "REFERENCES CUSTOMER (ID);"});
-    QCOMPARE(IbMasterDM->RunScript(&add, false, true, true), 0);
+    QCOMPARE(IbMasterDM->RunScript(&add, {.closeTarget = true, .reopenCatalogue = true}), 0);
     QVERIFY(IbMasterDM->DefaultDatabase->connected());
     QVERIFY(RelationsDM->Relations->Active());
     QVERIFY(RelationsDM->Relations->Locate(QStringLiteral("RDB$RELATION_NAME"), QStringLiteral("ORDERS")));
@@ -112,7 +112,7 @@ void TestMasterDM::scriptErrorsGoToTheEditorWhileAsked()
     ScriptedWindowCalls windows;
     const QStringList sql = script({"CREATE TABLE OK_ONE (ID INTEGER);", "", "SELEC 1 FROM RDB$DATABASE;"});
     ScriptErrorToEditor = true;
-    QCOMPARE(IbMasterDM->RunScript(&sql, true, false, false), -1);
+    QCOMPARE(IbMasterDM->RunScript(&sql, {.checkOnly = true}), -1);
     ScriptErrorToEditor = false;
     QVERIFY(!windows.scriptErrors.isEmpty());
     for (const fb::Error& e : windows.scriptErrors)
@@ -125,7 +125,7 @@ void TestMasterDM::scriptErrorsGoToTheEditorWhileAsked()
     QCOMPARE(tables(s, "OK_ONE"), 0);
     // Not asked: the editor hears nothing and the script still answers -1.
     windows.scriptErrors.clear();
-    QCOMPARE(IbMasterDM->RunScript(&sql, true, false, false), -1);
+    QCOMPARE(IbMasterDM->RunScript(&sql, {.checkOnly = true}), -1);
     QVERIFY(windows.scriptErrors.isEmpty());
 }
 
@@ -135,7 +135,7 @@ void TestMasterDM::readOnlyUserCannotChangeTheSchema()
     IbMasterDM->ScriptConnection->disconnect();
     s.connectTarget(QStringLiteral("READER"), 4);
     const QStringList sql = script({"CREATE TABLE NOT_ALLOWED (ID INTEGER);"});
-    QCOMPARE(IbMasterDM->RunScript(&sql, false, false, false), -1);
+    QCOMPARE(IbMasterDM->RunScript(&sql), -1);
     QCOMPARE(tables(s, "NOT_ALLOWED"), 0);
 }
 
@@ -159,7 +159,7 @@ void TestMasterDM::scriptsRunOnTheOpenModel()
     QVERIFY(IbMasterDM->ScriptConnection->connected());
     if (scriptFirst) {
         const QStringList onA = script({"CREATE TABLE ON_A (ID INTEGER);"});
-        QCOMPARE(IbMasterDM->RunScript(&onA, false, false, false), 0);
+        QCOMPARE(IbMasterDM->RunScript(&onA), 0);
         QCOMPARE(tables(s, "ON_A"), 1);
     }
 
@@ -173,7 +173,7 @@ void TestMasterDM::scriptsRunOnTheOpenModel()
     QVERIFY(RelationsDM->Relations->Locate(QStringLiteral("RDB$RELATION_NAME"), QStringLiteral("ELSEWHERE")));
 
     const QStringList sql = script({"CREATE TABLE NEW_ONE (ID INTEGER);"});
-    QCOMPARE(IbMasterDM->RunScript(&sql, false, false, true), 0);
+    QCOMPARE(IbMasterDM->RunScript(&sql, {.reopenCatalogue = true}), 0);
     QCOMPARE(CountIn(other, QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'NEW_ONE'")), 1);
     QCOMPARE(tables(s, "NEW_ONE"), 0);
     QCOMPARE(IbMasterDM->ScriptConnection->param(fb::Connection::PathParam), other);
@@ -181,7 +181,7 @@ void TestMasterDM::scriptsRunOnTheOpenModel()
     // Parameters changed while both stay connected: the next script follows them too.
     target->setParam(fb::Connection::PathParam, s.targetPath);
     const QStringList back = script({"CREATE TABLE BACK_ON_A (ID INTEGER);"});
-    QCOMPARE(IbMasterDM->RunScript(&back, false, false, false), 0);
+    QCOMPARE(IbMasterDM->RunScript(&back), 0);
     QCOMPARE(tables(s, "BACK_ON_A"), 1);
     QCOMPARE(CountIn(other, QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'BACK_ON_A'")), 0);
 }
@@ -280,7 +280,7 @@ void TestMasterDM::nulCharacterRunsNothing()
 {
     Session s(QString::fromLatin1(kRows));
     const QStringList sql{QStringLiteral("DELETE FROM NT") + QChar(0) + QStringLiteral(" WHERE NOPE = 2;")};
-    QCOMPARE(IbMasterDM->RunScript(&sql, false, false, false), -1);
+    QCOMPARE(IbMasterDM->RunScript(&sql), -1);
     QCOMPARE(CountIn(s.targetPath, QStringLiteral("select count(*) from nt")), 2);
     QVERIFY(IbMasterDM->LastScriptError().has_value());
     QVERIFY(IbMasterDM->LastScriptError()->text().contains(QStringLiteral("NUL")));
@@ -291,12 +291,12 @@ void TestMasterDM::checkNeverChangesTheDatabase()
     Session s(QString::fromLatin1(kRows));
     const QStringList sql = script({"CREATE TABLE CK_A (ID INTEGER);", "DELETE FROM NT;", "COMMIT;",
                                     "CREATE TABLE CK_B (ID INTEGER);"});
-    QCOMPARE(IbMasterDM->RunScript(&sql, true, false, false), 0);
+    QCOMPARE(IbMasterDM->RunScript(&sql, {.checkOnly = true}), 0);
     QCOMPARE(tables(s, "CK_A"), 0);
     QCOMPARE(tables(s, "CK_B"), 0);
     QCOMPARE(CountIn(s.targetPath, QStringLiteral("select count(*) from nt")), 2);
     // The same script run for real commits as it says.
-    QCOMPARE(IbMasterDM->RunScript(&sql, false, false, false), 0);
+    QCOMPARE(IbMasterDM->RunScript(&sql), 0);
     QCOMPARE(tables(s, "CK_A"), 1);
     QCOMPARE(CountIn(s.targetPath, QStringLiteral("select count(*) from nt")), 0);
 }
@@ -316,7 +316,7 @@ void TestMasterDM::oddTerminatorIsAnError()
     QFETCH(QStringList, sql);
     QFETCH(QString, position);
     Session s(QString::fromLatin1(kRows));
-    QCOMPARE(IbMasterDM->RunScript(&sql, false, false, false), -1);
+    QCOMPARE(IbMasterDM->RunScript(&sql), -1);
     QVERIFY(IbMasterDM->LastScriptError().has_value());
     QVERIFY2(IbMasterDM->LastScriptError()->text().contains(position),
              qPrintable(IbMasterDM->LastScriptError()->text()));
@@ -348,7 +348,7 @@ void TestMasterDM::readOnlyUserCannotMoveSequences()
     // The server would let this user do all of it: only the model's rights say no.
     s.connectTarget(QStringLiteral("SYSDBA"), 4);
     const QStringList sql{statement};
-    QCOMPARE(IbMasterDM->RunScript(&sql, false, false, false), result);
+    QCOMPARE(IbMasterDM->RunScript(&sql), result);
     if (result != 0)
         QVERIFY2(IbMasterDM->LastScriptError()->text().startsWith(QStringLiteral("A read-only user")),
                  qPrintable(IbMasterDM->LastScriptError()->text()));
@@ -378,7 +378,7 @@ void TestMasterDM::transactionsGoBeforeTheirConnections()
                                                       IbMasterDM->DefaultDatabase})
         QObject::connect(o, &QObject::destroyed, [&gone, name = o->objectName()] { gone << name; });
     const QStringList sql = script({"CREATE TABLE T1 (ID INTEGER);"});
-    QCOMPARE(IbMasterDM->RunScript(&sql, false, false, false), 0);
+    QCOMPARE(IbMasterDM->RunScript(&sql), 0);
     DestroyDataModules();
     QVERIFY(gone.indexOf(QStringLiteral("IbModellTransaction")) < gone.indexOf(QStringLiteral("IBModellConnection")));
     QVERIFY(gone.indexOf(QStringLiteral("ScriptTransaction")) < gone.indexOf(QStringLiteral("ScriptConnection")));

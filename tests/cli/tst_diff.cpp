@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "platform/fb/FbStatement.h"
 #include "schema/MigrationTrial.h"
+#include "schema/SchemaDiff.h"
 #include "schema/SchemaCompare.h"
 #include "schema/SchemaSource.h"
 
@@ -155,6 +156,7 @@ private slots:
     void trialFailures_data();
     void trialFailures();
     void trialCancel();
+    void compareCancelFlag();
 
 private:
     TempFolder m_dir;
@@ -710,6 +712,64 @@ void TestDiff::trialCancel()
     }
     options.side.progress = {};
     QVERIFY(ddl::RunTrial(older, oldSide.schema, newSide.schema, plan, options).ok);
+    QCOMPARE(ScratchFolders(tmp), QStringList());
+    if (previous.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", previous);
+}
+
+// The compare as the window runs it: step by step with progress, each side with its
+// own credentials, the differences listed. The cancel flag, set while NEW's script is
+// being run, stops it before the compare with Cancelled and no plan, and no scratch
+// database stays behind.
+void TestDiff::compareCancelFlag()
+{
+    TempFolder dir;
+    const QString older = dir.file(QStringLiteral("old.fdb"));
+    CreateDatabase(older, QString::fromLatin1(kSmallSchema));
+    const QString newer = WriteFile(dir.file(QStringLiteral("new.sql")),
+                                    "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, A INTEGER, B VARCHAR(10), C INTEGER);\n");
+    const QString tmp = dir.file(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(tmp));
+    const QByteArray previous = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+
+    std::atomic<bool> cancel{false};
+    QList<ddl::DiffStep> steps;
+    ddl::DiffOptions options;
+    options.side.user = QStringLiteral("SYSDBA");
+    options.side.password = QStringLiteral("masterkey");
+    options.newerSide = options.side;
+    options.differences = true;
+    options.cancel = &cancel;
+    int newerSaid = 0;
+    options.progress = [&](ddl::DiffStep step, const QString&) {
+        if (steps.isEmpty() || steps.last() != step)
+            steps << step;
+        // Once the script side's reader is at work.
+        if (step == ddl::DiffStep::ReadNewer && ++newerSaid == 2)
+            cancel = true;
+    };
+    ddl::DiffResult result = ddl::DiffSides(older, newer, options);
+    QCOMPARE(result.outcome, ddl::DiffOutcome::Trouble);
+    QVERIFY(result.cancelled());
+    QCOMPARE(result.error, QStringLiteral("Cancelled"));
+    QVERIFY(result.plan.empty());
+    QCOMPARE(steps, (QList<ddl::DiffStep>{ddl::DiffStep::ReadOlder, ddl::DiffStep::ReadNewer}));
+    QCOMPARE(ScratchFolders(tmp), QStringList());
+
+    cancel = false;
+    steps.clear();
+    options.progress = [&](ddl::DiffStep step, const QString&) {
+        if (steps.isEmpty() || steps.last() != step)
+            steps << step;
+    };
+    result = ddl::DiffSides(older, newer, options);
+    QVERIFY2(result.outcome == ddl::DiffOutcome::Differences, qPrintable(result.error));
+    QCOMPARE(steps, (QList<ddl::DiffStep>{ddl::DiffStep::ReadOlder, ddl::DiffStep::ReadNewer, ddl::DiffStep::Compare}));
+    QCOMPARE(result.differences.size(), 1);
+    QCOMPARE(result.differences.first().name, QStringLiteral("T.C"));
     QCOMPARE(ScratchFolders(tmp), QStringList());
     if (previous.isNull())
         qunsetenv("TMPDIR");

@@ -53,7 +53,7 @@ struct KeyMaker {
         const QString child = RelationsDM->Relations->FieldByName(QStringLiteral("RDB$RELATION_NAME"))->AsString();
         const QStringList script{QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 FOREIGN KEY (ID) REFERENCES %3 (ID);")
                                      .arg(child, name, parent)};
-        return IbMasterDM->RunScript(&script, false, true, true) == 0 ? name : QString();
+        return IbMasterDM->RunScript(&script, {.closeTarget = true, .reopenCatalogue = true}) == 0 ? name : QString();
     }
 };
 
@@ -282,7 +282,7 @@ void TestDiagramWindow::reconcilesChangesMadeOutside()
     // Outside the program: the key is dropped, another added, the loner dropped.
     auto run = [](const QString& sql) {
         const QStringList script{sql};
-        QCOMPARE(IbMasterDM->RunScript(&script, false, true, true), 0);
+        QCOMPARE(IbMasterDM->RunScript(&script, {.closeTarget = true, .reopenCatalogue = true}), 0);
     };
     run(QStringLiteral("ALTER TABLE CHILD DROP CONSTRAINT FK_CHILD_PARENT;"));
     run(QStringLiteral("ALTER TABLE CHILD ADD CONSTRAINT FK_CHILD_SELF FOREIGN KEY (PARENT_ID) REFERENCES CHILD (ID);"));

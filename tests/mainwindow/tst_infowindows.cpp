@@ -129,7 +129,7 @@ void TestInfoWindows::foreignKeys()
     const QStringList ddl{QStringLiteral("CREATE TABLE LINK (ID INTEGER NOT NULL PRIMARY KEY, P INTEGER, L INTEGER,"),
                           QStringLiteral("  CONSTRAINT FK_LINK_PARENT FOREIGN KEY (P) REFERENCES PARENT (ID),"),
                           QStringLiteral("  CONSTRAINT FK_LINK_LONER FOREIGN KEY (L) REFERENCES LONER (ID));")};
-    QCOMPARE(IbMasterDM->RunScript(&ddl, false, true, true), 0);
+    QCOMPARE(IbMasterDM->RunScript(&ddl, {.closeTarget = true, .reopenCatalogue = true}), 0);
     onTable("LINK");
     RelationsDM->SelectConstraintKind(2);
     TFrmInfoFrKey w;

@@ -698,7 +698,7 @@ void TestLogin::rightsDecideTheTargetLogin()
     QCOMPARE(IbMasterDM->DefaultDatabase->readOnly(), rights < 5);
     QCOMPARE(CurrentRights, rights);
     const QStringList sql{QStringLiteral("CREATE TABLE CHANGED_BY_%1 (ID INTEGER);").arg(user)};
-    const int result = IbMasterDM->RunScript(&sql, false, false, false);
+    const int result = IbMasterDM->RunScript(&sql);
     const QString error = IbMasterDM->LastScriptError() ? IbMasterDM->LastScriptError()->text() : QString();
     QVERIFY2(result == scriptResult, qPrintable(error));
     if (result != 0)

@@ -98,7 +98,7 @@ void TestServerFaults::lostServerMidScriptAnswersMinusOne()
                           QStringLiteral("UPDATE NT SET NOPE = 3 WHERE ID = 1;")};
     int result = 0;
     try {
-        result = IbMasterDM->RunScript(&sql, false, false, true);
+        result = IbMasterDM->RunScript(&sql, {.reopenCatalogue = true});
     } catch (const std::exception& e) {
         killer.join();
         QFAIL(qPrintable(QStringLiteral("RunScript threw: ") + QString::fromUtf8(e.what())));
@@ -119,7 +119,7 @@ void TestServerFaults::lostServerMidScriptAnswersMinusOne()
     QCOMPARE(count(*m_server, m_target, QStringLiteral("select nope from nt where id = 1")), 1);
     // The next script runs, and brings the catalogue back.
     const QStringList next{QStringLiteral("INSERT INTO LOG VALUES (2);")};
-    QCOMPARE(IbMasterDM->RunScript(&next, false, false, true), 0);
+    QCOMPARE(IbMasterDM->RunScript(&next, {.reopenCatalogue = true}), 0);
     QVERIFY(IbMasterDM->DefaultDatabase->connected());
     QVERIFY(RelationsDM->Relations->Locate(QStringLiteral("RDB$RELATION_NAME"), QStringLiteral("CHILD")));
     QCOMPARE(count(*m_server, m_target, QStringLiteral("select count(*) from log")), 1);
@@ -134,7 +134,7 @@ void TestServerFaults::committedScriptAnswersZeroAfterRestart()
     const QStringList create{QStringLiteral("INSERT INTO LOG VALUES (7);")};
     int result = -2;
     try {
-        result = IbMasterDM->RunScript(&create, false, false, false);
+        result = IbMasterDM->RunScript(&create);
     } catch (const std::exception& e) {
         QFAIL(qPrintable(QStringLiteral("RunScript threw: ") + QString::fromUtf8(e.what())));
     }
@@ -146,7 +146,7 @@ void TestServerFaults::committedScriptAnswersZeroAfterRestart()
     QVERIFY(RelationsDM->Relations->Active());
     QVERIFY(RelationsDM->Relations->Locate(QStringLiteral("RDB$RELATION_NAME"), QStringLiteral("CHILD")));
     const QStringList next{QStringLiteral("INSERT INTO LOG VALUES (2);")};
-    QCOMPARE(IbMasterDM->RunScript(&next, false, false, false), 0);
+    QCOMPARE(IbMasterDM->RunScript(&next), 0);
     QVERIFY(!IbMasterDM->LastRefreshError().has_value());
 }
 

@@ -45,7 +45,7 @@ bool TableExists(Session& s, const QString& table)
 void MakeTable(const QString& table, const QString& undo)
 {
     const QStringList script{QStringLiteral("CREATE TABLE %1 (ID INTEGER);").arg(table)};
-    const int ran = IbMasterDM->RunScript(&script, false, true, true);
+    const int ran = IbMasterDM->RunScript(&script, {.closeTarget = true, .reopenCatalogue = true});
     QVERIFY2(ran == 0, IbMasterDM->LastScriptError() ? qPrintable(IbMasterDM->LastScriptError()->text()) : "");
     IbMasterDM->RecordChange(ActionCode::CreateRelation, table, QString(), QString(), script.first() + QStringLiteral("\r\n"), undo);
 }
@@ -257,7 +257,7 @@ void TestUndo::newerChangesAsked()
 
     // Another user of the model creates T2 and records it on a connection of his own.
     const QStringList create{QStringLiteral("CREATE TABLE T2 (ID INTEGER);")};
-    QCOMPARE(IbMasterDM->RunScript(&create, false, true, true), 0);
+    QCOMPARE(IbMasterDM->RunScript(&create, {.closeTarget = true, .reopenCatalogue = true}), 0);
     {
         auto repo = EmbeddedConnection(s.repositoryPath);
         fb::Statement st(repo.get(), repo->defaultTransaction());
@@ -549,7 +549,7 @@ void TestUndo::migrationAskedFirst()
     s.login(kUser);
     auto migration = [](const QString& table, const QStringList& hazards) {
         const QStringList script{QStringLiteral("CREATE TABLE %1 (ID INTEGER);").arg(table)};
-        QCOMPARE(IbMasterDM->RunScript(&script, false, true, true), 0);
+        QCOMPARE(IbMasterDM->RunScript(&script, {.closeTarget = true, .reopenCatalogue = true}), 0);
         IbMasterDM->RecordChange(ActionCode::ApplyMigration, table, QStringLiteral("1 statement(s)"),
                                  WithUndoHazards(hazards, QString()), script.first() + QStringLiteral("\r\n"),
                                  QStringLiteral("DROP TABLE %1;\r\n").arg(table));

@@ -87,7 +87,7 @@ QStringList Rows(const QString& path, const QString& sql)
 // Runs statements on the target the way the schema change actions do.
 void Run(const QStringList& script)
 {
-    const int result = IbMasterDM->RunScript(&script, false, true, true);
+    const int result = IbMasterDM->RunScript(&script, {.closeTarget = true, .reopenCatalogue = true});
     QVERIFY2(result == 0, qPrintable(script.join(QLatin1Char('\n')) + QStringLiteral("\n")
                                      + (IbMasterDM->LastScriptError() ? QString::fromUtf8(IbMasterDM->LastScriptError()->what())
                                                                       : QString())));

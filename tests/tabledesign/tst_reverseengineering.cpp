@@ -335,7 +335,7 @@ void TestReverseEngineering::ordersTableOnARealDatabase()
         t->Close();
 
     // As the table dialog runs it: target closed during the run, catalogue reopened.
-    QCOMPARE(IbMasterDM->RunScript(&script, false, true, true), 0);
+    QCOMPARE(IbMasterDM->RunScript(&script, {.closeTarget = true, .reopenCatalogue = true}), 0);
     GoToTable(QStringLiteral("ORDERS"));
     QVERIFY(Column(RelationsDM->RelationIndexes, QStringLiteral("RDB$INDEX_NAME")).contains(QStringLiteral("ORD_NOTE")));
 
@@ -421,7 +421,7 @@ void TestReverseEngineering::catalogueColumnText()
     const QString definition = actual.mid(31) + QLatin1Char(';');
     const QStringList add{definition.contains(QStringLiteral("VALUE")) ? QStringLiteral("CREATE DOMAIN D_NEW AS ") + definition
                                                                       : QStringLiteral("ALTER TABLE CHILD ADD NEW_COLUMN ") + definition};
-    QCOMPARE(IbMasterDM->RunScript(&add, true, false, false), 0);
+    QCOMPARE(IbMasterDM->RunScript(&add, {.checkOnly = true}), 0);
 }
 
 void TestReverseEngineering::loadColumnDefinition_data()
@@ -510,7 +510,7 @@ void TestReverseEngineering::workingCopyKeepsEveryType()
     v->RelationProps->FieldByName(QStringLiteral("RELATION_NAME"))->setAsString(QStringLiteral("CHILD_COPY"));
     v->RelationProps->Post();
     const QStringList script = v->BuildCreateTableScript();
-    QCOMPARE(IbMasterDM->RunScript(&script, false, false, false), 0);
+    QCOMPARE(IbMasterDM->RunScript(&script), 0);
 
     const QString sql = QStringLiteral(
         "SELECT RF.RDB$FIELD_NAME, IIF(F.RDB$FIELD_SCALE < 0, 'P' || F.RDB$FIELD_PRECISION || ',' || -F.RDB$FIELD_SCALE, "
@@ -757,7 +757,7 @@ void TestReverseEngineering::catalogueIndexStatement()
     const QStringList before = Rows(IbMasterDM->DefaultDatabase, definition, index);
     QCOMPARE(before.size(), 1);
     const QStringList again{QStringLiteral("DROP INDEX ") + index + QLatin1Char(';'), text};
-    QCOMPARE(IbMasterDM->RunScript(&again, false, true, true), 0);
+    QCOMPARE(IbMasterDM->RunScript(&again, {.closeTarget = true, .reopenCatalogue = true}), 0);
     QCOMPARE(Rows(IbMasterDM->DefaultDatabase, definition, index), before);
 }
 
@@ -781,9 +781,9 @@ void TestReverseEngineering::tableRecreateScript()
     QStringList drop;
     for (auto it = order.crbegin(); it != order.crend(); ++it)
         drop << QStringLiteral("DROP TABLE %1;").arg(fb::QuoteName(*it));
-    QCOMPARE(IbMasterDM->RunScript(&drop, false, true, true), 0);
+    QCOMPARE(IbMasterDM->RunScript(&drop, {.closeTarget = true, .reopenCatalogue = true}), 0);
     for (const QString& table : order)
-        QVERIFY2(IbMasterDM->RunScript(&scripts[table], false, true, true) == 0,
+        QVERIFY2(IbMasterDM->RunScript(&scripts[table], {.closeTarget = true, .reopenCatalogue = true}) == 0,
                  qPrintable(table + QStringLiteral(":\n") + scripts[table].join(QLatin1Char('\n'))
                             + (IbMasterDM->LastScriptError() ? IbMasterDM->LastScriptError()->text() : QString())));
     IbMasterDM->DefaultDatabase->disconnect();
@@ -867,8 +867,8 @@ void TestReverseEngineering::droppedColumnScript()
     if (!goesWithIt.isEmpty())
         QVERIFY2(script.join(QLatin1Char('\n')).contains(goesWithIt), qPrintable(script.join(QLatin1Char('\n'))));
     const QStringList drop{QStringLiteral("ALTER TABLE %1 DROP %2;").arg(fb::QuoteName(table), fb::QuoteName(column))};
-    QCOMPARE(IbMasterDM->RunScript(&drop, false, true, true), 0);
-    QVERIFY2(IbMasterDM->RunScript(&script, false, true, true) == 0, qPrintable(script.join(QLatin1Char('\n'))));
+    QCOMPARE(IbMasterDM->RunScript(&drop, {.closeTarget = true, .reopenCatalogue = true}), 0);
+    QVERIFY2(IbMasterDM->RunScript(&script, {.closeTarget = true, .reopenCatalogue = true}) == 0, qPrintable(script.join(QLatin1Char('\n'))));
     IbMasterDM->DefaultDatabase->disconnect();
     QCOMPARE(IsqlExtract(s.targetPath), before);
 }
@@ -892,7 +892,7 @@ void TestReverseEngineering::namesThatNeedQuotes()
     AddRow(v->IndexProps, {{"NAME", "ix qty"}, {"SORT", 1}});
     AddRow(v->IndexFields, {{"FIELDNAME", "Qty"}});
     const QStringList script = v->BuildCreateTableScript();
-    QVERIFY2(IbMasterDM->RunScript(&script, false, true, true) == 0, qPrintable(ScriptText(script)));
+    QVERIFY2(IbMasterDM->RunScript(&script, {.closeTarget = true, .reopenCatalogue = true}) == 0, qPrintable(ScriptText(script)));
     for (data::TMemTable* t : {v->FKeyProps, v->FKeyFieldProps, v->RelationProps, v->RelationFields, v->IndexProps,
                                v->IndexFields, v->CheckPropsStandard})
         t->Close();
