@@ -1,11 +1,12 @@
 #include "DiagramPictures.h"
 
+#include "TableShapes.h"
 #include "platform/diagram/DiagramBox.h"
 
 #include <QBuffer>
 
 QList<ddl::DiagramPicture> DrawStoredDiagrams(const QList<repository::StoredSubmodel>& submodels,
-                                              QStringList& problems)
+                                              QStringList& problems, const ddl::Schema* live)
 {
     QList<ddl::DiagramPicture> pictures;
     for (const repository::StoredSubmodel& submodel : submodels) {
@@ -17,6 +18,12 @@ QList<ddl::DiagramPicture> DrawStoredDiagrams(const QList<repository::StoredSubm
             problems << QStringLiteral("The diagram of the submodel %1 cannot be read: %2").arg(submodel.name, reason);
             continue;
         }
+        if (live)
+            for (dc::TDCVertex* vertex : box.Vertices()) {
+                const auto table = submodel.tables.constFind(vertex->Id());
+                if (const ddl::Table* t = table == submodel.tables.cend() ? nullptr : live->table(*table))
+                    SetTableColumns(vertex, TableColumnEntries(*t));
+            }
         ddl::DiagramPicture picture;
         picture.submodel = submodel.name;
         const QRectF extent = box.ExportRect();

@@ -12,5 +12,7 @@
 // One picture per submodel whose diagram can be read (an empty submodel gives an
 // empty picture); a diagram that cannot be read is left out and `problems` says
 // which and why.
+// With `live`, every table's box shows the columns (names, order, key marks) the
+// schema holds, sized to them, instead of the columns stored with the diagram.
 QList<ddl::DiagramPicture> DrawStoredDiagrams(const QList<repository::StoredSubmodel>& submodels,
-                                              QStringList& problems);
+                                              QStringList& problems, const ddl::Schema* live = nullptr);

@@ -13,6 +13,7 @@
 #include "diagrams/DiagramPictures.h"
 #include "diagrams/SubModelPropFrm.h"
 #include "platform/fb/FbConnection.h"
+#include "platform/ui/FileChoice.h"
 #include "platform/ui/Prompts.h"
 #include "platform/widgets/IncrementalSearchEdit.h"
 #include "repository/DMIbMaster.h"
@@ -671,8 +672,9 @@ bool TfrmMain::SaveAllFormsExecute()
 
 void TfrmMain::DocumentModelActExecute()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Folder for the Data Dictionary"),
-                                                             QDir::currentPath());
+    // A site goes into a folder of its own: an existing one, or one still to be made.
+    const QString folder = ui::ChooseFolder(this, QStringLiteral("DocumentFolderDialog"),
+                                            QStringLiteral("Folder for the Data Dictionary"), QDir::currentPath());
     if (folder.isEmpty())
         return;
     QString report;
@@ -700,7 +702,9 @@ bool TfrmMain::DocumentModel(const QString& folder, QString& report)
     source.repositoryTransaction = IbMasterDM->IbModellTransaction;
     source.modelId = m_openModellId;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const repository::ModelDocumentResult result = repository::DocumentModel(source, model, folder, DrawStoredDiagrams);
+    const auto draw = [](const QList<repository::StoredSubmodel>& stored, const ddl::Schema& schema,
+                         QStringList& problems) { return DrawStoredDiagrams(stored, problems, &schema); };
+    const repository::ModelDocumentResult result = repository::DocumentModel(source, model, folder, draw);
     QApplication::restoreOverrideCursor();
     if (!result.ok) {
         report = QStringLiteral("The data dictionary of the model %1 was not written.\n\n%2").arg(model, result.error);

@@ -168,14 +168,15 @@ int diff(const QString& older, const QString& newer, bool allowDataLoss, bool da
 
 // The submodels' diagrams drawn with the program's own shapes and style library, as
 // the diagram window draws them.
-QList<ddl::DiagramPicture> DrawWithOwnShapes(const QList<repository::StoredSubmodel>& stored, QStringList& problems)
+QList<ddl::DiagramPicture> DrawWithOwnShapes(const QList<repository::StoredSubmodel>& stored, const ddl::Schema& schema,
+                                             QStringList& problems)
 {
     const bool ownLibrary = !TabellenTemplate;
     if (ownLibrary) {
         RegisterTableShapes();
         CreateTableStyleLibrary(pictures::KeyMarkers());
     }
-    QList<ddl::DiagramPicture> diagrams = DrawStoredDiagrams(stored, problems);
+    QList<ddl::DiagramPicture> diagrams = DrawStoredDiagrams(stored, problems, &schema);
     if (ownLibrary)
         DestroyTableStyleLibrary();
     return diagrams;

@@ -2,6 +2,7 @@
 
 #include "DMIbMaster.h"
 #include "WindowCalls.h"
+#include "platform/fb/SqlNames.h"
 #include "platform/fb/FbStatement.h"
 #include "platform/fb/ScriptSplitter.h"
 #include "platform/ui/Prompts.h"
@@ -340,6 +341,8 @@ void ChangeProtocol::generateScript(const QString& field, bool newestFirst)
     QStringList script;
     for (const QString& text : CollectTexts(q, field, newestFirst))
         script << ScriptTextOf(text);
+    if (!script.isEmpty())
+        script.prepend(fb::IsqlCharsetComment());
     Windows().ReviewScript(&script);
     q->Refresh();
     if (!at.isEmpty())

@@ -21,7 +21,7 @@ bool ReadStored(const ModelSource& source, const QString& model, QList<StoredSub
 }
 
 ddl::DocumentResult WriteDictionary(const ModelSource& source, const QString& model, const QString& folder,
-                                    const QList<ddl::DiagramPicture>& diagrams)
+                                    const ddl::DiagramsOf& diagrams)
 {
     if (!source.target)
         return ddl::DocumentDatabase(source.database, folder, source.user, source.password, diagrams, model);
@@ -41,15 +41,17 @@ ModelDocumentResult DocumentModel(const ModelSource& source, const QString& mode
     if (!ddl::CheckDictionaryFolder(folder, result.error))
         return result;
     try {
-        QList<ddl::DiagramPicture> diagrams;
+        QList<StoredSubmodel> stored;
         if (!model.isEmpty()) {
             result.failedAt = DocumentStep::Diagrams;
-            QList<StoredSubmodel> stored;
             if (!ReadStored(source, model, stored, result.error))
                 return result;
-            diagrams = draw(stored, result.problems);
         }
         result.failedAt = DocumentStep::Dictionary;
+        // Drawn once the target is read, with its columns as they are.
+        const auto diagrams = [&](const ddl::Schema& schema) {
+            return stored.isEmpty() ? QList<ddl::DiagramPicture>() : draw(stored, schema, result.problems);
+        };
         result.written = WriteDictionary(source, model, folder, diagrams);
     } catch (const fb::Error& e) {
         result.error = e.text();

@@ -19,8 +19,9 @@ namespace repository {
 
 // Draws stored diagrams as pictures; a diagram that cannot be read is left out and
 // `problems` says which and why.
-using DrawDiagrams =
-    std::function<QList<ddl::DiagramPicture>(const QList<StoredSubmodel>& submodels, QStringList& problems)>;
+// `schema`: the target as it is, whose columns the tables' boxes show.
+using DrawDiagrams = std::function<QList<ddl::DiagramPicture>(const QList<StoredSubmodel>& submodels,
+                                                              const ddl::Schema& schema, QStringList& problems)>;
 
 // Where the target and the model's diagrams are read: attached here from names and
 // credentials (the command line), or the open model's connections (the main window).

@@ -135,6 +135,12 @@ DocumentResult DocumentSchema(const Schema& schema, const QList<DiagramPicture>&
 DocumentResult DocumentConnection(fb::Connection* connection, const QList<DiagramPicture>& diagrams,
                                   const DictionaryOptions& options, const QString& folder)
 {
+    return DocumentConnection(connection, [&](const Schema&) { return diagrams; }, options, folder);
+}
+
+DocumentResult DocumentConnection(fb::Connection* connection, const DiagramsOf& diagrams,
+                                  const DictionaryOptions& options, const QString& folder)
+{
     DocumentResult result;
     if (!CheckDictionaryFolder(folder, result.error))
         return result;
@@ -150,7 +156,7 @@ DocumentResult DocumentConnection(fb::Connection* connection, const QList<Diagra
         snapshot.setIsolation(fb::Transaction::Isolation::Snapshot);
         const Schema schema = LoadSchema(connection, {}, &snapshot);
         snapshot.commit();
-        return DocumentSchema(schema, diagrams, options, folder);
+        return DocumentSchema(schema, diagrams(schema), options, folder);
     } catch (const fb::Error& e) {
         result.error = e.text();
     } catch (const std::exception& e) {
@@ -161,6 +167,12 @@ DocumentResult DocumentConnection(fb::Connection* connection, const QList<Diagra
 
 DocumentResult DocumentDatabase(const QString& database, const QString& folder, const QString& user,
                                 const QString& password, const QList<DiagramPicture>& diagrams, const QString& model)
+{
+    return DocumentDatabase(database, folder, user, password, [&](const Schema&) { return diagrams; }, model);
+}
+
+DocumentResult DocumentDatabase(const QString& database, const QString& folder, const QString& user,
+                                const QString& password, const DiagramsOf& diagrams, const QString& model)
 {
     DocumentResult result;
     if (!CheckDictionaryFolder(folder, result.error))

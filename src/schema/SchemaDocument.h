@@ -9,6 +9,8 @@ namespace fb {
 class Connection;
 }
 
+#include <functional>
+
 namespace ddl {
 
 struct DocumentResult {
@@ -31,12 +33,17 @@ bool CheckDictionaryFolder(const QString& folder, QString& error);
 bool WriteDictionaryFolder(const QString& folder, const QList<DictionaryFile>& files, QString& error,
                            qint64* bytes = nullptr);
 
+// The pictures of a site, drawn once the schema is read (so that they show its columns).
+using DiagramsOf = std::function<QList<DiagramPicture>(const Schema& schema)>;
+
 // The site of a schema already read.
 DocumentResult DocumentSchema(const Schema& schema, const QList<DiagramPicture>& diagrams,
                               const DictionaryOptions& options, const QString& folder);
 
 // Reads the database of an open connection in one snapshot and writes its site.
 DocumentResult DocumentConnection(fb::Connection* connection, const QList<DiagramPicture>& diagrams,
+                                  const DictionaryOptions& options, const QString& folder);
+DocumentResult DocumentConnection(fb::Connection* connection, const DiagramsOf& diagrams,
                                   const DictionaryOptions& options, const QString& folder);
 
 // Attaches to `database` (a local path, or host[/port]:path through a server) read-only
@@ -46,5 +53,7 @@ DocumentResult DocumentConnection(fb::Connection* connection, const QList<Diagra
 DocumentResult DocumentDatabase(const QString& database, const QString& folder, const QString& user,
                                 const QString& password, const QList<DiagramPicture>& diagrams = {},
                                 const QString& model = {});
+DocumentResult DocumentDatabase(const QString& database, const QString& folder, const QString& user,
+                                const QString& password, const DiagramsOf& diagrams, const QString& model);
 
 } // namespace ddl

@@ -1,6 +1,7 @@
 #include "CompareFrm.h"
 
 #include "DBCodeEditor.h"
+#include "DifferenceTree.h"
 #include "FrmSqlEdit.h"
 #include "platform/data/FieldAccess.h"
 #include "platform/ui/Prompts.h"
@@ -185,9 +186,13 @@ TCompareFrm::TCompareFrm(QWidget* parent) : QDialog(parent)
     SetOldSide(VersionSide, backup);
     SetNewSide(TargetSide, TargetSideName());
     setBusy(false);
-    clearResult(backup.isEmpty() ? QStringLiteral("No backup of this model's versions was found: choose the old side.")
-                                 : QStringLiteral("Compare the version backup with the target database, or choose "
-                                                  "other sides."));
+    clearResult(sidesHint());
+    // Until a compare shows its result, the line under the sides says what would be compared.
+    for (QLineEdit* edit : {OldSide, NewSide})
+        connect(edit, &QLineEdit::textChanged, this, [this] {
+            if (!m_result && !Comparing())
+                SummaryLabel->setText(sidesHint());
+        });
 }
 
 TCompareFrm::~TCompareFrm() { stopWorker(); }
@@ -250,7 +255,8 @@ void TCompareFrm::buildResult()
     DiffTree->setObjectName(QStringLiteral("DiffTree"));
     DiffTree->setHeaderLabels({QStringLiteral("Object"), QStringLiteral("Change")});
     DiffTree->setMinimumWidth(280);
-    DiffTree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    DiffTree->header()->setSectionResizeMode(0, QHeaderView::Interactive);
+    DiffTree->setTextElideMode(Qt::ElideMiddle);
     DiffTree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     DiffTree->header()->setStretchLastSection(false);
     connect(DiffTree, &QTreeWidget::currentItemChanged, this, [this] { showDefinitions(); });
@@ -323,6 +329,24 @@ void TCompareFrm::kindChanged(bool oldSide)
     }
     edit->setReadOnly(target);
     browse->setEnabled(!target);
+    if (!m_result && !Comparing())
+        SummaryLabel->setText(sidesHint());
+}
+
+QString TCompareFrm::sidesHint() const
+{
+    const QString older = OldSide->text().trimmed();
+    const QString newer = NewSide->text().trimmed();
+    if (older.isEmpty() && OldKind->currentIndex() == VersionSide)
+        return QStringLiteral("No backup of this model's versions was found: choose the old side. New Version in the "
+                              "model login keeps the current version as a backup to compare with later; until then "
+                              "the old side can be another database or a .sql script, or swap the sides.");
+    if (older.isEmpty() || newer.isEmpty())
+        return QStringLiteral("Choose the %1 side.").arg(older.isEmpty() ? QStringLiteral("old") : QStringLiteral("new"));
+    const auto named = [](QComboBox* k, const QString& side) {
+        return QStringLiteral("the %1 %2").arg(QString::fromLatin1(kSideKinds[k->currentIndex()]).toLower(), ShortName(side));
+    };
+    return QStringLiteral("Compare %1 with %2, or choose other sides.").arg(named(OldKind, older), named(NewKind, newer));
 }
 
 void TCompareFrm::browse(bool oldSide)
@@ -381,7 +405,9 @@ void TCompareFrm::CompareBtnClick()
     auto check = [](QComboBox* kind, QLineEdit* edit, const QString& side) {
         const QString text = edit->text().trimmed();
         if (text.isEmpty()) {
-            ui::ShowMessage(QStringLiteral("Choose the %1 side first.").arg(side));
+            const bool version = kind->currentIndex() == VersionSide;
+            ui::ShowMessage(QStringLiteral("Choose the %1 side first%2").arg(side, version ? QStringLiteral(
+                ": no backup of this model's versions was found (New Version in the model login makes one).") : QStringLiteral(".")));
             return false;
         }
         const ddl::SideKind read = ddl::SideKindOf(text);
@@ -538,33 +564,7 @@ void TCompareFrm::clearResult(const QString& summary)
 void TCompareFrm::showResult()
 {
     const Result& r = *m_result;
-    DiffTree->clear();
-    QHash<QString, QTreeWidgetItem*> kinds;
-    QHash<QTreeWidgetItem*, QMap<ddl::DiffKind, int>> counts;
-    const QHash<ddl::DiffKind, QColor> colours{{ddl::DiffKind::Added, QColor(0x1b, 0x7a, 0x2b)},
-                                              {ddl::DiffKind::Removed, QColor(0xb0, 0x20, 0x20)},
-                                              {ddl::DiffKind::Changed, QColor(0x1f, 0x4f, 0xa8)}};
-    for (int i = 0; i < r.differences.size(); ++i) {
-        const ddl::Difference& d = r.differences[i];
-        QTreeWidgetItem*& group = kinds[d.kind];
-        if (!group) {
-            group = new QTreeWidgetItem(DiffTree, {d.kind});
-            QFont bold = group->font(0);
-            bold.setBold(true);
-            group->setFont(0, bold);
-        }
-        auto* item = new QTreeWidgetItem(group, {d.name, ddl::DiffKindText(d.change)});
-        item->setData(0, Qt::UserRole, i);
-        item->setForeground(1, colours.value(d.change));
-        ++counts[group][d.change];
-    }
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        QStringList parts;
-        for (auto c = it->cbegin(); c != it->cend(); ++c)
-            parts << QStringLiteral("%1 %2").arg(c.value()).arg(ddl::DiffKindText(c.key()));
-        it.key()->setText(1, parts.join(QStringLiteral(", ")));
-    }
-    DiffTree->expandAll();
+    FillDifferenceTree(DiffTree, r);
 
     OldDefinitionLabel->setText(QStringLiteral("Old: %1").arg(ShortName(r.olderSide)));
     NewDefinitionLabel->setText(QStringLiteral("New: %1").arg(ShortName(r.newerSide)));
@@ -599,9 +599,9 @@ void TCompareFrm::showDefinitions()
         ShowMarkedLines(NewDefinition, QString(), QString(), Qt::white);
         return;
     }
-    const ddl::Difference& d = m_result->differences.at(at.toInt());
-    ShowMarkedLines(OldDefinition, d.oldDefinition, d.newDefinition, QColor(0xff, 0xe0, 0xe0));
-    ShowMarkedLines(NewDefinition, d.newDefinition, d.oldDefinition, QColor(0xdc, 0xf5, 0xdc));
+    const auto [older, newer] = DifferenceDefinitions(item, *m_result);
+    ShowMarkedLines(OldDefinition, older, newer, QColor(0xff, 0xe0, 0xe0));
+    ShowMarkedLines(NewDefinition, newer, older, QColor(0xdc, 0xf5, 0xdc));
 }
 
 void TCompareFrm::updateButtons()

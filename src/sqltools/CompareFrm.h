@@ -121,6 +121,8 @@ private:
     void compareDone();
     void showResult();
     void clearResult(const QString& summary);
+    // What the sides as chosen would compare, or what is missing.
+    QString sidesHint() const;
     void showDefinitions();
     void updateButtons();
     void setBusy(bool busy);

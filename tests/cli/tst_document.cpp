@@ -200,6 +200,13 @@ void TestDocument::demoWithItsDiagrams()
 {
     TempFolder dir;
     CreateDrawnDemo(dir.path(), QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+    // Changed since the diagrams were stored: the pictures show the columns as they are now.
+    {
+        auto c = EmbeddedConnection(dir.file(repository::DemoDatabaseName()));
+        c->connect();
+        RunSql(*c, QStringLiteral("ALTER TABLE CUSTOMER DROP NOTES;\nALTER TABLE CUSTOMER ADD LOYALTY_LEVEL SMALLINT;"));
+        c->disconnect();
+    }
     const QString site = dir.file(QStringLiteral("site"));
     const Run run = relvane({QStringLiteral("--document"), repository::DemoDatabaseName(), site, QStringLiteral("--model"),
                              QStringLiteral("Demo"), QStringLiteral("--repository"), QStringLiteral("Modell.gdb")},
@@ -231,6 +238,10 @@ void TestDocument::demoWithItsDiagrams()
         QCOMPARE(linked, expected);
         QVERIFY(pages.value(QStringLiteral("index.html")).contains(page));
         QVERIFY(pages.contains(page.chopped(5) + QStringLiteral(".svg")));
+        if (submodel.tables.contains(QStringLiteral("CUSTOMER"))) {
+            QVERIFY2(html.contains(QLatin1String(">LOYALTY_LEVEL<")), "the new column is not drawn");
+            QVERIFY2(!html.contains(QLatin1String(">NOTES<")), "the dropped column is still drawn");
+        }
     }
     // The table page of ORDERS: its columns, its references both ways, the view and the
     // trigger on it, the domain of a column and a default.

@@ -6,6 +6,7 @@
 #include "Pilot.h"
 #include "Session.h"
 
+#include "platform/fb/SqlNames.h"
 #include "platform/data/FieldAccess.h"
 #include "platform/fb/FbStatement.h"
 #include "platform/ui/Application.h"
@@ -356,12 +357,12 @@ void TestUndo::generateScripts()
 
     // Every statement ends: the recorded DROP INDEX has no terminator of its own.
     const QStringList update = ReviewedLines([] { IbMasterDM->GenerateUpdateScript(); });
-    QCOMPARE(update, (QStringList{QStringLiteral("CREATE TABLE T1 (ID INTEGER);"), QStringLiteral("ALTER TABLE BASE"),
+    QCOMPARE(update, (QStringList{fb::IsqlCharsetComment(), QStringLiteral("CREATE TABLE T1 (ID INTEGER);"), QStringLiteral("ALTER TABLE BASE"),
                                   QStringLiteral("DROP CONSTRAINT C1;"), QStringLiteral("DROP INDEX IX_BASE;"),
                                   QStringLiteral("CREATE TABLE T2 (ID INTEGER);")}));
     // Newest first; the row without an undo statement adds nothing.
     const QStringList undo = ReviewedLines([] { IbMasterDM->GenerateUndoScript(); });
-    QCOMPARE(undo, (QStringList{QStringLiteral("DROP TABLE T2;"), QStringLiteral("CREATE INDEX IX_BASE ON BASE (ID);"),
+    QCOMPARE(undo, (QStringList{fb::IsqlCharsetComment(), QStringLiteral("DROP TABLE T2;"), QStringLiteral("CREATE INDEX IX_BASE ON BASE (ID);"),
                                 QStringLiteral("DROP TABLE T1;")}));
 
     // The protocol and the database are as they were, the target connected again.

@@ -249,22 +249,27 @@ void TestCompare::treeDefinitionsHazardsScripts()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.windowTitle(), QStringLiteral("Compare Schemas"));
+    // No version backup yet: the line under the sides says how to make one and what else
+    // compares; then it follows the sides chosen.
+    QVERIFY2(w.SummaryLabel->text().contains(QStringLiteral("New Version")), qPrintable(w.SummaryLabel->text()));
     w.SetOldSide(TCompareFrm::TargetSide, QString());
     QCOMPARE(w.OldSide->text(), s.targetPath);
     QVERIFY(w.OldSide->isReadOnly());
     w.SetNewSide(TCompareFrm::ScriptSide, script);
+    QCOMPARE(w.SummaryLabel->text(),
+             QStringLiteral("Compare the target database target.fdb with the sql script new.sql, or choose other sides."));
     QVERIFY(!w.RunBtn->isEnabled());
     QVERIFY(Compare(w));
     QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join('\n')));
     QVERIFY(!w.Progress->isVisible());
 
+    // A table added or removed whole is one row; its columns and keys are not listed again.
     QCOMPARE(TreeLines(w.DiffTree),
              (QStringList{QStringLiteral("TABLE: LEGACY (removed)"), QStringLiteral("TABLE: ORDERS (added)"),
-                          QStringLiteral("COLUMN: CUSTOMER.EMAIL (added)"), QStringLiteral("COLUMN: LEGACY.ID (removed)"),
-                          QStringLiteral("COLUMN: ORDERS.CUSTOMER_ID (added)"), QStringLiteral("COLUMN: ORDERS.ID (added)"),
-                          QStringLiteral("CONSTRAINT: ORDERS.<PRIMARY KEY (ID)> (added)"),
+                          QStringLiteral("COLUMN: CUSTOMER.EMAIL (added)"),
                           QStringLiteral("VIEW: CUSTOMER_NAMES (changed)")}));
-    QCOMPARE(w.DiffTree->topLevelItem(1)->text(1), QStringLiteral("3 added, 1 removed"));
+    QCOMPARE(w.DiffTree->topLevelItem(0)->text(1), QStringLiteral("1 added, 1 removed"));
+    QCOMPARE(w.DiffTree->topLevelItem(0)->child(1)->toolTip(0), QStringLiteral("TABLE ORDERS"));
 
     // Both definitions side by side: a changed view shows both, an added table only the new one.
     w.DiffTree->setCurrentItem(FindItem(w.DiffTree, QStringLiteral("VIEW"), QStringLiteral("CUSTOMER_NAMES")));
@@ -275,7 +280,9 @@ void TestCompare::treeDefinitionsHazardsScripts()
     Shot(&w, QStringLiteral("compare-window.png"));
     w.DiffTree->setCurrentItem(FindItem(w.DiffTree, QStringLiteral("TABLE"), QStringLiteral("ORDERS")));
     QCOMPARE(w.OldDefinition->text(), QString());
-    QVERIFY(w.NewDefinition->text().contains(QStringLiteral("ORDERS")));
+    // The whole table: its columns and its key.
+    for (const char* part : {"CREATE TABLE ORDERS", "CUSTOMER_ID", "PRIMARY KEY (ID)"})
+        QVERIFY2(w.NewDefinition->text().contains(QLatin1String(part)), part);
 
     // Dropping LEGACY takes its row with it.
     const QStringList hazards = HazardLines(w.HazardList);
@@ -300,7 +307,7 @@ void TestCompare::treeDefinitionsHazardsScripts()
     QCOMPARE(w.OldKind->currentIndex(), int(TCompareFrm::ScriptSide));
     QCOMPARE(w.NewSide->text(), s.targetPath);
     QVERIFY(Compare(w));
-    QCOMPARE(TreeLines(w.DiffTree).size(), 8);
+    QCOMPARE(TreeLines(w.DiffTree).size(), 4);
     QVERIFY(TreeLines(w.DiffTree).contains(QStringLiteral("TABLE: LEGACY (added)")));
     QVERIFY(w.MigrationScriptBtn->isEnabled());
     QVERIFY(!w.RunBtn->isEnabled());
@@ -748,8 +755,7 @@ void TestCompare::defaultSidesShowTheChangeSinceTheVersion()
     QCOMPARE(w.NewSide->text(), s.targetPath);
     QVERIFY(Compare(w));
     QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join('\n')));
-    QCOMPARE(TreeLines(w.DiffTree), (QStringList{QStringLiteral("TABLE: MADE_OUTSIDE (added)"),
-                                                 QStringLiteral("COLUMN: MADE_OUTSIDE.ID (added)")}));
+    QCOMPARE(TreeLines(w.DiffTree), QStringList{QStringLiteral("TABLE: MADE_OUTSIDE (added)")});
     // A backup is not the target: nothing to run there.
     QVERIFY(!w.RunBtn->isEnabled());
 }
@@ -776,7 +782,7 @@ void TestCompare::serverDatabaseSide()
     w.PasswordEdit->setText(server.password);
     QVERIFY(Compare(w));
     QCOMPARE(prompts.messages.size(), 1);
-    QCOMPARE(TreeLines(w.DiffTree).size(), 8);
+    QCOMPARE(TreeLines(w.DiffTree).size(), 4);
     QCOMPARE(w.NewDefinitionLabel->text(), QStringLiteral("New: wanted.fdb"));
 }
 

@@ -91,4 +91,6 @@ QString QuoteTextLiteral(const QString& value)
     return quoted;
 }
 
+QString IsqlCharsetComment() { return QStringLiteral("-- UTF-8 text: run with isql-fb -ch UTF8"); }
+
 } // namespace fb

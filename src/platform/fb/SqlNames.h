@@ -23,4 +23,9 @@ QString QuoteName(const QString& name);
 // connects in NONE unless told otherwise, and NONE stores such text as '?').
 QString QuoteTextLiteral(const QString& value);
 
+// The first line of a script written for isql: the character set to run it in. The
+// scripts are UTF-8 text, and the texts of views, routines and triggers cannot carry an
+// introducer, so isql must read them as UTF8.
+QString IsqlCharsetComment();
+
 } // namespace fb
