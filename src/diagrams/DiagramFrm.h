@@ -105,6 +105,7 @@ public:
     QWidget* OverviewTarget() override;
     QList<QAction*> WindowActions() override;
     QSize DrawingSize() const override;
+    void FollowDatabase() override;
 
     // What the last UpdateGraphics (or Reconcile) changed, one line per change.
     QStringList LastUpdateChanges;

@@ -78,6 +78,13 @@ void TFrmDiagram::UpdateGraphics()
                              lines.join(QLatin1Char('\n'))));
 }
 
+void TFrmDiagram::FollowDatabase()
+{
+    QString error;
+    // A picture that cannot follow now is brought up to date by the next Update, which says why.
+    Reconcile(error);
+}
+
 QString TFrmDiagram::LastUpdateSummary() const
 {
     QStringList parts;

@@ -41,6 +41,9 @@ public:
     // The size at which the window shows its whole drawing at the drawing's scale;
     // invalid when it has no preference.
     virtual QSize DrawingSize() const { return {}; }
+    // The database changed (a migration, an undo): the picture follows its tables,
+    // columns and references, as Update does, without a word.
+    virtual void FollowDatabase() {}
 
     QString SubmodelName();
 };

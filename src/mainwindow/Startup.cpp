@@ -60,6 +60,14 @@ public:
         ShowScriptError(error.messages(), error.errorCodeLines(), error.sqlMessages(), error.sqlText());
     }
     int ReviewScript(QStringList* lines) override { return ::ReviewScript(lines); }
+    void SchemaChanged() override
+    {
+        if (IDiagramHost* host = DiagramHost()) {
+            for (IDiagramWindow* w : host->DiagramWindows())
+                w->FollowDatabase();
+            ReselectActiveSubmodel();
+        }
+    }
     bool ExpandMemo(data::TDataSource* source, const QString& field) override
     {
         return ExpandMemoField(source, field);

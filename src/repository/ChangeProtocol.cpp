@@ -299,6 +299,7 @@ int ChangeProtocol::Undo(int option, bool askForMigrations)
         q->SetPosition(at);
     m_master.DefaultDatabase->connect();
     m_master.OpenAllCatalogues();
+    Windows().SchemaChanged();
     if (result != 0)
         ui::ShowMessage(report);
     return result;

@@ -1,5 +1,6 @@
 #include "RunAndRecord.h"
 
+#include "WindowCalls.h"
 #include "platform/ui/Prompts.h"
 
 QString ProtocolText(const QStringList& lines)
@@ -38,6 +39,7 @@ RunAndRecordResult RunAndRecord(const QStringList& statements, const QString& un
             ui::ShowMessage(options.failure + QStringLiteral("\r\n\r\n") + result.error);
         return result;
     }
+    Windows().SchemaChanged();
     ChangeDescription described = change;
     result.undo = undo;
     if (options.afterRun) {

@@ -34,6 +34,9 @@ public:
     // Edits one text field of the current row of source's query in the memo window;
     // true when the change was posted. Without a window nothing changes.
     virtual bool ExpandMemo(data::TDataSource* source, const QString& field);
+    // The target's schema was changed through the script connection (a recorded change,
+    // an undo): windows that draw it follow. Without windows nothing happens.
+    virtual void SchemaChanged() {}
 };
 
 void SetWindowCalls(WindowCalls* calls); // nullptr: no windows
@@ -49,6 +52,7 @@ public:
     void ScriptError(const fb::Error& error) override;
     int ReviewScript(QStringList* lines) override;
     bool ExpandMemo(data::TDataSource* source, const QString& field) override;
+    void SchemaChanged() override { ++schemaChanges; }
 
     struct Transfer {
         QString database;
@@ -63,6 +67,7 @@ public:
     QList<QStringList> reviewed;       // the scripts shown for review
     QList<int> reviewAnswers;
     QStringList expandedFields;        // the fields shown in the memo window; not posted
+    int schemaChanges = 0;             // SchemaChanged calls
 
 private:
     WindowCalls* m_previous;

@@ -9,6 +9,8 @@
 #include "mainwindow/Startup.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Process.h"
+#include "repository/ChangeProtocol.h"
+#include "repository/RunAndRecord.h"
 #include "repository/AppSettings.h"
 #include "repository/DemoDatabase.h"
 
@@ -338,6 +340,23 @@ void TestDiagramWindow::reconcilesChangesMadeOutside()
                      (QStringList{QStringLiteral("ID=0"), QStringLiteral("A_RATHER_LONG_NAME_FOR_THE_BOX=1")}));
     w->UpdateGraphics();
     QCOMPARE(w->LastUpdateChanges, QStringList());
+
+    // A change the program runs and records, and its undo: the open picture follows at once.
+    const auto parentColumns = [&] {
+        for (dc::TDCVertex* v : w->DiagramBox->Vertices())
+            if (v->StyleItem(QStringLiteral("Felder"))->text.trimmed() == QLatin1String("PARENT"))
+                return v->StyleItem(QStringLiteral("Felder"))->data;
+        return QStringList();
+    };
+    const RunAndRecordResult made =
+        RunAndRecord({QStringLiteral("ALTER TABLE PARENT ADD FOLLOWED INTEGER;")}, QStringLiteral("ALTER TABLE PARENT DROP FOLLOWED;"),
+                     ChangeDescription{ActionCode::AddField, QStringLiteral("PARENT"), QStringLiteral("FOLLOWED")},
+                     {.run = {.closeTarget = true, .reopenCatalogue = true}});
+    QCOMPARE(made.outcome, RunOutcome::Recorded);
+    QVERIFY(parentColumns().contains(QStringLiteral("FOLLOWED=-1")));
+    QVERIFY(IbMasterDM->ModellChangen->Locate(QStringLiteral("FIELDREL"), QStringLiteral("FOLLOWED")));
+    QCOMPARE(IbMasterDM->Undo(UndoCurrent, false), 0);
+    QVERIFY(!parentColumns().join(QLatin1Char(' ')).contains(QStringLiteral("FOLLOWED")));
 }
 
 void TestDiagramWindow::storedDiagramReopensIdentical()
