@@ -178,9 +178,9 @@ QString RoutineStatement(const Schema& schema, const Routine& r, RoutineForm for
 {
     if (r.legacy)
         return LegacyFunctionStatement(schema, r);
-    const QString verb = form == RoutineForm::Alter ? QStringLiteral("ALTER") : QStringLiteral("CREATE");
-    QString text = RoutineHead(schema, r, verb) + QLatin1Char('\n');
-    if (form == RoutineForm::StandIn) {
+    const bool alter = form == RoutineForm::Alter || form == RoutineForm::AlterStandIn;
+    QString text = RoutineHead(schema, r, alter ? QStringLiteral("ALTER") : QStringLiteral("CREATE")) + QLatin1Char('\n');
+    if (form == RoutineForm::StandIn || form == RoutineForm::AlterStandIn) {
         // Only the signature counts until the full body replaces this one; a
         // selectable procedure stays selectable for the views that read it.
         if (r.kind == RoutineKind::Function)
@@ -255,6 +255,29 @@ QStringList TriggerCommentStatements(const Trigger& t)
     if (t.description.isEmpty())
         return {};
     return {CommentText(QStringLiteral("TRIGGER ") + QuoteName(t.name), t.description)};
+}
+
+// ---------------------------------------------------------------- dropping and altering
+
+QString DropViewText(const QString& view) { return QStringLiteral("DROP VIEW %1;").arg(QuoteName(view)); }
+
+QString DropRoutineText(const Routine& r)
+{
+    if (r.legacy)
+        return QStringLiteral("DROP EXTERNAL FUNCTION %1;").arg(QuoteName(r.name));
+    return QStringLiteral("DROP %1 %2;")
+        .arg(r.kind == RoutineKind::Procedure ? QStringLiteral("PROCEDURE") : QStringLiteral("FUNCTION"), QuoteName(r.name));
+}
+
+QString DropPackageText(const QString& package) { return QStringLiteral("DROP PACKAGE %1;").arg(QuoteName(package)); }
+
+QString DropPackageBodyText(const QString& package) { return QStringLiteral("DROP PACKAGE BODY %1;").arg(QuoteName(package)); }
+
+QString DropTriggerText(const QString& trigger) { return QStringLiteral("DROP TRIGGER %1;").arg(QuoteName(trigger)); }
+
+QString TriggerActivationText(const QString& trigger, bool active)
+{
+    return QStringLiteral("ALTER TRIGGER %1 %2;").arg(QuoteName(trigger), active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE"));
 }
 
 } // namespace ddl

@@ -1,6 +1,6 @@
 #pragma once
 // The writer's part for objects with code: views, routines, packages and triggers,
-// made and altered. Included by DdlWriter.h, the writer's header.
+// made, altered and dropped. Included by DdlWriter.h, the writer's header.
 
 #include "SchemaTypes.h"
 
@@ -12,9 +12,10 @@ QString ViewStatement(const View& view);
 QString ParameterText(const Schema& schema, const Parameter& parameter, bool withDefault);
 
 enum class RoutineForm {
-    Create,    // CREATE with the full body
-    Alter,     // ALTER with the full body
-    StandIn,   // CREATE with the signature and an empty body, for routines that use each other
+    Create,       // CREATE with the full body
+    Alter,        // ALTER with the full body
+    StandIn,      // CREATE with the signature and an empty body, for routines that use each other
+    AlterStandIn, // ALTER to the signature and an empty body: the routine stays while what it uses goes
 };
 // A procedure, a PSQL function or a legacy external function (DECLARE EXTERNAL
 // FUNCTION, which is a plain statement ending with ';'). Routines inside a package
@@ -31,5 +32,15 @@ QStringList TriggerCommentStatements(const Trigger& trigger);
 
 // A statement terminator for SET TERM that none of the texts holds ("^" mostly).
 QString Terminator(const QStringList& psqlTexts);
+
+// ---- dropping and altering; names are given unquoted
+
+QString DropViewText(const QString& view);
+// DROP PROCEDURE, DROP FUNCTION, or DROP EXTERNAL FUNCTION for a legacy one.
+QString DropRoutineText(const Routine& routine);
+QString DropPackageText(const QString& package);
+QString DropPackageBodyText(const QString& package);
+QString DropTriggerText(const QString& trigger);
+QString TriggerActivationText(const QString& trigger, bool active);
 
 } // namespace ddl

@@ -271,4 +271,87 @@ QString CommentText(const QString& target, const QString& description)
     return QStringLiteral("COMMENT ON %1 IS %2;").arg(target, fb::QuoteTextLiteral(description));
 }
 
+// ---------------------------------------------------------------- altering and dropping
+
+QString AlterDomainTypeText(const QString& domain, const QString& type)
+{
+    return QStringLiteral("ALTER DOMAIN %1 TYPE %2;").arg(QuoteName(domain), type);
+}
+
+QString AlterDomainDefaultText(const Domain& d)
+{
+    const QString name = QuoteName(d.name);
+    return d.defaultSource.isEmpty() ? QStringLiteral("ALTER DOMAIN %1 DROP DEFAULT;").arg(name)
+                                     : QStringLiteral("ALTER DOMAIN %1 SET %2;").arg(name, d.defaultSource);
+}
+
+QString DropDomainCheckText(const QString& domain)
+{
+    return QStringLiteral("ALTER DOMAIN %1 DROP CONSTRAINT;").arg(QuoteName(domain));
+}
+
+QString AddDomainCheckText(const QString& domain, const QString& check)
+{
+    return QStringLiteral("ALTER DOMAIN %1 ADD %2;").arg(QuoteName(domain), check);
+}
+
+QString AlterDomainNotNullText(const QString& domain, bool notNull)
+{
+    return QStringLiteral("ALTER DOMAIN %1 %2 NOT NULL;").arg(QuoteName(domain), notNull ? QStringLiteral("SET") : QStringLiteral("DROP"));
+}
+
+QString DropDomainText(const QString& domain) { return QStringLiteral("DROP DOMAIN %1;").arg(QuoteName(domain)); }
+
+QString DropRoleText(const QString& role) { return QStringLiteral("DROP ROLE %1;").arg(QuoteName(role)); }
+
+QString DropCollationText(const QString& collation) { return QStringLiteral("DROP COLLATION %1;").arg(QuoteName(collation)); }
+
+QString CharsetOwnDefaultText(const QString& charset)
+{
+    return QStringLiteral("ALTER CHARACTER SET %1 SET DEFAULT COLLATION %1;").arg(QuoteName(charset));
+}
+
+QString DropFilterText(const QString& filter) { return QStringLiteral("DROP FILTER %1;").arg(QuoteName(filter)); }
+
+QString AlterSequenceIncrementText(const Sequence& s)
+{
+    return QStringLiteral("ALTER SEQUENCE %1 INCREMENT BY %2;").arg(QuoteName(s.name)).arg(s.increment);
+}
+
+QString RestartSequenceKeepingValueBlock(const Sequence& s)
+{
+    return QStringLiteral("EXECUTE BLOCK AS\n"
+                          "    DECLARE V BIGINT;\n"
+                          "BEGIN\n"
+                          "    V = GEN_ID(%1, 0);\n"
+                          "    EXECUTE STATEMENT %2;\n"
+                          "    EXECUTE STATEMENT %3 || V;\n"
+                          "END")
+        .arg(QuoteName(s.name),
+             fb::QuoteTextLiteral(QStringLiteral("ALTER SEQUENCE %1 RESTART WITH %2").arg(QuoteName(s.name)).arg(s.initialValue)),
+             fb::QuoteTextLiteral(QStringLiteral("SET GENERATOR %1 TO ").arg(QuoteName(s.name))));
+}
+
+QString DropSequenceText(const QString& sequence) { return QStringLiteral("DROP SEQUENCE %1;").arg(QuoteName(sequence)); }
+
+QString AlterExceptionText(const DbException& e)
+{
+    return QStringLiteral("ALTER EXCEPTION %1 %2;").arg(QuoteName(e.name), fb::QuoteTextLiteral(e.message));
+}
+
+QString DropExceptionText(const QString& exception) { return QStringLiteral("DROP EXCEPTION %1;").arg(QuoteName(exception)); }
+
+QString RevokeText(const QString& grant)
+{
+    QString text = grant;
+    text.chop(1);
+    for (const char* option : {" WITH GRANT OPTION", " WITH ADMIN OPTION"})
+        if (text.endsWith(QLatin1String(option)))
+            text.chop(qsizetype(qstrlen(option)));
+    const qsizetype to = text.lastIndexOf(QStringLiteral(" TO "));
+    return QStringLiteral("REVOKE ") + text.mid(6, to - 6) + QStringLiteral(" FROM ") + text.mid(to + 4) + QLatin1Char(';');
+}
+
+QString DropCommentText(const QString& target) { return QStringLiteral("COMMENT ON %1 IS NULL;").arg(target); }
+
 } // namespace ddl

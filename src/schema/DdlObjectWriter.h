@@ -1,6 +1,6 @@
 #pragma once
 // The writer's part for domains, roles, collations, character sets, filters,
-// sequences, exceptions, privileges and comments.
+// sequences, exceptions, privileges and comments, made, altered and dropped.
 // Included by DdlWriter.h, the writer's header.
 
 #include "SchemaTypes.h"
@@ -26,5 +26,34 @@ QStringList GrantStatements(const Schema& schema, const QList<const Privilege*>&
 QStringList OtherCommentStatements(const Schema& schema);
 // COMMENT ON <target> IS '<description>'; the target as "VIEW \"V\"", "DATABASE".
 QString CommentText(const QString& target, const QString& description);
+
+// ---- altering and dropping; names are given unquoted
+
+// `type` as written, its character set spelled out (ALTER ... TYPE does not apply
+// the database's default).
+QString AlterDomainTypeText(const QString& domain, const QString& type);
+// SET the domain's default, or DROP DEFAULT when it has none.
+QString AlterDomainDefaultText(const Domain& domain);
+QString DropDomainCheckText(const QString& domain);
+// `check` as the catalogue keeps it ("CHECK (VALUE > 0)").
+QString AddDomainCheckText(const QString& domain, const QString& check);
+QString AlterDomainNotNullText(const QString& domain, bool notNull);
+QString DropDomainText(const QString& domain);
+QString DropRoleText(const QString& role);
+QString DropCollationText(const QString& collation);
+// ALTER CHARACTER SET ... SET DEFAULT COLLATION to the character set's own.
+QString CharsetOwnDefaultText(const QString& charset);
+QString DropFilterText(const QString& filter);
+QString AlterSequenceIncrementText(const Sequence& sequence);
+// An EXECUTE BLOCK that gives the sequence its start value and keeps its current one
+// (RESTART WITH sets both).
+QString RestartSequenceKeepingValueBlock(const Sequence& sequence);
+QString DropSequenceText(const QString& sequence);
+QString AlterExceptionText(const DbException& exception);
+QString DropExceptionText(const QString& exception);
+// The REVOKE that takes back what one GRANT of GrantStatements gave.
+QString RevokeText(const QString& grant);
+// COMMENT ON <target> IS NULL.
+QString DropCommentText(const QString& target);
 
 } // namespace ddl

@@ -265,7 +265,7 @@ QStringList IndexStatements(const Table& t, const Index& i)
     }
     QStringList out{text + QLatin1Char(';')};
     if (i.inactive)
-        out << QStringLiteral("ALTER INDEX ") + QuoteName(i.name) + QStringLiteral(" INACTIVE;");
+        out << IndexActivationText(i.name, false);
     return out;
 }
 
@@ -345,15 +345,12 @@ QString StopGapValue(const FieldType& t)
 QStringList DroppedColumnScript(const Schema& schema, const Table& t, const Column& column)
 {
     QStringList out;
-    out << QStringLiteral("ALTER TABLE ") + QuoteName(t.name) + QStringLiteral(" ADD ") + ColumnDefinition(schema, column)
-               + QLatin1Char(';');
+    out << AddColumnText(t.name, ColumnDefinition(schema, column));
     // Positions count from 1 in the order the catalogue keeps, gaps left by drops aside.
     qsizetype position = 1;
     while (position <= t.columns.size() && t.columns[position - 1].name != column.name)
         ++position;
-    out << QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 POSITION %3;")
-               .arg(QuoteName(t.name), QuoteName(column.name))
-               .arg(position);
+    out << ColumnPositionText(t.name, column.name, position);
     const QStringList alone{column.name};
     for (const char* type : {"PRIMARY KEY", "UNIQUE", "FOREIGN KEY", "CHECK"}) {
         for (const Constraint& c : t.constraints) {
@@ -377,6 +374,146 @@ QString IdentityValueStatement(const Table& t, const Column& c)
     return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 RESTART WITH %3;")
         .arg(QuoteName(t.name), QuoteName(c.name))
         .arg(c.currentValue);
+}
+
+// ---------------------------------------------------------------- changing tables
+
+QString DropTableText(const QString& table) { return QStringLiteral("DROP TABLE %1;").arg(QuoteName(table)); }
+
+QString AddColumnText(const QString& table, const QString& definition)
+{
+    return QStringLiteral("ALTER TABLE %1 ADD %2;").arg(QuoteName(table), definition);
+}
+
+QString DropColumnText(const QString& table, const QString& column)
+{
+    return QStringLiteral("ALTER TABLE %1 DROP %2;").arg(QuoteName(table), QuoteName(column));
+}
+
+QString AlterColumnTypeText(const QString& table, const QString& column, const QString& type)
+{
+    return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3;").arg(QuoteName(table), QuoteName(column), type);
+}
+
+QString RenameColumnText(const QString& table, const QString& column, const QString& newName)
+{
+    return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TO %3;").arg(QuoteName(table), QuoteName(column), QuoteName(newName));
+}
+
+QString ColumnPositionText(const QString& table, const QString& column, qsizetype position)
+{
+    return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 POSITION %3;").arg(QuoteName(table), QuoteName(column)).arg(position);
+}
+
+QString SetColumnDefaultText(const QString& table, const QString& column, const QString& defaultSource)
+{
+    return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 SET %3;").arg(QuoteName(table), QuoteName(column), defaultSource);
+}
+
+QString DropColumnDefaultText(const QString& table, const QString& column)
+{
+    return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 DROP DEFAULT;").arg(QuoteName(table), QuoteName(column));
+}
+
+QString SetColumnNotNullText(const QString& table, const QString& column)
+{
+    return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 SET NOT NULL;").arg(QuoteName(table), QuoteName(column));
+}
+
+QString DropColumnNotNullText(const QString& table, const QString& column)
+{
+    return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 DROP NOT NULL;").arg(QuoteName(table), QuoteName(column));
+}
+
+QString CopyIntoColumnText(const QString& table, const QString& column, const QString& value)
+{
+    return QStringLiteral("UPDATE %1 SET %2 = %3;").arg(QuoteName(table), QuoteName(column), value);
+}
+
+QString FillNullsText(const QString& table, const QString& column, const QString& value)
+{
+    return QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 IS NULL;").arg(QuoteName(table), QuoteName(column), value);
+}
+
+QString RestartIdentityAfterRowsBlock(const QString& table, const QString& column)
+{
+    return QStringLiteral("EXECUTE BLOCK AS\n"
+                          "    DECLARE V BIGINT;\n"
+                          "BEGIN\n"
+                          "    SELECT MAX(%2) FROM %1 INTO :V;\n"
+                          "    IF (V IS NOT NULL) THEN\n"
+                          "        EXECUTE STATEMENT %3 || V;\n"
+                          "END")
+        .arg(QuoteName(table), QuoteName(column),
+             fb::QuoteTextLiteral(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 RESTART WITH ").arg(QuoteName(table), QuoteName(column))));
+}
+
+QString DropConstraintText(const Table& t, const Constraint& c)
+{
+    return QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2;").arg(QuoteName(t.name), QuoteName(c.name));
+}
+
+namespace {
+
+// The PSQL that finds the constraint's name by what it is, into FOUND.
+QString FindConstraintByIdentity(const Table& t, const Constraint& c)
+{
+    if (c.type == QLatin1String("CHECK"))
+        return QStringLiteral("    FOR SELECT CC.RDB$CONSTRAINT_NAME FROM RDB$CHECK_CONSTRAINTS CC\n"
+                              "        JOIN RDB$RELATION_CONSTRAINTS RC ON RC.RDB$CONSTRAINT_NAME = CC.RDB$CONSTRAINT_NAME\n"
+                              "        JOIN RDB$TRIGGERS TR ON TR.RDB$TRIGGER_NAME = CC.RDB$TRIGGER_NAME\n"
+                              "        WHERE RC.RDB$RELATION_NAME = %1 AND RC.RDB$CONSTRAINT_TYPE = 'CHECK'\n"
+                              "        AND REPLACE(TR.RDB$TRIGGER_SOURCE, ASCII_CHAR(13), '') = %2 INTO :N DO\n"
+                              "        FOUND = N;\n")
+            .arg(fb::QuoteTextLiteral(t.name), fb::QuoteTextLiteral(c.checkSource));
+    QString columns;
+    for (const QString& column : c.columns)
+        columns += QLatin1Char('|') + column;
+    QString reference;
+    if (c.type == QLatin1String("FOREIGN KEY"))
+        reference = QStringLiteral("        IF (NOT EXISTS (SELECT 1 FROM RDB$REF_CONSTRAINTS R JOIN RDB$RELATION_CONSTRAINTS U\n"
+                                   "            ON U.RDB$CONSTRAINT_NAME = R.RDB$CONST_NAME_UQ\n"
+                                   "            WHERE R.RDB$CONSTRAINT_NAME = :N AND U.RDB$RELATION_NAME = %1)) THEN COLS = '';\n")
+                        .arg(fb::QuoteTextLiteral(c.refTable));
+    return QStringLiteral("    FOR SELECT RDB$CONSTRAINT_NAME, RDB$INDEX_NAME FROM RDB$RELATION_CONSTRAINTS\n"
+                          "        WHERE RDB$RELATION_NAME = %1 AND RDB$CONSTRAINT_TYPE = %2 INTO :N, :I DO\n"
+                          "    BEGIN\n"
+                          "        COLS = '';\n"
+                          "        FOR SELECT RDB$FIELD_NAME FROM RDB$INDEX_SEGMENTS WHERE RDB$INDEX_NAME = :I\n"
+                          "            ORDER BY RDB$FIELD_POSITION INTO :F DO\n"
+                          "            COLS = COLS || '|' || TRIM(F);\n"
+                          "%3"
+                          "        IF (COLS = %4) THEN FOUND = N;\n"
+                          "    END\n")
+        .arg(fb::QuoteTextLiteral(t.name), fb::QuoteTextLiteral(c.type), reference, fb::QuoteTextLiteral(columns));
+}
+
+} // namespace
+
+QString DropConstraintByIdentityBlock(const Table& t, const Constraint& c)
+{
+    // Not found, it names the constraint by what it is in Firebird's message.
+    const QString what =
+        QStringLiteral("%1 (%2)").arg(c.type, c.type == QLatin1String("CHECK") ? QString() : c.columns.join(QLatin1Char(','))).left(31);
+    return QStringLiteral("EXECUTE BLOCK AS\n"
+                          "    DECLARE N CHAR(63) CHARACTER SET UNICODE_FSS;\n"
+                          "    DECLARE I CHAR(63) CHARACTER SET UNICODE_FSS;\n"
+                          "    DECLARE F CHAR(63) CHARACTER SET UNICODE_FSS;\n"
+                          "    DECLARE COLS VARCHAR(8000) CHARACTER SET UNICODE_FSS;\n"
+                          "    DECLARE FOUND VARCHAR(63) CHARACTER SET UNICODE_FSS;\n"
+                          "BEGIN\n"
+                          "%1"
+                          "    EXECUTE STATEMENT 'ALTER TABLE ' || %2 || ' DROP CONSTRAINT \"'\n"
+                          "        || REPLACE(COALESCE(TRIM(FOUND), %3), '\"', '\"\"') || '\"';\n"
+                          "END")
+        .arg(FindConstraintByIdentity(t, c), fb::QuoteTextLiteral(QuoteName(t.name)), fb::QuoteTextLiteral(what));
+}
+
+QString DropIndexText(const QString& index) { return QStringLiteral("DROP INDEX %1;").arg(QuoteName(index)); }
+
+QString IndexActivationText(const QString& index, bool active)
+{
+    return QStringLiteral("ALTER INDEX %1 %2;").arg(QuoteName(index), active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE"));
 }
 
 } // namespace ddl

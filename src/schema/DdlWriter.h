@@ -1,8 +1,10 @@
 #pragma once
 // The DDL text of each kind of object, written so that Firebird stores it as the
-// catalogue held it (names quoted where they need it, sources as stored).
-// Plain statements end with ';'. PSQL statements (routines, packages, triggers)
-// come without a terminator: the script that holds them decides it (SET TERM).
+// catalogue held it (names quoted where they need it, sources as stored), and the
+// ALTER and DROP texts of each kind beside its CREATE text.
+// Plain statements end with ';'. PSQL statements (routines, packages, triggers,
+// EXECUTE BLOCK) come without a terminator: the script that holds them decides it
+// (SET TERM).
 //
 // This header is the whole writer: types, columns, tables, constraints and indexes are
 // declared here; views, routines, packages and triggers in DdlCodeWriter.h; domains,
@@ -49,5 +51,35 @@ QString StopGapValue(const FieldType& type);
 QStringList DroppedColumnScript(const Schema& schema, const Table& table, const Column& column);
 // ALTER TABLE ... ALTER COLUMN ... RESTART WITH the current value of an identity.
 QString IdentityValueStatement(const Table& table, const Column& column);
+
+// ---- changing tables; names are given unquoted, definitions and types as written
+
+QString DropTableText(const QString& table);
+// ALTER TABLE t ADD <definition>: a ColumnDefinition, or a name and a type.
+QString AddColumnText(const QString& table, const QString& definition);
+QString DropColumnText(const QString& table, const QString& column);
+QString AlterColumnTypeText(const QString& table, const QString& column, const QString& type);
+QString RenameColumnText(const QString& table, const QString& column, const QString& newName);
+// Positions count from 1.
+QString ColumnPositionText(const QString& table, const QString& column, qsizetype position);
+// `defaultSource` as the catalogue keeps it ("DEFAULT 0").
+QString SetColumnDefaultText(const QString& table, const QString& column, const QString& defaultSource);
+QString DropColumnDefaultText(const QString& table, const QString& column);
+QString SetColumnNotNullText(const QString& table, const QString& column);
+QString DropColumnNotNullText(const QString& table, const QString& column);
+// UPDATE t SET column = value for every row.
+QString CopyIntoColumnText(const QString& table, const QString& column, const QString& value);
+// UPDATE t SET column = value where it is NULL.
+QString FillNullsText(const QString& table, const QString& column, const QString& value);
+// An EXECUTE BLOCK that restarts an identity after the highest value the rows hold.
+QString RestartIdentityAfterRowsBlock(const QString& table, const QString& column);
+// ALTER TABLE ... DROP CONSTRAINT by the constraint's name.
+QString DropConstraintText(const Table& table, const Constraint& constraint);
+// An EXECUTE BLOCK that finds a constraint by what it is (kind, columns, reference or
+// check source) and drops it: a name Firebird made up may differ in the database the
+// script runs on.
+QString DropConstraintByIdentityBlock(const Table& table, const Constraint& constraint);
+QString DropIndexText(const QString& index);
+QString IndexActivationText(const QString& index, bool active);
 
 } // namespace ddl

@@ -264,15 +264,13 @@ QList<ScriptStatement> DependentStatements(const Schema& schema, const Dependenc
             if (c.computed.isEmpty() || !wanted(ColumnKey(t.name, c.name)))
                 continue;
             writers.insert(ColumnKey(t.name, c.name), [&plain, &schema, &t, &c, placeColumns](RoutineForm) {
-                plain(QStringLiteral("ALTER TABLE %1 ADD %2;").arg(QuoteName(t.name), ColumnDefinition(schema, c)));
+                plain(AddColumnText(t.name, ColumnDefinition(schema, c)));
                 if (!placeColumns)
                     return;
                 qsizetype position = 1;
                 while (position <= t.columns.size() && t.columns[position - 1].name != c.name)
                     ++position;
-                plain(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 POSITION %3;")
-                          .arg(QuoteName(t.name), QuoteName(c.name))
-                          .arg(position));
+                plain(ColumnPositionText(t.name, c.name, position));
             });
         }
         for (const Index& i : t.indexes)
