@@ -15,6 +15,9 @@ namespace ddl {
 
 namespace {
 
+// Between sides of different default character sets, before all other phases.
+constexpr const char* kDefaultCharsetPhase = "DATABASE (default character set)";
+
 struct Phase {
     const char* name; // as the script names it
     void (*run)(PlanContext&);
@@ -97,13 +100,22 @@ void PlanDirection(const Schema& from, const Schema& to, const DependencyGraph& 
 
 } // namespace
 
+QStringList MigrationPhases()
+{
+    QStringList names{QLatin1String(kDefaultCharsetPhase)};
+    for (const Phase& phase : kPhases)
+        names << QLatin1String(phase.name);
+    return names;
+}
+
 MigrationPlan PlanMigration(const Schema& older, const Schema& newer)
 {
     if (!SameDefaultCharset(older, newer)) {
         // The default first, so that what is made later gets the new side's.
         MigrationPlan plan = PlanMigration(WithCharsetsSpelledOut(older), WithCharsetsSpelledOut(newer));
-        plan.statements.prepend(ScriptStatement{DefaultCharsetStatement(newer), false});
-        plan.undoStatements.prepend(ScriptStatement{DefaultCharsetStatement(older), false});
+        const QString phase = QLatin1String(kDefaultCharsetPhase);
+        plan.statements.prepend(ScriptStatement{DefaultCharsetStatement(newer), false, phase});
+        plan.undoStatements.prepend(ScriptStatement{DefaultCharsetStatement(older), false, phase});
         return plan;
     }
     const Schema olderMade = WithLineEndsMadeEqual(older);

@@ -3,6 +3,8 @@
 #include "DdlWriter.h"
 #include "SchemaGraph.h"
 
+#include <utility>
+
 namespace ddl {
 
 PlanContext::Lookups::Lookups(const Schema& s)
@@ -21,15 +23,25 @@ PlanContext::PlanContext(const Schema& from, const Schema& to, const DependencyG
 
 void PlanContext::beginPhase(const QString& name) { m_phase = name; }
 
+void PlanContext::append(ScriptStatement statement)
+{
+    statement.phase = std::exchange(m_phase, QString());
+    out << statement;
+}
+
 void PlanContext::plain(const QString& text)
 {
     if (!text.isEmpty())
-        out << ScriptStatement{text, false};
+        append(ScriptStatement{text, false});
 }
 
-void PlanContext::psql(const QString& text) { out << ScriptStatement{text, true}; }
+void PlanContext::psql(const QString& text) { append(ScriptStatement{text, true}); }
 
-void PlanContext::add(const QList<ScriptStatement>& statements) { out << statements; }
+void PlanContext::add(const QList<ScriptStatement>& statements)
+{
+    for (const ScriptStatement& s : statements)
+        append(s);
+}
 
 void PlanContext::commit()
 {

@@ -139,6 +139,9 @@ public:
     static QString viewKey(const QString& name) { return QStringLiteral("V:") + name; }
 
 private:
+    // Appends a statement, naming the phase when it is the phase's first.
+    void append(ScriptStatement statement);
+
     struct Lookups {
         explicit Lookups(const Schema& s);
         ByName<Package> packages;

@@ -23,12 +23,16 @@ QStringList RenderScript(const QList<ScriptStatement>& statements)
     QStringList out;
     bool inTerm = false;
     for (const ScriptStatement& s : statements) {
+        if (!s.psql && inTerm) {
+            out << QStringLiteral("SET TERM ; %1").arg(term);
+            inTerm = false;
+        }
+        // The phase's name before all that belongs to it, its SET TERM included.
+        if (!s.phase.isEmpty())
+            out << PhaseComment(s.phase);
         if (s.psql && !inTerm) {
             out << QStringLiteral("SET TERM %1 ;").arg(term);
             inTerm = true;
-        } else if (!s.psql && inTerm) {
-            out << QStringLiteral("SET TERM ; %1").arg(term);
-            inTerm = false;
         }
         if (s.psql)
             out << s.text + term << QString();
@@ -39,6 +43,8 @@ QStringList RenderScript(const QList<ScriptStatement>& statements)
         out << QStringLiteral("SET TERM ; %1").arg(term);
     return out;
 }
+
+QString PhaseComment(const QString& phase) { return QStringLiteral("-- phase: ") + phase; }
 
 namespace {
 
