@@ -1,13 +1,8 @@
 #include "DdlWriter.h"
 
-#include "platform/fb/FbConnection.h"
 #include "platform/fb/SqlNames.h"
 
-#include <QHash>
-#include <QSet>
 #include <algorithm>
-#include <cstdlib>
-#include <limits>
 
 namespace ddl {
 
@@ -167,24 +162,6 @@ QString ColumnDefinition(const Schema& schema, const Column& c)
     return text;
 }
 
-QStringList DomainStatements(const Schema& schema, const Domain& d)
-{
-    QString text = QStringLiteral("CREATE DOMAIN ") + QuoteName(d.name) + QStringLiteral(" AS ") + TypeText(schema, d.type);
-    if (!d.defaultSource.isEmpty())
-        text += QLatin1Char(' ') + d.defaultSource;
-    if (d.notNull)
-        text += QStringLiteral(" NOT NULL");
-    if (!d.check.isEmpty())
-        text += QLatin1Char(' ') + d.check;
-    const QString collate = CollationText(schema, d.type.charsetId, d.type.collationId);
-    if (!collate.isEmpty())
-        text += QLatin1Char(' ') + collate;
-    QStringList out{text + QLatin1Char(';')};
-    if (!d.description.isEmpty())
-        out << QStringLiteral("COMMENT ON DOMAIN %1 IS %2;").arg(QuoteName(d.name), fb::QuoteTextLiteral(d.description));
-    return out;
-}
-
 namespace {
 
 // "CONSTRAINT name " unless Firebird named it; an index of its own name or order
@@ -288,7 +265,7 @@ QStringList IndexStatements(const Table& t, const Index& i)
     }
     QStringList out{text + QLatin1Char(';')};
     if (i.inactive)
-        out << QStringLiteral("ALTER INDEX ") + QuoteName(i.name) + QStringLiteral(" INACTIVE;");
+        out << IndexActivationText(i.name, false);
     return out;
 }
 
@@ -368,15 +345,12 @@ QString StopGapValue(const FieldType& t)
 QStringList DroppedColumnScript(const Schema& schema, const Table& t, const Column& column)
 {
     QStringList out;
-    out << QStringLiteral("ALTER TABLE ") + QuoteName(t.name) + QStringLiteral(" ADD ") + ColumnDefinition(schema, column)
-               + QLatin1Char(';');
+    out << AddColumnText(t.name, ColumnDefinition(schema, column));
     // Positions count from 1 in the order the catalogue keeps, gaps left by drops aside.
     qsizetype position = 1;
     while (position <= t.columns.size() && t.columns[position - 1].name != column.name)
         ++position;
-    out << QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 POSITION %3;")
-               .arg(QuoteName(t.name), QuoteName(column.name))
-               .arg(position);
+    out << ColumnPositionText(t.name, column.name, position);
     const QStringList alone{column.name};
     for (const char* type : {"PRIMARY KEY", "UNIQUE", "FOREIGN KEY", "CHECK"}) {
         for (const Constraint& c : t.constraints) {
@@ -393,250 +367,6 @@ QStringList DroppedColumnScript(const Schema& schema, const Table& t, const Colu
     return out;
 }
 
-// ---------------------------------------------------------------- the other kinds
-
-namespace {
-
-QString Comment(const QString& what, const QString& description)
-{
-    return QStringLiteral("COMMENT ON %1 IS %2;").arg(what, fb::QuoteTextLiteral(description));
-}
-
-// What a trigger's events are called, by the bit each has in a DDL trigger's type.
-const QList<QPair<int, const char*>>& DdlEvents()
-{
-    static const QList<QPair<int, const char*>> events{
-        {1, "CREATE TABLE"},      {2, "ALTER TABLE"},      {3, "DROP TABLE"},        {4, "CREATE PROCEDURE"},
-        {5, "ALTER PROCEDURE"},   {6, "DROP PROCEDURE"},   {7, "CREATE FUNCTION"},   {8, "ALTER FUNCTION"},
-        {9, "DROP FUNCTION"},     {10, "CREATE TRIGGER"},  {11, "ALTER TRIGGER"},    {12, "DROP TRIGGER"},
-        {16, "CREATE EXCEPTION"}, {17, "ALTER EXCEPTION"}, {18, "DROP EXCEPTION"},   {19, "CREATE VIEW"},
-        {20, "ALTER VIEW"},       {21, "DROP VIEW"},       {22, "CREATE DOMAIN"},    {23, "ALTER DOMAIN"},
-        {24, "DROP DOMAIN"},      {25, "CREATE ROLE"},     {26, "ALTER ROLE"},       {27, "DROP ROLE"},
-        {28, "CREATE INDEX"},     {29, "ALTER INDEX"},     {30, "DROP INDEX"},       {31, "CREATE SEQUENCE"},
-        {32, "ALTER SEQUENCE"},   {33, "DROP SEQUENCE"},   {34, "CREATE USER"},      {35, "ALTER USER"},
-        {36, "DROP USER"},        {37, "CREATE COLLATION"}, {38, "DROP COLLATION"},  {39, "ALTER CHARACTER SET"},
-        {40, "CREATE PACKAGE"},   {41, "ALTER PACKAGE"},   {42, "DROP PACKAGE"},     {43, "CREATE PACKAGE BODY"},
-        {44, "DROP PACKAGE BODY"}, {45, "CREATE MAPPING"}, {46, "ALTER MAPPING"},    {47, "DROP MAPPING"},
-    };
-    return events;
-}
-
-// A body as the catalogue keeps it goes after AS; Firebird stores it trimmed.
-QString AfterAs(const QString& source)
-{
-    return QStringLiteral("AS\n") + source;
-}
-
-QString ExternalClause(const QString& entryPoint, const QString& engine)
-{
-    QString text = QStringLiteral("EXTERNAL NAME ") + fb::QuoteTextLiteral(entryPoint) + QStringLiteral(" ENGINE ")
-                 + QuoteName(engine);
-    return text;
-}
-
-QString ParameterList(const Schema& schema, const QList<Parameter>& parameters, bool withDefaults)
-{
-    QStringList items;
-    for (const Parameter& p : parameters)
-        items << QStringLiteral("    ") + ParameterText(schema, p, withDefaults);
-    return items.join(QStringLiteral(",\n"));
-}
-
-// The part of a parameter's declaration after its name, without NOT NULL and default.
-QString ParameterType(const Schema& schema, const Parameter& p)
-{
-    if (!p.relationName.isEmpty())
-        return QStringLiteral("TYPE OF COLUMN ") + QuoteName(p.relationName) + QLatin1Char('.') + QuoteName(p.fieldName);
-    if (p.userDomain)
-        return (p.typeOf ? QStringLiteral("TYPE OF ") : QString()) + QuoteName(p.source);
-    return TypeText(schema, p.type);
-}
-
-QString ParameterCollation(const Schema& schema, const Parameter& p)
-{
-    if (p.userDomain || !p.relationName.isEmpty()) {
-        const int own = p.type.collationId;
-        if (p.collationId < 0 || p.collationId == own)
-            return QString();
-        return CollationText(schema, p.type.charsetId, p.collationId);
-    }
-    return CollationText(schema, p.type.charsetId, p.collationId >= 0 ? p.collationId : p.type.collationId);
-}
-
-QString RoutineHead(const Schema& schema, const Routine& r, const QString& verb)
-{
-    const bool procedure = r.kind == RoutineKind::Procedure;
-    QString text = verb + (procedure ? QStringLiteral(" PROCEDURE ") : QStringLiteral(" FUNCTION ")) + QuoteName(r.name);
-    if (!r.inputs.isEmpty())
-        text += QStringLiteral(" (\n") + ParameterList(schema, r.inputs, true) + QLatin1Char(')');
-    else if (!procedure)
-        text += QStringLiteral("()");
-    if (procedure) {
-        if (!r.outputs.isEmpty())
-            text += QStringLiteral("\nRETURNS (\n") + ParameterList(schema, r.outputs, false) + QLatin1Char(')');
-    } else if (!r.outputs.isEmpty()) {
-        const Parameter& value = r.outputs.first();
-        text += QStringLiteral("\nRETURNS ") + ParameterType(schema, value);
-        if (value.notNull)
-            text += QStringLiteral(" NOT NULL");
-        const QString collate = ParameterCollation(schema, value);
-        if (!collate.isEmpty())
-            text += QLatin1Char(' ') + collate;
-        if (r.deterministic)
-            text += QStringLiteral(" DETERMINISTIC");
-    }
-    return text;
-}
-
-// DECLARE EXTERNAL FUNCTION: arguments by reference unless marked, the returned value
-// by value, by descriptor or as one of the arguments.
-QString LegacyFunctionStatement(const Schema& schema, const Routine& r)
-{
-    auto mechanismText = [](int mechanism, bool result) -> QString {
-        switch (std::abs(mechanism)) {
-        case 0: return result ? QStringLiteral(" BY VALUE") : QString();
-        case 2: return QStringLiteral(" BY DESCRIPTOR");
-        case 5: return result ? QString() : QStringLiteral(" NULL");
-        default: return QString();
-        }
-    };
-    QString text = QStringLiteral("DECLARE EXTERNAL FUNCTION ") + QuoteName(r.name);
-    QStringList arguments;
-    for (const Parameter& p : r.inputs)
-        arguments << QStringLiteral("    ") + TypeText(schema, p.type) + mechanismText(p.mechanism, false);
-    if (!arguments.isEmpty())
-        text += QLatin1Char('\n') + arguments.join(QStringLiteral(",\n"));
-    text += QStringLiteral("\nRETURNS ");
-    if (r.returnArgument != 0) {
-        text += QStringLiteral("PARAMETER %1").arg(r.returnArgument);
-    } else if (!r.outputs.isEmpty()) {
-        const Parameter& value = r.outputs.first();
-        text += TypeText(schema, value.type) + mechanismText(value.mechanism, true);
-        if (value.mechanism < 0)
-            text += QStringLiteral(" FREE_IT");
-    }
-    text += QStringLiteral("\nENTRY_POINT ") + fb::QuoteTextLiteral(r.entryPoint) + QStringLiteral(" MODULE_NAME ")
-          + fb::QuoteTextLiteral(r.moduleName) + QLatin1Char(';');
-    return text;
-}
-
-QString GranteeText(const Privilege& p)
-{
-    switch (p.userType) {
-    case 13: return QStringLiteral("ROLE ") + QuoteName(p.user);
-    case 5: return QStringLiteral("PROCEDURE ") + QuoteName(p.user);
-    case 15: return QStringLiteral("FUNCTION ") + QuoteName(p.user);
-    case 2: return QStringLiteral("TRIGGER ") + QuoteName(p.user);
-    case 1: return QStringLiteral("VIEW ") + QuoteName(p.user);
-    case 18: return QStringLiteral("PACKAGE ") + QuoteName(p.user);
-    default: return p.user == QLatin1String("PUBLIC") ? QStringLiteral("PUBLIC") : QStringLiteral("USER ") + QuoteName(p.user);
-    }
-}
-
-// The kind of object a right to create, alter or drop names, by its SQL$ name.
-QString DdlRightKind(const QString& object)
-{
-    static const QHash<QString, QString> kinds{
-        {QStringLiteral("SQL$TABLES"), QStringLiteral("TABLE")},
-        {QStringLiteral("SQL$VIEWS"), QStringLiteral("VIEW")},
-        {QStringLiteral("SQL$PROCEDURES"), QStringLiteral("PROCEDURE")},
-        {QStringLiteral("SQL$FUNCTIONS"), QStringLiteral("FUNCTION")},
-        {QStringLiteral("SQL$PACKAGES"), QStringLiteral("PACKAGE")},
-        {QStringLiteral("SQL$GENERATORS"), QStringLiteral("SEQUENCE")},
-        {QStringLiteral("SQL$DOMAINS"), QStringLiteral("DOMAIN")},
-        {QStringLiteral("SQL$EXCEPTIONS"), QStringLiteral("EXCEPTION")},
-        {QStringLiteral("SQL$ROLES"), QStringLiteral("ROLE")},
-        {QStringLiteral("SQL$CHARSETS"), QStringLiteral("CHARACTER SET")},
-        {QStringLiteral("SQL$COLLATIONS"), QStringLiteral("COLLATION")},
-        {QStringLiteral("SQL$FILTERS"), QStringLiteral("FILTER")},
-    };
-    return kinds.value(object);
-}
-
-QString RoutineKindWord(int objectType)
-{
-    switch (objectType) {
-    case 5: return QStringLiteral("PROCEDURE");
-    case 15: return QStringLiteral("FUNCTION");
-    case 18:
-    case 19: return QStringLiteral("PACKAGE");
-    default: return QString();
-    }
-}
-
-} // namespace
-
-QString Terminator(const QStringList& psqlTexts)
-{
-    for (const char* candidate : {"^", "!!", "#^#", "^~^", "$$$$"}) {
-        const QString term = QLatin1String(candidate);
-        bool used = false;
-        for (const QString& text : psqlTexts)
-            if (text.contains(term)) {
-                used = true;
-                break;
-            }
-        if (!used)
-            return term;
-    }
-    return QStringLiteral("^~^~^~^");
-}
-
-QString RoleStatement(const Role& role)
-{
-    return QStringLiteral("CREATE ROLE ") + QuoteName(role.name) + QLatin1Char(';');
-}
-
-QString CollationStatement(const Schema& schema, const Collation& c)
-{
-    QString text = QStringLiteral("CREATE COLLATION ") + QuoteName(c.name) + QStringLiteral(" FOR ")
-                 + QuoteName(schema.charsets.value(c.charsetId));
-    if (!c.baseCollation.isEmpty())
-        text += QStringLiteral(" FROM ") + QuoteName(c.baseCollation);
-    text += c.attributes & 1 ? QStringLiteral(" PAD SPACE") : QStringLiteral(" NO PAD");
-    text += c.attributes & 2 ? QStringLiteral(" CASE INSENSITIVE") : QStringLiteral(" CASE SENSITIVE");
-    text += c.attributes & 4 ? QStringLiteral(" ACCENT INSENSITIVE") : QStringLiteral(" ACCENT SENSITIVE");
-    if (!c.specificAttributes.isEmpty())
-        text += QLatin1Char(' ') + fb::QuoteTextLiteral(c.specificAttributes);
-    return text + QLatin1Char(';');
-}
-
-QString CharsetStatement(const CharsetSetting& setting)
-{
-    if (setting.defaultCollation.isEmpty())
-        return QString();
-    return QStringLiteral("ALTER CHARACTER SET %1 SET DEFAULT COLLATION %2;")
-        .arg(QuoteName(setting.name), QuoteName(setting.defaultCollation));
-}
-
-QString FilterStatement(const BlobFilter& f)
-{
-    return QStringLiteral("DECLARE FILTER %1 INPUT_TYPE %2 OUTPUT_TYPE %3 ENTRY_POINT %4 MODULE_NAME %5;")
-        .arg(QuoteName(f.name))
-        .arg(f.inputType)
-        .arg(f.outputType)
-        .arg(fb::QuoteTextLiteral(f.entryPoint), fb::QuoteTextLiteral(f.moduleName));
-}
-
-QString SequenceStatement(const Sequence& s)
-{
-    QString text = QStringLiteral("CREATE SEQUENCE ") + QuoteName(s.name);
-    if (s.initialValue != 0)
-        text += QStringLiteral(" START WITH %1").arg(s.initialValue);
-    if (s.increment != 1)
-        text += QStringLiteral(" INCREMENT BY %1").arg(s.increment);
-    return text + QLatin1Char(';');
-}
-
-QString SequenceValueStatement(const Sequence& s)
-{
-    if (!s.hasCurrentValue)
-        return QString();
-    // ALTER SEQUENCE ... RESTART WITH would also make the value the sequence's start
-    // value in the catalogue; SET GENERATOR sets the value alone.
-    return QStringLiteral("SET GENERATOR %1 TO %2;").arg(QuoteName(s.name)).arg(s.currentValue);
-}
-
 QString IdentityValueStatement(const Table& t, const Column& c)
 {
     if (!c.identity || !c.hasCurrentValue)
@@ -646,249 +376,144 @@ QString IdentityValueStatement(const Table& t, const Column& c)
         .arg(c.currentValue);
 }
 
-QString ExceptionStatement(const DbException& e)
+// ---------------------------------------------------------------- changing tables
+
+QString DropTableText(const QString& table) { return QStringLiteral("DROP TABLE %1;").arg(QuoteName(table)); }
+
+QString AddColumnText(const QString& table, const QString& definition)
 {
-    return QStringLiteral("CREATE EXCEPTION ") + QuoteName(e.name) + QLatin1Char(' ') + fb::QuoteTextLiteral(e.message)
-         + QLatin1Char(';');
+    return QStringLiteral("ALTER TABLE %1 ADD %2;").arg(QuoteName(table), definition);
 }
 
-QString ViewStatement(const View& v)
+QString DropColumnText(const QString& table, const QString& column)
 {
-    QStringList columns;
-    for (const Column& c : v.columns)
-        columns << QuoteName(c.name);
-    QString text = QStringLiteral("CREATE VIEW ") + QuoteName(v.name);
-    if (!columns.isEmpty())
-        text += QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QLatin1Char(')');
-    return text + QLatin1Char('\n') + AfterAs(v.source) + QLatin1Char(';');
+    return QStringLiteral("ALTER TABLE %1 DROP %2;").arg(QuoteName(table), QuoteName(column));
 }
 
-QString ParameterText(const Schema& schema, const Parameter& p, bool withDefault)
+QString AlterColumnTypeText(const QString& table, const QString& column, const QString& type)
 {
-    QString text = QuoteName(p.name) + QLatin1Char(' ') + ParameterType(schema, p);
-    if (p.notNull)
-        text += QStringLiteral(" NOT NULL");
-    const QString collate = ParameterCollation(schema, p);
-    if (!collate.isEmpty())
-        text += QLatin1Char(' ') + collate;
-    if (withDefault && !p.defaultSource.isEmpty())
-        text += QLatin1Char(' ') + p.defaultSource;
-    return text;
+    return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3;").arg(QuoteName(table), QuoteName(column), type);
 }
 
-bool IsPsql(const Routine& r) { return !r.legacy; }
-
-QString RoutineStatement(const Schema& schema, const Routine& r, RoutineForm form)
+QString RenameColumnText(const QString& table, const QString& column, const QString& newName)
 {
-    if (r.legacy)
-        return LegacyFunctionStatement(schema, r);
-    const QString verb = form == RoutineForm::Alter ? QStringLiteral("ALTER") : QStringLiteral("CREATE");
-    QString text = RoutineHead(schema, r, verb) + QLatin1Char('\n');
-    if (form == RoutineForm::StandIn) {
-        // Only the signature counts until the full body replaces this one; a
-        // selectable procedure stays selectable for the views that read it.
-        if (r.kind == RoutineKind::Function)
-            return text + QStringLiteral("AS\nBEGIN\n  RETURN NULL;\nEND");
-        return text + (r.procedureType == 1 ? QStringLiteral("AS\nBEGIN\n  SUSPEND;\nEND") : QStringLiteral("AS\nBEGIN\n  EXIT;\nEND"));
-    }
-    if (!r.engine.isEmpty())
-        return text + ExternalClause(r.entryPoint, r.engine);
-    return text + AfterAs(r.source);
+    return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TO %3;").arg(QuoteName(table), QuoteName(column), QuoteName(newName));
 }
 
-QString PackageHeaderStatement(const Package& p)
+QString ColumnPositionText(const QString& table, const QString& column, qsizetype position)
 {
-    return QStringLiteral("CREATE PACKAGE ") + QuoteName(p.name) + QLatin1Char('\n') + AfterAs(p.header);
+    return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 POSITION %3;").arg(QuoteName(table), QuoteName(column)).arg(position);
 }
 
-QString PackageBodyStatement(const Package& p)
+QString SetColumnDefaultText(const QString& table, const QString& column, const QString& defaultSource)
 {
-    return QStringLiteral("CREATE PACKAGE BODY ") + QuoteName(p.name) + QLatin1Char('\n') + AfterAs(p.body);
+    return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 SET %3;").arg(QuoteName(table), QuoteName(column), defaultSource);
 }
 
-QString TriggerEventText(qint64 type)
+QString DropColumnDefaultText(const QString& table, const QString& column)
 {
-    if ((type & 0x6000) == 0x2000) {
-        static const char* const events[] = {"CONNECT", "DISCONNECT", "TRANSACTION START", "TRANSACTION COMMIT",
-                                             "TRANSACTION ROLLBACK"};
-        const qint64 event = type & ~qint64(0x2000);
-        return event >= 0 && event < 5 ? QStringLiteral("ON ") + QLatin1String(events[event]) : QString();
-    }
-    if ((type & 0x6000) == 0x4000) {
-        const QString when = type & 1 ? QStringLiteral("AFTER ") : QStringLiteral("BEFORE ");
-        // Every bit but the one of database triggers: ANY DDL STATEMENT.
-        if ((type & ~qint64(1)) == (std::numeric_limits<qint64>::max() & ~qint64(0x2001)))
-            return when + QStringLiteral("ANY DDL STATEMENT");
-        const qint64 events = type & ~qint64(0x4001);
-        QStringList names;
-        for (const auto& [bit, name] : DdlEvents())
-            if (events & (qint64(1) << bit))
-                names << QLatin1String(name);
-        return when + names.join(QStringLiteral(" OR "));
-    }
-    // Table triggers: one to three events of 2 bits each after the BEFORE/AFTER bit.
-    const qint64 value = type + 1;
-    const QString when = value & 1 ? QStringLiteral("AFTER ") : QStringLiteral("BEFORE ");
-    QStringList names;
-    for (int slot = 1; slot <= 3; ++slot) {
-        switch ((value >> (slot * 2 - 1)) & 3) {
-        case 1: names << QStringLiteral("INSERT"); break;
-        case 2: names << QStringLiteral("UPDATE"); break;
-        case 3: names << QStringLiteral("DELETE"); break;
-        default: break;
-        }
-    }
-    return when + names.join(QStringLiteral(" OR "));
+    return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 DROP DEFAULT;").arg(QuoteName(table), QuoteName(column));
 }
 
-QString TriggerStatement(const Trigger& t)
+QString SetColumnNotNullText(const QString& table, const QString& column)
 {
-    QString text = QStringLiteral("CREATE TRIGGER ") + QuoteName(t.name);
-    if (!t.relation.isEmpty())
-        text += QStringLiteral(" FOR ") + QuoteName(t.relation);
-    text += t.inactive ? QStringLiteral(" INACTIVE ") : QStringLiteral(" ACTIVE ");
-    text += TriggerEventText(t.type) + QStringLiteral(" POSITION %1\n").arg(t.position);
-    if (!t.engine.isEmpty())
-        return text + ExternalClause(t.entryPoint, t.engine);
-    // The stored source begins with its AS.
-    return text + t.source;
+    return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 SET NOT NULL;").arg(QuoteName(table), QuoteName(column));
 }
 
-QStringList GrantStatements(const Schema& schema, const QList<const Privilege*>& privileges)
+QString DropColumnNotNullText(const QString& table, const QString& column)
 {
-    Q_UNUSED(schema);
-    QStringList out;
-    // Column rights of one grant (same grantee, right, object, option and grantor) in one list.
-    QList<QPair<const Privilege*, QStringList>> grants;
-    QHash<QString, qsizetype> columnGrant;
-    for (const Privilege* p : privileges) {
-        if (!p->field.isEmpty()) {
-            const QString key = QStringList{p->user, QString::number(p->userType), QString(p->privilege), p->object,
-                                            QString::number(p->grantOption), p->grantor}
-                                    .join(QChar(1));
-            const auto it = columnGrant.constFind(key);
-            if (it != columnGrant.cend()) {
-                grants[*it].second << p->field;
-                continue;
-            }
-            columnGrant.insert(key, grants.size());
-            grants.append({p, QStringList{p->field}});
-        } else {
-            grants.append({p, QStringList()});
-        }
-    }
-    for (const auto& [p, columns] : grants) {
-        QString what;
-        const QChar right = p->privilege;
-        if (right == QLatin1Char('M')) {
-            QString text = QStringLiteral("GRANT ") + QuoteName(p->object) + QStringLiteral(" TO ") + GranteeText(*p);
-            if (p->grantOption == 2)
-                text += QStringLiteral(" WITH ADMIN OPTION");
-            out << text + QLatin1Char(';');
-            continue;
-        }
-        if (QStringLiteral("CLO").contains(right) && p->object.startsWith(QLatin1String("SQL$"))) {
-            const QString kind = DdlRightKind(p->object);
-            if (kind.isEmpty())
-                continue;
-            const QString verb = right == QLatin1Char('C') ? QStringLiteral("CREATE ")
-                               : right == QLatin1Char('L') ? QStringLiteral("ALTER ANY ")
-                                                           : QStringLiteral("DROP ANY ");
-            QString text = QStringLiteral("GRANT ") + verb + kind + QStringLiteral(" TO ") + GranteeText(*p);
-            if (p->grantOption == 1)
-                text += QStringLiteral(" WITH GRANT OPTION");
-            out << text + QLatin1Char(';');
-            continue;
-        }
-        QString on;
-        switch (right.unicode()) {
-        case 'S': what = QStringLiteral("SELECT"); break;
-        case 'I': what = QStringLiteral("INSERT"); break;
-        case 'U': what = QStringLiteral("UPDATE"); break;
-        case 'D': what = QStringLiteral("DELETE"); break;
-        case 'R': what = QStringLiteral("REFERENCES"); break;
-        case 'X': what = QStringLiteral("EXECUTE"); on = RoutineKindWord(p->objectType); break;
-        case 'G':
-            what = QStringLiteral("USAGE");
-            on = p->objectType == 14 ? QStringLiteral("SEQUENCE") : p->objectType == 7 ? QStringLiteral("EXCEPTION") : QString();
-            if (on.isEmpty())
-                continue;
-            break;
-        default: continue;
-        }
-        if (!columns.isEmpty()) {
-            QStringList quoted;
-            for (const QString& c : columns)
-                quoted << QuoteName(c);
-            what += QStringLiteral(" (") + quoted.join(QStringLiteral(", ")) + QLatin1Char(')');
-        }
-        QString text = QStringLiteral("GRANT ") + what + QStringLiteral(" ON ") + (on.isEmpty() ? QString() : on + QLatin1Char(' '))
-                     + QuoteName(p->object) + QStringLiteral(" TO ") + GranteeText(*p);
-        if (p->grantOption == 1)
-            text += QStringLiteral(" WITH GRANT OPTION");
-        out << text + QLatin1Char(';');
-    }
-    return out;
+    return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 DROP NOT NULL;").arg(QuoteName(table), QuoteName(column));
 }
 
-QStringList TriggerCommentStatements(const Trigger& t)
+QString CopyIntoColumnText(const QString& table, const QString& column, const QString& value)
 {
-    if (t.description.isEmpty())
-        return {};
-    return {Comment(QStringLiteral("TRIGGER ") + QuoteName(t.name), t.description)};
+    return QStringLiteral("UPDATE %1 SET %2 = %3;").arg(QuoteName(table), QuoteName(column), value);
 }
 
-QStringList OtherCommentStatements(const Schema& schema)
+QString FillNullsText(const QString& table, const QString& column, const QString& value)
 {
-    QStringList out;
-    if (!schema.description.isEmpty())
-        out << Comment(QStringLiteral("DATABASE"), schema.description);
-    for (const Role& r : schema.roles)
-        if (!r.description.isEmpty())
-            out << Comment(QStringLiteral("ROLE ") + QuoteName(r.name), r.description);
-    for (const CharsetSetting& c : schema.charsetSettings)
-        if (!c.description.isEmpty())
-            out << Comment(QStringLiteral("CHARACTER SET ") + QuoteName(c.name), c.description);
-    for (const Collation& c : schema.userCollations)
-        if (!c.description.isEmpty())
-            out << Comment(QStringLiteral("COLLATION ") + QuoteName(c.name), c.description);
-    for (const BlobFilter& f : schema.filters)
-        if (!f.description.isEmpty())
-            out << Comment(QStringLiteral("FILTER ") + QuoteName(f.name), f.description);
-    for (const Domain& d : schema.domains)
-        if (!d.description.isEmpty())
-            out << Comment(QStringLiteral("DOMAIN ") + QuoteName(d.name), d.description);
-    for (const Sequence& s : schema.sequences)
-        if (!s.description.isEmpty())
-            out << Comment(QStringLiteral("SEQUENCE ") + QuoteName(s.name), s.description);
-    for (const DbException& e : schema.exceptions)
-        if (!e.description.isEmpty())
-            out << Comment(QStringLiteral("EXCEPTION ") + QuoteName(e.name), e.description);
-    for (const View& v : schema.views) {
-        if (!v.description.isEmpty())
-            out << Comment(QStringLiteral("VIEW ") + QuoteName(v.name), v.description);
-        for (const Column& c : v.columns)
-            if (!c.description.isEmpty())
-                out << Comment(QStringLiteral("COLUMN ") + QuoteName(v.name) + QLatin1Char('.') + QuoteName(c.name),
-                               c.description);
-    }
-    for (const Package& p : schema.packages)
-        if (!p.description.isEmpty())
-            out << Comment(QStringLiteral("PACKAGE ") + QuoteName(p.name), p.description);
-    for (const Routine& r : schema.routines) {
-        QString name = QuoteName(r.name);
-        if (!r.package.isEmpty())
-            name = QuoteName(r.package) + QLatin1Char('.') + name;
-        const QString kind = r.legacy ? QStringLiteral("EXTERNAL FUNCTION ")
-                           : r.kind == RoutineKind::Procedure ? QStringLiteral("PROCEDURE ") : QStringLiteral("FUNCTION ");
-        if (!r.description.isEmpty())
-            out << Comment(kind + name, r.description);
-        for (const QList<Parameter>* list : {&r.inputs, &r.outputs})
-            for (const Parameter& p : *list)
-                if (!p.description.isEmpty() && !p.name.isEmpty())
-                    out << Comment(QStringLiteral("PARAMETER ") + name + QLatin1Char('.') + QuoteName(p.name), p.description);
-    }
-    return out;
+    return QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 IS NULL;").arg(QuoteName(table), QuoteName(column), value);
+}
+
+QString RestartIdentityAfterRowsBlock(const QString& table, const QString& column)
+{
+    return QStringLiteral("EXECUTE BLOCK AS\n"
+                          "    DECLARE V BIGINT;\n"
+                          "BEGIN\n"
+                          "    SELECT MAX(%2) FROM %1 INTO :V;\n"
+                          "    IF (V IS NOT NULL) THEN\n"
+                          "        EXECUTE STATEMENT %3 || V;\n"
+                          "END")
+        .arg(QuoteName(table), QuoteName(column),
+             fb::QuoteTextLiteral(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 RESTART WITH ").arg(QuoteName(table), QuoteName(column))));
+}
+
+QString DropConstraintText(const Table& t, const Constraint& c)
+{
+    return QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2;").arg(QuoteName(t.name), QuoteName(c.name));
+}
+
+namespace {
+
+// The PSQL that finds the constraint's name by what it is, into FOUND.
+QString FindConstraintByIdentity(const Table& t, const Constraint& c)
+{
+    if (c.type == QLatin1String("CHECK"))
+        return QStringLiteral("    FOR SELECT CC.RDB$CONSTRAINT_NAME FROM RDB$CHECK_CONSTRAINTS CC\n"
+                              "        JOIN RDB$RELATION_CONSTRAINTS RC ON RC.RDB$CONSTRAINT_NAME = CC.RDB$CONSTRAINT_NAME\n"
+                              "        JOIN RDB$TRIGGERS TR ON TR.RDB$TRIGGER_NAME = CC.RDB$TRIGGER_NAME\n"
+                              "        WHERE RC.RDB$RELATION_NAME = %1 AND RC.RDB$CONSTRAINT_TYPE = 'CHECK'\n"
+                              "        AND REPLACE(TR.RDB$TRIGGER_SOURCE, ASCII_CHAR(13), '') = %2 INTO :N DO\n"
+                              "        FOUND = N;\n")
+            .arg(fb::QuoteTextLiteral(t.name), fb::QuoteTextLiteral(c.checkSource));
+    QString columns;
+    for (const QString& column : c.columns)
+        columns += QLatin1Char('|') + column;
+    QString reference;
+    if (c.type == QLatin1String("FOREIGN KEY"))
+        reference = QStringLiteral("        IF (NOT EXISTS (SELECT 1 FROM RDB$REF_CONSTRAINTS R JOIN RDB$RELATION_CONSTRAINTS U\n"
+                                   "            ON U.RDB$CONSTRAINT_NAME = R.RDB$CONST_NAME_UQ\n"
+                                   "            WHERE R.RDB$CONSTRAINT_NAME = :N AND U.RDB$RELATION_NAME = %1)) THEN COLS = '';\n")
+                        .arg(fb::QuoteTextLiteral(c.refTable));
+    return QStringLiteral("    FOR SELECT RDB$CONSTRAINT_NAME, RDB$INDEX_NAME FROM RDB$RELATION_CONSTRAINTS\n"
+                          "        WHERE RDB$RELATION_NAME = %1 AND RDB$CONSTRAINT_TYPE = %2 INTO :N, :I DO\n"
+                          "    BEGIN\n"
+                          "        COLS = '';\n"
+                          "        FOR SELECT RDB$FIELD_NAME FROM RDB$INDEX_SEGMENTS WHERE RDB$INDEX_NAME = :I\n"
+                          "            ORDER BY RDB$FIELD_POSITION INTO :F DO\n"
+                          "            COLS = COLS || '|' || TRIM(F);\n"
+                          "%3"
+                          "        IF (COLS = %4) THEN FOUND = N;\n"
+                          "    END\n")
+        .arg(fb::QuoteTextLiteral(t.name), fb::QuoteTextLiteral(c.type), reference, fb::QuoteTextLiteral(columns));
+}
+
+} // namespace
+
+QString DropConstraintByIdentityBlock(const Table& t, const Constraint& c)
+{
+    // Not found, it names the constraint by what it is in Firebird's message.
+    const QString what =
+        QStringLiteral("%1 (%2)").arg(c.type, c.type == QLatin1String("CHECK") ? QString() : c.columns.join(QLatin1Char(','))).left(31);
+    return QStringLiteral("EXECUTE BLOCK AS\n"
+                          "    DECLARE N CHAR(63) CHARACTER SET UNICODE_FSS;\n"
+                          "    DECLARE I CHAR(63) CHARACTER SET UNICODE_FSS;\n"
+                          "    DECLARE F CHAR(63) CHARACTER SET UNICODE_FSS;\n"
+                          "    DECLARE COLS VARCHAR(8000) CHARACTER SET UNICODE_FSS;\n"
+                          "    DECLARE FOUND VARCHAR(63) CHARACTER SET UNICODE_FSS;\n"
+                          "BEGIN\n"
+                          "%1"
+                          "    EXECUTE STATEMENT 'ALTER TABLE ' || %2 || ' DROP CONSTRAINT \"'\n"
+                          "        || REPLACE(COALESCE(TRIM(FOUND), %3), '\"', '\"\"') || '\"';\n"
+                          "END")
+        .arg(FindConstraintByIdentity(t, c), fb::QuoteTextLiteral(QuoteName(t.name)), fb::QuoteTextLiteral(what));
+}
+
+QString DropIndexText(const QString& index) { return QStringLiteral("DROP INDEX %1;").arg(QuoteName(index)); }
+
+QString IndexActivationText(const QString& index, bool active)
+{
+    return QStringLiteral("ALTER INDEX %1 %2;").arg(QuoteName(index), active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE"));
 }
 
 } // namespace ddl

@@ -1,9 +1,17 @@
 #pragma once
 // The DDL text of each kind of object, written so that Firebird stores it as the
-// catalogue held it (names quoted where they need it, sources as stored).
-// Plain statements end with ';'. PSQL statements (routines, packages, triggers)
-// come without a terminator: the script that holds them decides it (SET TERM).
+// catalogue held it (names quoted where they need it, sources as stored), and the
+// ALTER and DROP texts of each kind beside its CREATE text.
+// Plain statements end with ';'. PSQL statements (routines, packages, triggers,
+// EXECUTE BLOCK) come without a terminator: the script that holds them decides it
+// (SET TERM).
+//
+// This header is the whole writer: types, columns, tables, constraints and indexes are
+// declared here; views, routines, packages and triggers in DdlCodeWriter.h; domains,
+// the other kinds, privileges and comments in DdlObjectWriter.h.
 
+#include "DdlCodeWriter.h"
+#include "DdlObjectWriter.h"
 #include "SchemaTypes.h"
 
 namespace ddl {
@@ -16,8 +24,6 @@ QString CollationText(const Schema& schema, int charsetId, int collationId);
 // The column's definition as CREATE TABLE and ALTER TABLE ADD take it: its name, its
 // domain or real type, identity, COMPUTED BY, default, NOT NULL, collation.
 QString ColumnDefinition(const Schema& schema, const Column& column);
-// CREATE DOMAIN, with its comment when it has one.
-QStringList DomainStatements(const Schema& schema, const Domain& domain);
 // "CREATE [GLOBAL TEMPORARY] TABLE name [EXTERNAL FILE '...']"
 QString CreateTableHead(const Table& table);
 // " ON COMMIT PRESERVE ROWS" / " ON COMMIT DELETE ROWS" of a temporary table, else empty.
@@ -43,50 +49,37 @@ QString StopGapValue(const FieldType& type);
 // constraints that were dropped with it (Firebird drops the keys, unique
 // constraints, foreign keys and checks on that column alone), its comment.
 QStringList DroppedColumnScript(const Schema& schema, const Table& table, const Column& column);
-
-// ---- the other kinds
-
-QString RoleStatement(const Role& role);
-QString CollationStatement(const Schema& schema, const Collation& collation);
-// ALTER CHARACTER SET ... SET DEFAULT COLLATION, empty when the default is its own.
-QString CharsetStatement(const CharsetSetting& setting);
-QString FilterStatement(const BlobFilter& filter);
-QString SequenceStatement(const Sequence& sequence);
-// SET GENERATOR ... TO the current value (empty when it was not read).
-QString SequenceValueStatement(const Sequence& sequence);
 // ALTER TABLE ... ALTER COLUMN ... RESTART WITH the current value of an identity.
 QString IdentityValueStatement(const Table& table, const Column& column);
-QString ExceptionStatement(const DbException& exception);
-// CREATE VIEW with its column list, ending with ';'.
-QString ViewStatement(const View& view);
-// One parameter as a routine's signature declares it.
-QString ParameterText(const Schema& schema, const Parameter& parameter, bool withDefault);
 
-enum class RoutineForm {
-    Create,    // CREATE with the full body
-    Alter,     // ALTER with the full body
-    StandIn,   // CREATE with the signature and an empty body, for routines that use each other
-};
-// A procedure, a PSQL function or a legacy external function (DECLARE EXTERNAL
-// FUNCTION, which is a plain statement ending with ';'). Routines inside a package
-// live in its header and body.
-QString RoutineStatement(const Schema& schema, const Routine& routine, RoutineForm form);
-bool IsPsql(const Routine& routine);
-QString PackageHeaderStatement(const Package& package);
-QString PackageBodyStatement(const Package& package);
-QString TriggerStatement(const Trigger& trigger);
-// "BEFORE INSERT OR UPDATE", "ON CONNECT", "AFTER CREATE TABLE OR DROP TABLE", "AFTER ANY DDL STATEMENT".
-QString TriggerEventText(qint64 type);
+// ---- changing tables; names are given unquoted, definitions and types as written
 
-// A statement terminator for SET TERM that none of the texts holds ("^" mostly).
-QString Terminator(const QStringList& psqlTexts);
-
-// GRANT statements for the privileges, column rights of one grant joined in one list.
-QStringList GrantStatements(const Schema& schema, const QList<const Privilege*>& privileges);
-// COMMENT ON for every commented object of the schema that is not a table (tables
-// have CommentStatements), in the order of the kinds.
-QStringList OtherCommentStatements(const Schema& schema);
-// COMMENT ON for one trigger, when it has a comment.
-QStringList TriggerCommentStatements(const Trigger& trigger);
+QString DropTableText(const QString& table);
+// ALTER TABLE t ADD <definition>: a ColumnDefinition, or a name and a type.
+QString AddColumnText(const QString& table, const QString& definition);
+QString DropColumnText(const QString& table, const QString& column);
+QString AlterColumnTypeText(const QString& table, const QString& column, const QString& type);
+QString RenameColumnText(const QString& table, const QString& column, const QString& newName);
+// Positions count from 1.
+QString ColumnPositionText(const QString& table, const QString& column, qsizetype position);
+// `defaultSource` as the catalogue keeps it ("DEFAULT 0").
+QString SetColumnDefaultText(const QString& table, const QString& column, const QString& defaultSource);
+QString DropColumnDefaultText(const QString& table, const QString& column);
+QString SetColumnNotNullText(const QString& table, const QString& column);
+QString DropColumnNotNullText(const QString& table, const QString& column);
+// UPDATE t SET column = value for every row.
+QString CopyIntoColumnText(const QString& table, const QString& column, const QString& value);
+// UPDATE t SET column = value where it is NULL.
+QString FillNullsText(const QString& table, const QString& column, const QString& value);
+// An EXECUTE BLOCK that restarts an identity after the highest value the rows hold.
+QString RestartIdentityAfterRowsBlock(const QString& table, const QString& column);
+// ALTER TABLE ... DROP CONSTRAINT by the constraint's name.
+QString DropConstraintText(const Table& table, const Constraint& constraint);
+// An EXECUTE BLOCK that finds a constraint by what it is (kind, columns, reference or
+// check source) and drops it: a name Firebird made up may differ in the database the
+// script runs on.
+QString DropConstraintByIdentityBlock(const Table& table, const Constraint& constraint);
+QString DropIndexText(const QString& index);
+QString IndexActivationText(const QString& index, bool active);
 
 } // namespace ddl

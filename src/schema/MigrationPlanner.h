@@ -26,12 +26,16 @@ struct MigrationPlan {
     QList<DataCheck> dataChecks;
     QList<DataCheck> undoDataChecks;
     bool empty() const { return statements.isEmpty(); }
-    // The scripts as isql reads them (SET TERM around PSQL).
+    // The scripts as isql reads them (SET TERM around PSQL), each phase that has
+    // statements named by a comment line before its first ("-- phase: COLUMN (add)").
     QStringList script() const { return RenderScript(statements); }
     QStringList undoScript() const { return RenderScript(undoStatements); }
 };
 
 // Plans both directions. Sequence values are not compared (they are data).
 MigrationPlan PlanMigration(const Schema& older, const Schema& newer);
+
+// The names of the planner's phases in the order they run, as the scripts name them.
+QStringList MigrationPhases();
 
 } // namespace ddl

@@ -23,12 +23,16 @@ QStringList RenderScript(const QList<ScriptStatement>& statements)
     QStringList out;
     bool inTerm = false;
     for (const ScriptStatement& s : statements) {
+        if (!s.psql && inTerm) {
+            out << QStringLiteral("SET TERM ; %1").arg(term);
+            inTerm = false;
+        }
+        // The phase's name before all that belongs to it, its SET TERM included.
+        if (!s.phase.isEmpty())
+            out << PhaseComment(s.phase);
         if (s.psql && !inTerm) {
             out << QStringLiteral("SET TERM %1 ;").arg(term);
             inTerm = true;
-        } else if (!s.psql && inTerm) {
-            out << QStringLiteral("SET TERM ; %1").arg(term);
-            inTerm = false;
         }
         if (s.psql)
             out << s.text + term << QString();
@@ -39,6 +43,8 @@ QStringList RenderScript(const QList<ScriptStatement>& statements)
         out << QStringLiteral("SET TERM ; %1").arg(term);
     return out;
 }
+
+QString PhaseComment(const QString& phase) { return QStringLiteral("-- phase: ") + phase; }
 
 namespace {
 
@@ -264,15 +270,13 @@ QList<ScriptStatement> DependentStatements(const Schema& schema, const Dependenc
             if (c.computed.isEmpty() || !wanted(ColumnKey(t.name, c.name)))
                 continue;
             writers.insert(ColumnKey(t.name, c.name), [&plain, &schema, &t, &c, placeColumns](RoutineForm) {
-                plain(QStringLiteral("ALTER TABLE %1 ADD %2;").arg(QuoteName(t.name), ColumnDefinition(schema, c)));
+                plain(AddColumnText(t.name, ColumnDefinition(schema, c)));
                 if (!placeColumns)
                     return;
                 qsizetype position = 1;
                 while (position <= t.columns.size() && t.columns[position - 1].name != c.name)
                     ++position;
-                plain(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 POSITION %3;")
-                          .arg(QuoteName(t.name), QuoteName(c.name))
-                          .arg(position));
+                plain(ColumnPositionText(t.name, c.name, position));
             });
         }
         for (const Index& i : t.indexes)

@@ -13,11 +13,17 @@ namespace ddl {
 struct ScriptStatement {
     QString text;
     bool psql = false;
+    // The name of the phase of a migration the statement opens ("COLUMN (add)"), or empty.
+    QString phase = {};
 };
 
 // The statements as isql reads them: plain ones as they are, runs of PSQL statements
-// between SET TERM lines with a terminator that none of them holds.
+// between SET TERM lines with a terminator that none of them holds. A statement that
+// opens a phase comes after a comment line naming it (PhaseComment), which isql and
+// the program's script runner pass over.
 QStringList RenderScript(const QList<ScriptStatement>& statements);
+// "-- phase: COLUMN (add)"
+QString PhaseComment(const QString& phase);
 
 struct WholeScriptOptions {
     // The current values read by ReadSequenceValues: SET GENERATOR for sequences,

@@ -12,6 +12,7 @@
 #include "platform/fb/FbNumeric.h"
 #include "platform/fb/FbStatement.h"
 #include "platform/fb/FbTransaction.h"
+#include "platform/fb/ScriptSplitter.h"
 #include "platform/fb/SqlNames.h"
 #include "schema/MigrationPlanner.h"
 #include "schema/SchemaCompare.h"
@@ -1946,6 +1947,34 @@ QString Indented(const QString& text)
     return out;
 }
 
+// The phases a script names on its comment lines, in order; empty when one of them is
+// not a phase, comes out of the planner's order or is not followed by a statement.
+QStringList ScriptPhases(const QStringList& script, QString& wrong)
+{
+    const QString prefix = QStringLiteral("-- phase: ");
+    const QStringList known = ddl::MigrationPhases();
+    QStringList lines = script;
+    SplitLineBreaks(lines);
+    QStringList phases;
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!lines[i].startsWith(prefix))
+            continue;
+        const QString phase = lines[i].mid(prefix.size());
+        const qsizetype at = known.indexOf(phase);
+        qsizetype next = i + 1;
+        while (next < lines.size() && lines[next].startsWith(QLatin1String("SET TERM ")))
+            ++next;
+        if (at <= last)
+            wrong = QStringLiteral("\"%1\" is no phase or comes out of order").arg(phase);
+        else if (next == lines.size() || lines[next].startsWith(prefix) || lines[next].trimmed().isEmpty())
+            wrong = QStringLiteral("no statement follows \"%1\"").arg(phase);
+        last = at;
+        phases << phase;
+    }
+    return wrong.isEmpty() ? phases : QStringList();
+}
+
 } // namespace
 
 class TestMigration : public QObject {
@@ -1957,6 +1986,7 @@ private slots:
     void lineEndsAndPlacesOfOtherColumnsAreNoDifference();
     void rowsThatBreakAStep_data();
     void rowsThatBreakAStep();
+    void scriptsNameTheirPhases();
 };
 
 void TestMigration::pairs_data()
@@ -2303,6 +2333,57 @@ void TestMigration::rowsThatBreakAStep()
         Attached db(oldDb);
         QCOMPARE(db.snapshot(), before);
         QCOMPARE(db.rows(all), rowsBefore);
+    } catch (const fb::Error& e) {
+        QFAIL(qPrintable(QStringLiteral("Firebird: ") + e.text() + QStringLiteral("\n") + e.sqlText()));
+    }
+}
+
+// Each phase with statements names itself on a comment line before its first one, in
+// the order the phases run; both scripts run under isql-fb as they are and leave the
+// copy equal to the side they go to. A plan with nothing to do has no script at all.
+void TestMigration::scriptsNameTheirPhases()
+{
+    const QString oldDdl = QStringLiteral(
+        "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, N INTEGER, NOTE VARCHAR(10));\n"
+        "CREATE VIEW V_T AS SELECT ID, N FROM T;\n"
+        "SET TERM ^ ;\n"
+        "CREATE PROCEDURE P_SUM RETURNS (S BIGINT)\nAS\nBEGIN\n  SELECT SUM(N) FROM V_T INTO :S;\n  SUSPEND;\nEND^\n"
+        "SET TERM ; ^\n");
+    const QString newDdl = QString(oldDdl).replace(QStringLiteral("N INTEGER, NOTE VARCHAR(10)"), QStringLiteral("N BIGINT"))
+                           + QStringLiteral("CREATE INDEX IX_T_N ON T (N);\nCOMMENT ON TABLE T IS 'numbers';\n"
+                                            "GRANT SELECT ON T TO PUBLIC;\n");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString oldDb = dir.filePath(QStringLiteral("old.fdb"));
+    const QString newDb = dir.filePath(QStringLiteral("new.fdb"));
+    try {
+        CreateDatabase(oldDb);
+        CreateDatabase(newDb);
+        QString error = RunScript(oldDb, dir.filePath(QStringLiteral("old.sql")), oldDdl);
+        FAIL_UNLESS(error.isEmpty(), qPrintable(error));
+        error = RunScript(newDb, dir.filePath(QStringLiteral("new.sql")), newDdl);
+        FAIL_UNLESS(error.isEmpty(), qPrintable(error));
+        const ddl::Schema older = Attached(oldDb).schema();
+        const ddl::Schema newer = Attached(newDb).schema();
+
+        const ddl::MigrationPlan plan = ddl::PlanMigration(older, newer);
+        QString wrong;
+        QCOMPARE(ScriptPhases(plan.script(), wrong),
+                 (QStringList{QStringLiteral("DEPENDENTS (drop, stand-in)"), QStringLiteral("COLUMN (drop)"),
+                              QStringLiteral("COLUMN (alter type)"), QStringLiteral("DEPENDENTS (create)"),
+                              QStringLiteral("COMMENT"), QStringLiteral("GRANT")}));
+        QVERIFY2(!ScriptPhases(plan.undoScript(), wrong).isEmpty(), qPrintable(wrong + plan.undoScript().join('\n')));
+
+        error = RunScript(oldDb, dir.filePath(QStringLiteral("migration.sql")), plan.script().join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        FAIL_UNLESS(error.isEmpty(), qPrintable(error));
+        FAIL_UNLESS(ddl::PlanMigration(Attached(oldDb).schema(), newer).empty(), "the migrated database still differs from NEW");
+        error = RunScript(oldDb, dir.filePath(QStringLiteral("undo.sql")), plan.undoScript().join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        FAIL_UNLESS(error.isEmpty(), qPrintable(error));
+        FAIL_UNLESS(ddl::PlanMigration(Attached(oldDb).schema(), older).empty(), "the undone database still differs from OLD");
+
+        const ddl::MigrationPlan nothing = ddl::PlanMigration(older, older);
+        QCOMPARE(nothing.script(), QStringList());
+        QCOMPARE(nothing.undoScript(), QStringList());
     } catch (const fb::Error& e) {
         QFAIL(qPrintable(QStringLiteral("Firebird: ") + e.text() + QStringLiteral("\n") + e.sqlText()));
     }

@@ -1,0 +1,14 @@
+#pragma once
+// The planner's last phases: rights the new side lacks are revoked, rights it adds
+// (or whose object or grantee the script made again, which took them with it) are
+// granted. Each function is one phase of MigrationPlanner.cpp's list.
+
+#include "PlanContext.h"
+
+namespace ddl {
+
+// Also finds the grants GrantRights makes (PlanContext::grants).
+void RevokeRights(PlanContext& ctx);
+void GrantRights(PlanContext& ctx);
+
+} // namespace ddl
