@@ -12,6 +12,9 @@ namespace ddl {
 
 namespace {
 
+// The lines as one text, headed by the character set isql must read them in.
+QString IsqlText(const QStringList& lines) { return ForIsql(lines).join(QLatin1Char('\n')) + QLatin1Char('\n'); }
+
 QString WholeScript(fb::Connection& connection, fb::Transaction& snapshot, const ExportOptions& options)
 {
     Schema schema = LoadSchema(&connection, {}, &snapshot);
@@ -19,7 +22,7 @@ QString WholeScript(fb::Connection& connection, fb::Transaction& snapshot, const
         ReadSequenceValues(&connection, schema, &snapshot);
     WholeScriptOptions whole;
     whole.sequenceValues = options.sequenceValues;
-    return WholeSchemaScript(schema, whole).join(QLatin1Char('\n')) + QLatin1Char('\n');
+    return IsqlText(WholeSchemaScript(schema, whole));
 }
 
 // The named tables' script; `error` says which names are unknown.
@@ -51,7 +54,7 @@ QString TablesScript(fb::Connection& connection, fb::Transaction& snapshot, cons
             kept << t;
     schema.tables = kept;
     schema.index();
-    return ExtractScript(schema).join(QLatin1Char('\n')) + QLatin1Char('\n');
+    return IsqlText(ExtractScript(schema));
 }
 
 } // namespace

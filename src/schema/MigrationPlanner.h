@@ -28,8 +28,9 @@ struct MigrationPlan {
     bool empty() const { return statements.isEmpty(); }
     // The scripts as isql reads them (SET TERM around PSQL), each phase that has
     // statements named by a comment line before its first ("-- phase: COLUMN (add)").
-    QStringList script() const { return RenderScript(statements); }
-    QStringList undoScript() const { return RenderScript(undoStatements); }
+    // Headed by the character set isql must read them in; empty when there is nothing to do.
+    QStringList script() const { return ForIsql(RenderScript(statements)); }
+    QStringList undoScript() const { return ForIsql(RenderScript(undoStatements)); }
 };
 
 // Plans both directions. Sequence values are not compared (they are data).

@@ -13,6 +13,13 @@ namespace ddl {
 
 using fb::QuoteName;
 
+QStringList ForIsql(QStringList lines)
+{
+    if (!lines.isEmpty())
+        lines.prepend(fb::IsqlCharsetComment());
+    return lines;
+}
+
 QStringList RenderScript(const QList<ScriptStatement>& statements)
 {
     QStringList psqlTexts;

@@ -22,6 +22,9 @@ struct ScriptStatement {
 // opens a phase comes after a comment line naming it (PhaseComment), which isql and
 // the program's script runner pass over.
 QStringList RenderScript(const QList<ScriptStatement>& statements);
+// A script for isql: `lines` headed by the comment that names the character set to run
+// them in; no lines stay no lines.
+QStringList ForIsql(QStringList lines);
 // "-- phase: COLUMN (add)"
 QString PhaseComment(const QString& phase);
 
