@@ -295,21 +295,22 @@ QStringList OwnIndexStatements(const Table& t)
     return out;
 }
 
-QStringList ConstraintsOfType(const Table& t, const char* type)
+} // namespace
+
+QStringList ConstraintsOfType(const Table& t, ConstraintType type)
 {
     QStringList out;
     for (const Constraint& c : t.constraints)
-        if (c.type == QLatin1String(type))
+        if (IsConstraintType(c.type, type))
             out << ConstraintStatement(t, c);
     return out;
 }
 
-} // namespace
-
 QStringList TableScript(const Schema& schema, const Table& t)
 {
     QStringList out = CreateTableStatement(schema, t);
-    out << ConstraintsOfType(t, "FOREIGN KEY") << ConstraintsOfType(t, "CHECK") << OwnIndexStatements(t)
+    out << ConstraintsOfType(t, ConstraintType::ForeignKey) << ConstraintsOfType(t, ConstraintType::Check)
+        << OwnIndexStatements(t)
         << CommentStatements(t);
     const QList<const Trigger*> triggers = schema.triggersOf(t.name);
     if (!triggers.isEmpty()) {

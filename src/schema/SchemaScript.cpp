@@ -333,19 +333,6 @@ QList<ScriptStatement> DependentStatements(const Schema& schema, const Dependenc
     return out;
 }
 
-namespace {
-
-QStringList ConstraintsOfType(const Table& t, const char* type)
-{
-    QStringList out;
-    for (const Constraint& c : t.constraints)
-        if (c.type == QLatin1String(type))
-            out << ConstraintStatement(t, c);
-    return out;
-}
-
-} // namespace
-
 QList<ScriptStatement> WholeSchemaStatements(const Schema& schema, const WholeScriptOptions& options)
 {
     return WholeScript(schema, options).build();
@@ -373,7 +360,7 @@ QStringList ExtractScript(const Schema& schema)
     }
     for (const Table& t : schema.tables) {
         for (const Constraint& c : t.constraints) {
-            if (c.type != QLatin1String("FOREIGN KEY"))
+            if (!IsConstraintType(c.type, ConstraintType::ForeignKey))
                 continue;
             // A reference to a table left out of the script would not run in an empty database.
             if (schema.table(c.refTable))
@@ -384,7 +371,7 @@ QStringList ExtractScript(const Schema& schema)
         }
     }
     for (const Table& t : schema.tables)
-        out << ConstraintsOfType(t, "CHECK");
+        out << ConstraintsOfType(t, ConstraintType::Check);
     return out;
 }
 
