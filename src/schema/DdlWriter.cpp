@@ -207,19 +207,19 @@ QString KeyClause(const Constraint& c)
 QString CreateTableHead(const Table& t)
 {
     QString head = QStringLiteral("CREATE ");
-    if (t.relationType == 4 || t.relationType == 5)
+    if (IsGlobalTemporary(t.relationType))
         head += QStringLiteral("GLOBAL TEMPORARY ");
     head += QStringLiteral("TABLE ") + QuoteName(t.name);
-    if (t.relationType == 2 || !t.externalFile.isEmpty())
+    if (t.relationType == RelationType::External || !t.externalFile.isEmpty())
         head += QStringLiteral(" EXTERNAL FILE ") + fb::QuoteTextLiteral(t.externalFile);
     return head;
 }
 
 QString OnCommitClause(const Table& t)
 {
-    if (t.relationType == 4)
+    if (t.relationType == RelationType::GlobalTemporaryPreserve)
         return QStringLiteral(" ON COMMIT PRESERVE ROWS");
-    if (t.relationType == 5)
+    if (t.relationType == RelationType::GlobalTemporaryDelete)
         return QStringLiteral(" ON COMMIT DELETE ROWS");
     return QString();
 }
