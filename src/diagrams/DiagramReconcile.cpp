@@ -19,6 +19,21 @@ using dc::TDCObject;
 using dc::TDCVertex;
 using namespace diagramrows;
 
+namespace {
+
+// New lines go around the boxes in their way.
+void RouteAroundBoxes(dc::TDCDiagramBox* box, const QList<int>& lines)
+{
+    if (lines.isEmpty())
+        return;
+    const dc::TDCEdgeRouter router(box);
+    for (int id : lines)
+        if (auto* e = dynamic_cast<TDCEdge*>(box->FindObject(id)))
+            router.Route(e);
+}
+
+} // namespace
+
 void TFrmDiagram::RemoveOrphanVertices()
 {
     if (!LocateSubmodel(name()))
@@ -221,13 +236,7 @@ bool TFrmDiagram::Reconcile(QString& error)
         recorded = false;
     }
     m_reconciledRows.clear();
-    // New lines go around the boxes in their way.
-    if (!added.isEmpty()) {
-        const dc::TDCEdgeRouter router(DiagramBox);
-        for (int id : std::as_const(added))
-            if (auto* e = dynamic_cast<TDCEdge*>(DiagramBox->FindObject(id)))
-                router.Route(e);
-    }
+    RouteAroundBoxes(DiagramBox, added);
     // The boxes show the columns the database holds now.
     try {
         m_lastUpdate.tablesChanged = RefreshColumns();

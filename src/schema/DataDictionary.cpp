@@ -177,7 +177,7 @@ private:
         QString b;
         b.reserve(16384);
         b += Comment(t.description);
-        const RelationType type = RelationType(t.relationType);
+        const RelationType type = t.relationType;
         if (type == RelationType::External)
             b += QStringLiteral("<p>External table, file <code>%1</code>.</p>\n").arg(Esc(t.externalFile));
         else if (IsGlobalTemporary(type))

@@ -207,19 +207,19 @@ QString KeyClause(const Constraint& c)
 QString CreateTableHead(const Table& t)
 {
     QString head = QStringLiteral("CREATE ");
-    if (t.relationType == 4 || t.relationType == 5)
+    if (IsGlobalTemporary(t.relationType))
         head += QStringLiteral("GLOBAL TEMPORARY ");
     head += QStringLiteral("TABLE ") + QuoteName(t.name);
-    if (t.relationType == 2 || !t.externalFile.isEmpty())
+    if (t.relationType == RelationType::External || !t.externalFile.isEmpty())
         head += QStringLiteral(" EXTERNAL FILE ") + fb::QuoteTextLiteral(t.externalFile);
     return head;
 }
 
 QString OnCommitClause(const Table& t)
 {
-    if (t.relationType == 4)
+    if (t.relationType == RelationType::GlobalTemporaryPreserve)
         return QStringLiteral(" ON COMMIT PRESERVE ROWS");
-    if (t.relationType == 5)
+    if (t.relationType == RelationType::GlobalTemporaryDelete)
         return QStringLiteral(" ON COMMIT DELETE ROWS");
     return QString();
 }
@@ -295,21 +295,22 @@ QStringList OwnIndexStatements(const Table& t)
     return out;
 }
 
-QStringList ConstraintsOfType(const Table& t, const char* type)
+} // namespace
+
+QStringList ConstraintsOfType(const Table& t, ConstraintType type)
 {
     QStringList out;
     for (const Constraint& c : t.constraints)
-        if (c.type == QLatin1String(type))
+        if (IsConstraintType(c.type, type))
             out << ConstraintStatement(t, c);
     return out;
 }
 
-} // namespace
-
 QStringList TableScript(const Schema& schema, const Table& t)
 {
     QStringList out = CreateTableStatement(schema, t);
-    out << ConstraintsOfType(t, "FOREIGN KEY") << ConstraintsOfType(t, "CHECK") << OwnIndexStatements(t)
+    out << ConstraintsOfType(t, ConstraintType::ForeignKey) << ConstraintsOfType(t, ConstraintType::Check)
+        << OwnIndexStatements(t)
         << CommentStatements(t);
     const QList<const Trigger*> triggers = schema.triggersOf(t.name);
     if (!triggers.isEmpty()) {

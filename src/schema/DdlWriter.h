@@ -12,6 +12,7 @@
 
 #include "DdlCodeWriter.h"
 #include "DdlObjectWriter.h"
+#include "SchemaKinds.h"
 #include "SchemaTypes.h"
 
 namespace ddl {
@@ -41,6 +42,8 @@ QStringList CommentStatements(const Table& table);
 // Everything that re-creates one table: CREATE TABLE with keys and unique
 // constraints, foreign keys, checks, indexes, comments, the table's own triggers
 // (in SET TERM) and the privileges granted on it.
+// The statements that add the table's constraints of one type.
+QStringList ConstraintsOfType(const Table& table, ConstraintType type);
 QStringList TableScript(const Schema& schema, const Table& table);
 // A value of the type for the rows a NOT NULL column is added over, until the real
 // ones are copied in ("0", "''", "CURRENT_DATE", "FALSE").

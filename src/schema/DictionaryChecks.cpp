@@ -54,7 +54,7 @@ QString Dotted(const QString& table, const QString& column) { return table + QLa
 void NoPrimaryKey(const Schema& schema, QList<Finding>& out)
 {
     for (const Table& t : schema.tables) {
-        if (RelationType(t.relationType) == RelationType::External)
+        if (t.relationType == RelationType::External)
             continue;
         const bool keyed = std::any_of(t.constraints.cbegin(), t.constraints.cend(),
                                        [](const Constraint& c) { return c.type == QLatin1String("PRIMARY KEY"); });

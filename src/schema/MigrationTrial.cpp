@@ -114,7 +114,7 @@ QStringList KeptTables(const Schema& older, const Schema& newer)
     QStringList names;
     for (const Table& t : older.tables) {
         const Table* n = newer.table(t.name);
-        if (t.relationType == 0 && n && n->relationType == 0)
+        if (t.relationType == RelationType::Persistent && n && n->relationType == RelationType::Persistent)
             names << t.name;
     }
     return names;

@@ -1,5 +1,6 @@
 #include "PlanComments.h"
 
+#include "SchemaKinds.h"
 #include "DdlWriter.h"
 #include "SchemaGraph.h"
 #include "platform/fb/SqlNames.h"
@@ -105,24 +106,24 @@ QSet<QString> RemadeTargets(const PlanContext& ctx)
     const Schema& b = ctx.b;
     QSet<QString> remade;
     for (const QString& key : ctx.recreated) {
-        const QString kind = key.left(2);
-        const QString name = key.mid(2);
-        if (kind == QLatin1String("V:")) {
+        const std::optional<ObjectKind> kind = KindOfGraphKey(key);
+        const QString name = NameOfGraphKey(key);
+        if (kind == ObjectKind::View) {
             remade.insert(QStringLiteral("VIEW ") + QuoteName(name));
             if (const View* v = b.view(name))
                 for (const Column& c : v->columns)
                     remade.insert(QStringLiteral("COLUMN %1.%2").arg(QuoteName(name), QuoteName(c.name)));
-        } else if (kind == QLatin1String("P:") || kind == QLatin1String("F:")) {
+        } else if (kind == ObjectKind::Procedure || kind == ObjectKind::Function) {
             if (const Routine* r = ctx.routineByKey(b, key))
                 RoutineTargets(*r, true, remade);
-        } else if (kind == QLatin1String("H:")) {
+        } else if (kind == ObjectKind::Package) {
             remade.insert(QStringLiteral("PACKAGE ") + QuoteName(name));
             for (const Routine& r : b.routines)
                 if (r.package == name)
                     RoutineTargets(r, true, remade);
-        } else if (kind == QLatin1String("I:")) {
+        } else if (kind == ObjectKind::Index) {
             remade.insert(QStringLiteral("INDEX ") + QuoteName(name));
-        } else if (kind == QLatin1String("C:")) {
+        } else if (kind == ObjectKind::Column) {
             const qsizetype dot = ctx.tableDot(key);
             remade.insert(QStringLiteral("COLUMN %1.%2").arg(QuoteName(key.mid(2, dot - 2)), QuoteName(key.mid(dot + 1))));
         }
@@ -145,7 +146,7 @@ QSet<QString> RemadeTargets(const PlanContext& ctx)
         if (ctx.domainRecreated(d.name))
             remade.insert(QStringLiteral("DOMAIN ") + QuoteName(d.name));
     for (const Collation& c : b.userCollations)
-        if (ctx.roots.contains(QStringLiteral("L:") + c.name))
+        if (ctx.roots.contains(GraphKey(ObjectKind::Collation, c.name)))
             remade.insert(QStringLiteral("COLLATION ") + QuoteName(c.name));
     return remade;
 }

@@ -1,5 +1,6 @@
 #include "PlanContext.h"
 
+#include "SchemaKinds.h"
 #include "DdlWriter.h"
 #include "SchemaGraph.h"
 
@@ -87,7 +88,7 @@ qsizetype PlanContext::tableDot(const QString& key) const
 QPair<const Table*, const Constraint*> PlanContext::constraintByKey(const QString& key) const
 {
     for (const Table& t : a.tables)
-        if (key.startsWith(QStringLiteral("K:") + t.name + QLatin1Char('.')))
+        if (key.startsWith(GraphKey(ObjectKind::Constraint, t.name) + QLatin1Char('.')))
             for (const Constraint& c : t.constraints)
                 if (key == ConstraintKey(t.name, c.name))
                     return {&t, &c};
@@ -126,8 +127,8 @@ QList<Index> PlanContext::allIndexes(const Schema& s)
 
 const Routine* PlanContext::routineByKey(const Schema& s, const QString& key)
 {
-    const RoutineKind kind = key.startsWith(QLatin1String("F:")) ? RoutineKind::Function : RoutineKind::Procedure;
-    return s.routine(kind, key.mid(2));
+    const RoutineKind kind = IsGraphKeyOf(key, ObjectKind::Function) ? RoutineKind::Function : RoutineKind::Procedure;
+    return s.routine(kind, NameOfGraphKey(key));
 }
 
 } // namespace ddl

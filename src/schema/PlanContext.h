@@ -136,7 +136,7 @@ public:
     static const Index* index(const Table& t, const QString& name);
     static QList<Index> allIndexes(const Schema& s);
     static const Routine* routineByKey(const Schema& s, const QString& key);
-    static QString viewKey(const QString& name) { return QStringLiteral("V:") + name; }
+    static QString viewKey(const QString& name) { return GraphKey(ObjectKind::View, name); }
 
 private:
     // Appends a statement, naming the phase when it is the phase's first.

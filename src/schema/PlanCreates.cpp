@@ -1,5 +1,6 @@
 #include "PlanCreates.h"
 
+#include "SchemaKinds.h"
 #include "DdlWriter.h"
 #include "PlanDataChecks.h"
 #include "SchemaGraph.h"
@@ -20,13 +21,13 @@ QSet<QString> WantedDependents(const PlanContext& ctx, QSet<QString>& existing)
     // What went and is on the new side, under its new key.
     for (const QString& key : ctx.going) {
         const QString mapped = ctx.constraintTo.value(key, key);
-        if (key.startsWith(QLatin1String("K:")) && !ctx.constraintTo.contains(key))
+        if (IsGraphKeyOf(key, ObjectKind::Constraint) && !ctx.constraintTo.contains(key))
             continue; // gone for good
         keys.insert(mapped);
     }
     for (const QString& key : ctx.bodyChanged) {
         keys.insert(key);
-        if (!key.startsWith(QLatin1String("B:")) && !ctx.droppedRoutines.contains(key))
+        if (!IsGraphKeyOf(key, ObjectKind::PackageBody) && !ctx.droppedRoutines.contains(key))
             existing.insert(key);
     }
     for (const QString& key : ctx.standIns)
@@ -40,9 +41,9 @@ QSet<QString> WantedDependents(const PlanContext& ctx, QSet<QString>& existing)
             keys.insert(r.key());
     for (const Package& p : b.packages) {
         if (!ctx.package(a, p.name))
-            keys.insert(QStringLiteral("H:") + p.name);
-        if (!p.body.isEmpty() && (!ctx.package(a, p.name) || keys.contains(QStringLiteral("H:") + p.name)))
-            keys.insert(QStringLiteral("B:") + p.name);
+            keys.insert(GraphKey(ObjectKind::Package, p.name));
+        if (!p.body.isEmpty() && (!ctx.package(a, p.name) || keys.contains(GraphKey(ObjectKind::Package, p.name))))
+            keys.insert(GraphKey(ObjectKind::PackageBody, p.name));
     }
     for (const Table& t : b.tables) {
         for (const Constraint& c : t.constraints) {
@@ -61,7 +62,7 @@ QSet<QString> WantedDependents(const PlanContext& ctx, QSet<QString>& existing)
     // Keep only what the new side has.
     QSet<QString> wanted;
     for (const QString& key : keys)
-        if (ctx.gb.hasNode(key) && !key.startsWith(QLatin1String("T:")))
+        if (ctx.gb.hasNode(key) && !IsGraphKeyOf(key, ObjectKind::Trigger))
             wanted.insert(key);
     return wanted;
 }

@@ -1,5 +1,6 @@
 #include "PlanDrops.h"
 
+#include "SchemaKinds.h"
 #include "DdlWriter.h"
 #include "SchemaGraph.h"
 
@@ -16,10 +17,10 @@ bool GoesBeforeItsTable(const PlanContext& ctx, const QString& key, const QStrin
     if (ctx.b.table(table))
         return false;
     for (const QString& need : ctx.ga.dependenciesOf(key)) {
-        if (need == TableKey(table) || (need.startsWith(QLatin1String("C:")) && need.mid(2, ctx.tableDot(need) - 2) == table))
+        if (need == TableKey(table) || (IsGraphKeyOf(need, ObjectKind::Column) && need.mid(2, ctx.tableDot(need) - 2) == table))
             continue;
-        if (need.startsWith(QLatin1String("R:")) || need.startsWith(QLatin1String("C:")) || need.startsWith(QLatin1String("V:"))
-            || need.startsWith(QLatin1String("P:")) || need.startsWith(QLatin1String("F:")) || need.startsWith(QLatin1String("H:")))
+        if (IsGraphKeyOf(need, ObjectKind::Table) || IsGraphKeyOf(need, ObjectKind::Column) || IsGraphKeyOf(need, ObjectKind::View)
+            || IsGraphKeyOf(need, ObjectKind::Procedure) || IsGraphKeyOf(need, ObjectKind::Function) || IsGraphKeyOf(need, ObjectKind::Package))
             return true;
     }
     return false;
@@ -105,26 +106,26 @@ void DropDependents(PlanContext& ctx)
     for (auto it = order.crbegin(); it != order.crend(); ++it) {
         const QString& key = *it;
         const bool going = ctx.going.contains(key);
-        if (key.startsWith(QLatin1String("V:")) && going) {
-            ctx.plain(DropViewText(key.mid(2)));
-        } else if ((key.startsWith(QLatin1String("P:")) || key.startsWith(QLatin1String("F:"))) && going) {
+        if (IsGraphKeyOf(key, ObjectKind::View) && going) {
+            ctx.plain(DropViewText(NameOfGraphKey(key)));
+        } else if ((IsGraphKeyOf(key, ObjectKind::Procedure) || IsGraphKeyOf(key, ObjectKind::Function)) && going) {
             const Routine* r = ctx.routineByKey(a, key);
             if (!r || r->legacy)
                 continue;
             if (!ctx.droppedRoutines.contains(key))
                 ctx.standIns.insert(key);
             ctx.psql(RoutineStatement(a, *r, RoutineForm::AlterStandIn));
-        } else if (key.startsWith(QLatin1String("B:")) && (going || ctx.bodyChanged.contains(key)
-                                                            || ctx.going.contains(QStringLiteral("H:") + key.mid(2)))) {
-            ctx.plain(DropPackageBodyText(key.mid(2)));
-        } else if (key.startsWith(QLatin1String("K:")) && going) {
+        } else if (IsGraphKeyOf(key, ObjectKind::PackageBody) && (going || ctx.bodyChanged.contains(key)
+                                                            || ctx.going.contains(GraphKey(ObjectKind::Package, NameOfGraphKey(key))))) {
+            ctx.plain(DropPackageBodyText(NameOfGraphKey(key)));
+        } else if (IsGraphKeyOf(key, ObjectKind::Constraint) && going) {
             const auto [t, c] = ctx.constraintByKey(key);
             if (c && c->type == QLatin1String("CHECK")
                 && (!ctx.roots.contains(TableKey(t->name)) || GoesBeforeItsTable(ctx, key, t->name)))
                 DropConstraint(ctx, *t, *c);
-        } else if (key.startsWith(QLatin1String("I:")) && going) {
-            DropOwnIndex(ctx, key.mid(2));
-        } else if (key.startsWith(QLatin1String("C:")) && going) {
+        } else if (IsGraphKeyOf(key, ObjectKind::Index) && going) {
+            DropOwnIndex(ctx, NameOfGraphKey(key));
+        } else if (IsGraphKeyOf(key, ObjectKind::Column) && going) {
             DropComputed(ctx, key);
         }
     }
@@ -148,7 +149,7 @@ void DropPackages(PlanContext& ctx)
 {
     const QStringList& order = ctx.dropOrder;
     for (auto it = order.crbegin(); it != order.crend(); ++it)
-        if (it->startsWith(QLatin1String("H:")) && ctx.going.contains(*it))
+        if (IsGraphKeyOf(*it, ObjectKind::Package) && ctx.going.contains(*it))
             ctx.plain(DropPackageText(it->mid(2)));
 }
 

@@ -1,5 +1,6 @@
 #include "PlanGrants.h"
 
+#include "SchemaKinds.h"
 #include "DdlWriter.h"
 #include "SchemaGraph.h"
 
@@ -64,13 +65,13 @@ Gone WhatWent(const PlanContext& ctx)
         if (ctx.roots.contains(TableKey(t.name)))
             g.relations.insert(t.name);
     for (const QString& key : ctx.going) {
-        if (key.startsWith(QLatin1String("V:")))
-            g.relations.insert(key.mid(2));
-        else if (key.startsWith(QLatin1String("H:")))
-            g.packages.insert(key.mid(2));
+        if (IsGraphKeyOf(key, ObjectKind::View))
+            g.relations.insert(NameOfGraphKey(key));
+        else if (IsGraphKeyOf(key, ObjectKind::Package))
+            g.packages.insert(NameOfGraphKey(key));
     }
     for (const QString& key : ctx.droppedRoutines)
-        g.routines.insert(key.mid(2));
+        g.routines.insert(NameOfGraphKey(key));
     for (const QString& name : ctx.droppedTriggers)
         g.triggers.insert(name);
     for (const Sequence& s : a.sequences)
@@ -86,13 +87,13 @@ Gone WhatWent(const PlanContext& ctx)
         if (r.legacy && (!b.routine(r.kind, r.name) || ctx.changedLegacy.contains(r.name)))
             g.routines.insert(r.name);
     for (const QString& key : ctx.droppedColumns)
-        g.columns.insert(key.mid(2));
+        g.columns.insert(NameOfGraphKey(key));
     for (auto it = ctx.columnPlans.cbegin(); it != ctx.columnPlans.cend(); ++it)
         if (it->change == ColumnChange::Rebuild || it->change == ColumnChange::ComputedToStored
             || it->change == ColumnChange::StoredToComputed)
             g.columns.insert(it.key().mid(2));
     for (const QString& key : ctx.goneComputed)
-        g.columns.insert(key.mid(2));
+        g.columns.insert(NameOfGraphKey(key));
     return g;
 }
 

@@ -1,5 +1,6 @@
 #include "PlanMatching.h"
 
+#include "SchemaKinds.h"
 #include "DdlWriter.h"
 #include "PlanDataChecks.h"
 #include "SchemaCompare.h"
@@ -97,7 +98,7 @@ bool SignatureNeedsGoing(const PlanContext& ctx, const Routine& r)
 {
     for (const QList<Parameter>* list : {&r.inputs, &r.outputs})
         for (const Parameter& p : *list) {
-            if (p.userDomain && ctx.roots.contains(QStringLiteral("D:") + p.source))
+            if (p.userDomain && ctx.roots.contains(GraphKey(ObjectKind::Domain, p.source)))
                 return true;
             // TYPE OF COLUMN of a column that goes or changes.
             if (!p.relationName.isEmpty()) {
@@ -155,9 +156,9 @@ void CodeAndTableRoots(PlanContext& ctx)
     for (const Package& p : a.packages) {
         const Package* n = ctx.package(b, p.name);
         if (!n || PackageHeaderStatement(*n) != PackageHeaderStatement(p))
-            ctx.roots.insert(QStringLiteral("H:") + p.name);
+            ctx.roots.insert(GraphKey(ObjectKind::Package, p.name));
         else if (p.body != n->body)
-            ctx.bodyChanged.insert(QStringLiteral("B:") + p.name);
+            ctx.bodyChanged.insert(GraphKey(ObjectKind::PackageBody, p.name));
     }
 }
 
@@ -204,17 +205,17 @@ void OtherRoots(PlanContext& ctx)
                     ctx.roots.insert(ConstraintKey(t.name, c.name));
     for (const Domain& d : a.domains)
         if (!b.domains.contains(d.name) || ctx.domainRecreated(d.name))
-            ctx.roots.insert(QStringLiteral("D:") + d.name);
+            ctx.roots.insert(GraphKey(ObjectKind::Domain, d.name));
     for (const Sequence& s : a.sequences)
         if (!ctx.sequence(b, s.name))
-            ctx.roots.insert(QStringLiteral("G:") + s.name);
+            ctx.roots.insert(GraphKey(ObjectKind::Sequence, s.name));
     for (const DbException& e : a.exceptions)
         if (!ctx.exception(b, e.name))
-            ctx.roots.insert(QStringLiteral("E:") + e.name);
+            ctx.roots.insert(GraphKey(ObjectKind::Exception, e.name));
     for (const Collation& c : a.userCollations) {
         const Collation* n = ctx.collation(b, c.name);
         if (!n || CollationStatement(a, c) != CollationStatement(b, *n))
-            ctx.roots.insert(QStringLiteral("L:") + c.name);
+            ctx.roots.insert(GraphKey(ObjectKind::Collation, c.name));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "PlanObjects.h"
 
+#include "SchemaKinds.h"
 #include "DdlWriter.h"
 #include "PlanDataChecks.h"
 #include "TypeFamilies.h"
@@ -49,14 +50,14 @@ void CreateRoles(PlanContext& ctx)
 void DropChangedCollations(PlanContext& ctx)
 {
     for (const Collation& c : ctx.a.userCollations)
-        if (ctx.roots.contains(QStringLiteral("L:") + c.name) && ctx.collation(ctx.b, c.name))
+        if (ctx.roots.contains(GraphKey(ObjectKind::Collation, c.name)) && ctx.collation(ctx.b, c.name))
             ctx.plain(DropCollationText(c.name));
 }
 
 void CreateCollations(PlanContext& ctx)
 {
     for (const Collation& c : ctx.b.userCollations)
-        if (!ctx.collation(ctx.a, c.name) || ctx.roots.contains(QStringLiteral("L:") + c.name))
+        if (!ctx.collation(ctx.a, c.name) || ctx.roots.contains(GraphKey(ObjectKind::Collation, c.name)))
             ctx.plain(CollationStatement(ctx.b, c));
 }
 

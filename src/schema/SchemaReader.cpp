@@ -239,7 +239,7 @@ private:
             }
             Table t;
             t.name = name;
-            t.relationType = Number(st, 1);
+            t.relationType = RelationType(Number(st, 1));
             t.externalFile = Text(st, 2);
             t.description = Text(st, 3);
             t.owner = Text(st, 4);

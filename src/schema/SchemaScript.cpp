@@ -1,5 +1,6 @@
 #include "SchemaScript.h"
 
+#include "SchemaKinds.h"
 #include "DdlWriter.h"
 #include "DependencyGraph.h"
 #include "SchemaGraph.h"
@@ -163,7 +164,7 @@ private:
                 const auto it = expressionIndexes.constFind(d.dependent);
                 if (it == expressionIndexes.cend())
                     continue;
-                key = QStringLiteral("I:") + d.dependent;
+                key = GraphKey(ObjectKind::Index, d.dependent);
                 table = *it;
             } else {
                 continue;
@@ -199,7 +200,7 @@ private:
                     leftOut << c.name;
             plain(CreateTableStatement(m_schema, t, leftOut).join(QLatin1Char('\n')));
             for (const Index& i : t.indexes)
-                if (i.constraint.isEmpty() && !m_deferred.contains(QStringLiteral("I:") + i.name))
+                if (i.constraint.isEmpty() && !m_deferred.contains(GraphKey(ObjectKind::Index, i.name)))
                     for (const QString& s : IndexStatements(t, i))
                         plain(s);
         }
@@ -214,14 +215,14 @@ private:
     {
         QSet<QString> keys;
         for (const View& v : m_schema.views)
-            keys.insert(QStringLiteral("V:") + v.name);
+            keys.insert(GraphKey(ObjectKind::View, v.name));
         for (const Routine& r : m_schema.routines)
             if (!r.legacy && r.package.isEmpty())
                 keys.insert(r.key());
         for (const Package& p : m_schema.packages) {
-            keys.insert(QStringLiteral("H:") + p.name);
+            keys.insert(GraphKey(ObjectKind::Package, p.name));
             if (!p.body.isEmpty())
-                keys.insert(QStringLiteral("B:") + p.name);
+                keys.insert(GraphKey(ObjectKind::PackageBody, p.name));
         }
         for (const Table& t : m_schema.tables)
             for (const Constraint& c : t.constraints)
@@ -262,15 +263,15 @@ QList<ScriptStatement> DependentStatements(const Schema& schema, const Dependenc
     // Only what is asked for: a migration makes a few objects of a large schema.
     auto wanted = [&keys](const QString& key) { return keys.contains(key); };
     for (const View& v : schema.views)
-        if (wanted(QStringLiteral("V:") + v.name))
-            writers.insert(QStringLiteral("V:") + v.name, [&plain, &v](RoutineForm) { plain(ViewStatement(v)); });
+        if (wanted(GraphKey(ObjectKind::View, v.name)))
+            writers.insert(GraphKey(ObjectKind::View, v.name), [&plain, &v](RoutineForm) { plain(ViewStatement(v)); });
     for (const Routine& r : schema.routines)
         if (!r.legacy && r.package.isEmpty() && wanted(r.key()))
             writers.insert(r.key(), [&psql, &schema, &r](RoutineForm form) { psql(RoutineStatement(schema, r, form)); });
     for (const Package& p : schema.packages) {
-        writers.insert(QStringLiteral("H:") + p.name, [&psql, &p](RoutineForm) { psql(PackageHeaderStatement(p)); });
+        writers.insert(GraphKey(ObjectKind::Package, p.name), [&psql, &p](RoutineForm) { psql(PackageHeaderStatement(p)); });
         if (!p.body.isEmpty())
-            writers.insert(QStringLiteral("B:") + p.name, [&psql, &p](RoutineForm) { psql(PackageBodyStatement(p)); });
+            writers.insert(GraphKey(ObjectKind::PackageBody, p.name), [&psql, &p](RoutineForm) { psql(PackageBodyStatement(p)); });
     }
     for (const Table& t : schema.tables) {
         for (const Column& c : t.columns) {
@@ -296,7 +297,7 @@ QList<ScriptStatement> DependentStatements(const Schema& schema, const Dependenc
             if (wanted(ConstraintKey(t.name, c.name)))
                 writers.insert(ConstraintKey(t.name, c.name), [&plain, &t, &c](RoutineForm) { plain(ConstraintStatement(t, c)); });
     }
-    auto isRoutine = [](const QString& key) { return key.startsWith(QLatin1String("P:")) || key.startsWith(QLatin1String("F:")); };
+    auto isRoutine = [](const QString& key) { return IsGraphKeyOf(key, ObjectKind::Procedure) || IsGraphKeyOf(key, ObjectKind::Function); };
     // The objects asked for and the edges between them: what they need besides is
     // there already, so the order and the circles among them are those of the whole.
     DependencyGraph sub;
@@ -340,19 +341,6 @@ QList<ScriptStatement> DependentStatements(const Schema& schema, const Dependenc
     return out;
 }
 
-namespace {
-
-QStringList ConstraintsOfType(const Table& t, const char* type)
-{
-    QStringList out;
-    for (const Constraint& c : t.constraints)
-        if (c.type == QLatin1String(type))
-            out << ConstraintStatement(t, c);
-    return out;
-}
-
-} // namespace
-
 QList<ScriptStatement> WholeSchemaStatements(const Schema& schema, const WholeScriptOptions& options)
 {
     return WholeScript(schema, options).build();
@@ -380,7 +368,7 @@ QStringList ExtractScript(const Schema& schema)
     }
     for (const Table& t : schema.tables) {
         for (const Constraint& c : t.constraints) {
-            if (c.type != QLatin1String("FOREIGN KEY"))
+            if (!IsConstraintType(c.type, ConstraintType::ForeignKey))
                 continue;
             // A reference to a table left out of the script would not run in an empty database.
             if (schema.table(c.refTable))
@@ -391,7 +379,7 @@ QStringList ExtractScript(const Schema& schema)
         }
     }
     for (const Table& t : schema.tables)
-        out << ConstraintsOfType(t, "CHECK");
+        out << ConstraintsOfType(t, ConstraintType::Check);
     return out;
 }
 

@@ -3,6 +3,8 @@
 // reader fills from the catalogue and what the DDL writer, the export and the compare
 // work on. Texts are kept as the catalogue stores them (sources, defaults, checks).
 
+#include "SchemaKinds.h"
+
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -89,7 +91,7 @@ struct Index {
 
 struct Table {
     QString name;
-    int relationType = 0; // 0 persistent, 2 external, 4/5 global temporary (preserve/delete rows)
+    RelationType relationType = RelationType::Persistent;
     QString externalFile;
     QString owner;
     QString description;

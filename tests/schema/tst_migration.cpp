@@ -1748,7 +1748,7 @@ Columns KeptColumns(const ddl::Schema& older, const ddl::Schema& newer)
     Columns kept;
     for (const ddl::Table& t : older.tables) {
         const ddl::Table* n = newer.table(t.name);
-        if (!n || t.relationType != 0 || n->relationType != 0)
+        if (!n || t.relationType != ddl::RelationType::Persistent || n->relationType != ddl::RelationType::Persistent)
             continue;
         QStringList columns;
         for (const ddl::Column& c : t.columns) {
