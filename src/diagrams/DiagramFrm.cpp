@@ -326,12 +326,16 @@ void TFrmDiagram::DiagramBoxAddObject(TDCObject* object, bool& accept)
     key->name.clear();
     if (!DiagramActions().AddForeignKey || !catalogueOn(key->source))
         return;
+    // The window draws the key it makes itself: it does not follow its own change.
+    ++m_ownChange;
     try {
         key->name = DiagramActions().AddForeignKey(key->target);
     } catch (...) {
+        --m_ownChange;
         restoreFilter();
         throw;
     }
+    --m_ownChange;
     restoreFilter();
     if (key->name.isEmpty())
         return; // cancelled, or nothing was created

@@ -220,6 +220,7 @@ private:
     DiagramRoutes m_routesBeforeLayout;
     // Rows of the lines an update is drawing, written together when it ends.
     QList<EdgeRecord> m_reconciledRows;
+    int m_ownChange = 0; // inside a change this window makes and draws itself
     struct UpdateCounts {
         int tablesChanged = 0, tablesRemoved = 0, referencesAdded = 0, referencesRemoved = 0, referencesRedrawn = 0;
     } m_lastUpdate;

@@ -95,6 +95,8 @@ void TFrmDiagram::UpdateGraphics()
 
 void TFrmDiagram::FollowDatabase()
 {
+    if (m_ownChange > 0)
+        return;
     QString error;
     // A picture that cannot follow now is brought up to date by the next Update, which says why.
     Reconcile(error);

@@ -606,16 +606,17 @@ void TestDiff::trialFailures_data()
     const QStringList good = {QStringLiteral("ALTER TABLE T ADD P INTEGER;"),
                               QStringLiteral("ALTER TABLE T ADD CONSTRAINT FK_T_P FOREIGN KEY (P) REFERENCES T (ID);")};
     const QStringList goodUndo = {QStringLiteral("ALTER TABLE T DROP CONSTRAINT FK_T_P;"), QStringLiteral("ALTER TABLE T DROP P;")};
-    // The statement as the script holds it, without its terminator.
+    // The statement as the script holds it, without its terminator; lines count from the
+    // script's first line, which names the character set to run it in.
     QTest::newRow("a foreign key before its column")
-        << false << QStringList{good[1], good[0]} << goodUndo << int(ddl::TrialStep::MigrationApplied) << 1 << good[1].chopped(1)
+        << false << QStringList{good[1], good[0]} << goodUndo << int(ddl::TrialStep::MigrationApplied) << 2 << good[1].chopped(1)
         << "unsuccessful metadata update" << QString();
     QTest::newRow("a statement left out")
         << false << good.mid(0, 1) << goodUndo << int(ddl::TrialStep::EqualsNewer) << 0 << QString()
         << "The copy still differs from NEW." << "FOREIGN KEY (P) REFERENCES T";
     // Dropping the column drops its foreign key with it: the constraint is gone when its turn comes.
     QTest::newRow("an undo in the wrong order")
-        << false << good << QStringList{goodUndo[1], goodUndo[0]} << int(ddl::TrialStep::UndoApplied) << 2 << goodUndo[0].chopped(1)
+        << false << good << QStringList{goodUndo[1], goodUndo[0]} << int(ddl::TrialStep::UndoApplied) << 3 << goodUndo[0].chopped(1)
         << "FK_T_P" << QString();
     QTest::newRow("an undo that leaves the column")
         << false << good << goodUndo.mid(0, 1) << int(ddl::TrialStep::EqualsOlder) << 0 << QString()

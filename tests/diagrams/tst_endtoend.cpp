@@ -186,23 +186,21 @@ void TestEndToEnd::drawAReferenceAndUndoIt()
             QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join(QLatin1Char('\n'))));
             QCOMPARE(keys(), 0);
             QCOMPARE(protocolRows(), 0);
-            // The picture still shows it until Update reconciles it with the target.
-            QCOMPARE(w->DiagramBox->Edges().size(), 1);
+            // The open picture follows the undo at once, as Update would: the reference goes.
             QVERIFY(main.SpeedButton6->isEnabled());
-            QTest::mouseClick(main.SpeedButton6, Qt::LeftButton);
-            QVERIFY2(w->LastUpdateChanges.contains(
-                         QStringLiteral("Removed reference EMPLOYEE_REF_WAREHOUSE, which is no longer in the database")),
-                     qPrintable(w->LastUpdateChanges.join(QLatin1Char('\n'))));
             QCOMPARE(CountIn(repository, QStringLiteral("SELECT COUNT(*) FROM MODELLEDGES WHERE EDGENAME = "
                                                         "'EMPLOYEE_REF_WAREHOUSE'")),
                      0);
-            // What is left is EMPLOYEE's reference to itself, which Update draws as well.
+            // What is left is EMPLOYEE's reference to itself, which the following draws as well.
             QCOMPARE(edgeRows(), 1);
             QCOMPARE(w->DiagramBox->Edges().size(), 1);
             QCOMPARE(CountIn(repository, QStringLiteral("SELECT COUNT(*) FROM MODELLEDGES WHERE EDGENAME = "
                                                         "'FK_EMPLOYEE_MANAGER'")),
                      1);
             QCOMPARE(w->DiagramBox->Vertices().size(), 2);
+            // Update then finds nothing left to do.
+            QTest::mouseClick(main.SpeedButton6, Qt::LeftButton);
+            QCOMPARE(w->LastUpdateChanges, QStringList());
         }
         FrmDGoverview = nullptr;
         frmMain = nullptr;
