@@ -1,6 +1,7 @@
 #include "DiagramRows.h"
 
 #include "TableShapes.h"
+#include "schema/SchemaKinds.h"
 #include "platform/fb/FbStatement.h"
 #include "platform/fb/FbTransaction.h"
 #include "repository/DMIbMaster.h"
@@ -89,13 +90,13 @@ QHash<QString, QList<TableColumn>> targetColumns()
         if (table == columns.end())
             continue;
         const QString column = st.value(1).toString();
-        const QString type = st.value(2).toString();
+        const std::optional<ddl::ConstraintType> type = ddl::ConstraintTypeOf(st.value(2).toString());
         for (TableColumn& c : *table) {
             if (c.name != column)
                 continue;
-            c.primary |= type == QLatin1String("PRIMARY KEY");
-            c.foreign |= type == QLatin1String("FOREIGN KEY");
-            c.unique |= type == QLatin1String("UNIQUE");
+            c.primary |= type == ddl::ConstraintType::PrimaryKey;
+            c.foreign |= type == ddl::ConstraintType::ForeignKey;
+            c.unique |= type == ddl::ConstraintType::Unique;
         }
     }
     st.closeCursor();

@@ -184,7 +184,7 @@ QString UsingIndex(const Constraint& c)
 QString KeyClause(const Constraint& c)
 {
     QString text = ConstraintHead(c);
-    if (c.type == QLatin1String("FOREIGN KEY")) {
+    if (IsConstraintType(c.type, ConstraintType::ForeignKey)) {
         text += QStringLiteral("FOREIGN KEY (") + NameList(c.columns) + QStringLiteral(") REFERENCES ")
               + QuoteName(c.refTable) + QStringLiteral(" (") + NameList(c.refColumns) + QLatin1Char(')');
         // RESTRICT is what Firebird keeps for a rule left out; any other rule is written,
@@ -193,7 +193,7 @@ QString KeyClause(const Constraint& c)
             text += QStringLiteral(" ON UPDATE ") + c.updateRule;
         if (!c.deleteRule.isEmpty() && c.deleteRule != QLatin1String("RESTRICT"))
             text += QStringLiteral(" ON DELETE ") + c.deleteRule;
-    } else if (c.type == QLatin1String("CHECK")) {
+    } else if (IsConstraintType(c.type, ConstraintType::Check)) {
         text += c.checkSource;
         return text;
     } else {
@@ -357,7 +357,7 @@ QStringList DroppedColumnScript(const Schema& schema, const Table& t, const Colu
         for (const Constraint& c : t.constraints) {
             if (c.type != QLatin1String(type))
                 continue;
-            const QStringList& reads = c.type == QLatin1String("CHECK") ? c.checkColumns : c.columns;
+            const QStringList& reads = IsConstraintType(c.type, ConstraintType::Check) ? c.checkColumns : c.columns;
             if (reads == alone)
                 out << ConstraintStatement(t, c);
         }
@@ -459,7 +459,7 @@ namespace {
 // The PSQL that finds the constraint's name by what it is, into FOUND.
 QString FindConstraintByIdentity(const Table& t, const Constraint& c)
 {
-    if (c.type == QLatin1String("CHECK"))
+    if (IsConstraintType(c.type, ConstraintType::Check))
         return QStringLiteral("    FOR SELECT CC.RDB$CONSTRAINT_NAME FROM RDB$CHECK_CONSTRAINTS CC\n"
                               "        JOIN RDB$RELATION_CONSTRAINTS RC ON RC.RDB$CONSTRAINT_NAME = CC.RDB$CONSTRAINT_NAME\n"
                               "        JOIN RDB$TRIGGERS TR ON TR.RDB$TRIGGER_NAME = CC.RDB$TRIGGER_NAME\n"
@@ -471,7 +471,7 @@ QString FindConstraintByIdentity(const Table& t, const Constraint& c)
     for (const QString& column : c.columns)
         columns += QLatin1Char('|') + column;
     QString reference;
-    if (c.type == QLatin1String("FOREIGN KEY"))
+    if (IsConstraintType(c.type, ConstraintType::ForeignKey))
         reference = QStringLiteral("        IF (NOT EXISTS (SELECT 1 FROM RDB$REF_CONSTRAINTS R JOIN RDB$RELATION_CONSTRAINTS U\n"
                                    "            ON U.RDB$CONSTRAINT_NAME = R.RDB$CONST_NAME_UQ\n"
                                    "            WHERE R.RDB$CONSTRAINT_NAME = :N AND U.RDB$RELATION_NAME = %1)) THEN COLS = '';\n")
@@ -495,7 +495,7 @@ QString DropConstraintByIdentityBlock(const Table& t, const Constraint& c)
 {
     // Not found, it names the constraint by what it is in Firebird's message.
     const QString what =
-        QStringLiteral("%1 (%2)").arg(c.type, c.type == QLatin1String("CHECK") ? QString() : c.columns.join(QLatin1Char(','))).left(31);
+        QStringLiteral("%1 (%2)").arg(c.type, IsConstraintType(c.type, ConstraintType::Check) ? QString() : c.columns.join(QLatin1Char(','))).left(31);
     return QStringLiteral("EXECUTE BLOCK AS\n"
                           "    DECLARE N CHAR(63) CHARACTER SET UNICODE_FSS;\n"
                           "    DECLARE I CHAR(63) CHARACTER SET UNICODE_FSS;\n"

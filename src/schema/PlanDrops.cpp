@@ -48,7 +48,7 @@ void DropConstraints(PlanContext& ctx, const char* type)
         const bool tableGoes = ctx.roots.contains(TableKey(t.name));
         for (const Constraint& c : t.constraints)
             if (c.type == QLatin1String(type) && ctx.going.contains(ConstraintKey(t.name, c.name))
-                && (!tableGoes || c.type == QLatin1String("FOREIGN KEY")))
+                && (!tableGoes || IsConstraintType(c.type, ConstraintType::ForeignKey)))
                 DropConstraint(ctx, t, c);
     }
 }
@@ -120,7 +120,7 @@ void DropDependents(PlanContext& ctx)
             ctx.plain(DropPackageBodyText(NameOfGraphKey(key)));
         } else if (IsGraphKeyOf(key, ObjectKind::Constraint) && going) {
             const auto [t, c] = ctx.constraintByKey(key);
-            if (c && c->type == QLatin1String("CHECK")
+            if (c && IsConstraintType(c->type, ConstraintType::Check)
                 && (!ctx.roots.contains(TableKey(t->name)) || GoesBeforeItsTable(ctx, key, t->name)))
                 DropConstraint(ctx, *t, *c);
         } else if (IsGraphKeyOf(key, ObjectKind::Index) && going) {

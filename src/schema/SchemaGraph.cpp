@@ -111,7 +111,7 @@ private:
         for (const Constraint& c : t.constraints) {
             const QString key = ConstraintKey(t.name, c.name);
             m_graph.addEdge(key, tableKey);
-            const QStringList& columns = c.type == QLatin1String("CHECK") ? c.checkColumns : c.columns;
+            const QStringList& columns = IsConstraintType(c.type, ConstraintType::Check) ? c.checkColumns : c.columns;
             for (const QString& column : columns)
                 m_graph.addEdge(key, ColumnKey(t.name, column));
             if (!c.refIndex.isEmpty()) {

@@ -86,14 +86,20 @@ QString ConstraintTypeText(ConstraintType type)
 
 std::optional<ConstraintType> ConstraintTypeOf(const QString& text)
 {
-    const QString trimmed = text.trimmed();
+    const QStringView trimmed = QStringView(text).trimmed();
     for (const ConstraintName& n : kConstraintNames)
         if (trimmed == QLatin1String(n.text))
             return n.type;
     return std::nullopt;
 }
 
-bool IsConstraintType(const QString& text, ConstraintType type) { return ConstraintTypeOf(text) == type; }
+bool IsConstraintType(const QString& text, ConstraintType type)
+{
+    for (const ConstraintName& n : kConstraintNames)
+        if (n.type == type)
+            return QStringView(text).trimmed() == QLatin1String(n.text);
+    return false;
+}
 
 bool IsGlobalTemporary(RelationType type)
 {

@@ -443,7 +443,7 @@ private:
         });
         for (Table& t : m_schema.tables)
             for (Constraint& c : t.constraints)
-                if (c.type == QLatin1String("CHECK"))
+                if (IsConstraintType(c.type, ConstraintType::Check))
                     c.checkColumns = read.value({t.name, c.name});
         m_checkTriggers = QSet<QString>(checkTriggers.keyBegin(), checkTriggers.keyEnd());
     }

@@ -206,7 +206,7 @@ private:
         }
         for (const Table& t : m_schema.tables)
             for (const Constraint& c : t.constraints)
-                if (c.type == QLatin1String("FOREIGN KEY"))
+                if (IsConstraintType(c.type, ConstraintType::ForeignKey))
                     plain(ConstraintStatement(t, c));
     }
 
@@ -226,7 +226,7 @@ private:
         }
         for (const Table& t : m_schema.tables)
             for (const Constraint& c : t.constraints)
-                if (c.type == QLatin1String("CHECK"))
+                if (IsConstraintType(c.type, ConstraintType::Check))
                     keys.insert(ConstraintKey(t.name, c.name));
         keys.unite(m_deferred);
         m_out << DependentStatements(m_schema, SchemaGraph(m_schema), keys, {}, true);
