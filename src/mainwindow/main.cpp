@@ -14,6 +14,7 @@
 #include "repository/RepositoryCreator.h"
 #include "schema/DdlExport.h"
 #include "schema/MigrationTrial.h"
+#include "schema/PlanChange.h"
 #include "schema/SchemaDiff.h"
 
 #include <QCommandLineParser>
@@ -166,6 +167,50 @@ int diff(const QString& older, const QString& newer, bool allowDataLoss, bool da
     return 1;
 }
 
+// Exit 1: the planned script on stdout (Firebird's own statement alone where it makes
+// the change in place), its undo in `undoFile`. 0: the change changes nothing. 3:
+// refused, the reasons (hazards, rows that break it, dependents that cannot follow) on
+// stderr. 2: trouble (a statement not taken, an unknown object, a database not read).
+int planChange(const QString& database, const QString& statement, bool allowDataLoss, const QString& undoFile,
+               const QString& user, const QString& password)
+{
+    ddl::SideOptions side;
+    side.user = user;
+    side.password = password;
+    ddl::ChangeOptions options;
+    options.allowDataLoss = allowDataLoss;
+    const ddl::ChangePlan plan = ddl::PlanChangeOn(database, statement, side, options);
+    const QString reasons = plan.reasons.join(QLatin1Char('\n'));
+    switch (plan.outcome) {
+    case ddl::ChangeOutcome::Nothing: return 0;
+    case ddl::ChangeOutcome::Trouble:
+        writeOut(stderr, QStringLiteral("Could not plan the change on %1:\n%2\n").arg(database, reasons));
+        return 2;
+    case ddl::ChangeOutcome::Refused:
+        writeOut(stderr, QStringLiteral("The change is refused%1:\n%2\n")
+                             .arg(plan.hazards.isEmpty() || allowDataLoss ? QString()
+                                                                          : QStringLiteral(" (--allow-data-loss lets data go)"),
+                                  reasons));
+        return 3;
+    case ddl::ChangeOutcome::Planned: break;
+    }
+    if (!undoFile.isEmpty()) {
+        QSaveFile undo(undoFile);
+        const QByteArray text = (plan.undoScript.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+        if (!undo.open(QIODevice::WriteOnly) || undo.write(text) != text.size() || !undo.commit()) {
+            writeOut(stderr, QStringLiteral("Could not write the undo script %1: %2\n").arg(undoFile, undo.errorString()));
+            return 2;
+        }
+    }
+    writeOut(stdout, plan.script.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    if (std::fflush(stdout) != 0) {
+        if (!undoFile.isEmpty())
+            QFile::remove(undoFile);
+        return 2;
+    }
+    return 1;
+}
+
 // The submodels' diagrams drawn with the program's own shapes and style library, as
 // the diagram window draws them.
 QList<ddl::DiagramPicture> DrawWithOwnShapes(const QList<repository::StoredSubmodel>& stored, const ddl::Schema& schema,
@@ -236,10 +281,18 @@ struct CommandLine {
                      "server, a .gbk/.fbk backup or a .sql script), print the script that turns OLD into NEW and "
                      "exit: 0 no differences, 1 differences, 2 trouble, 3 refused for data loss."),
       QStringLiteral("old")};
+    const QCommandLineOption planChange{QStringLiteral("plan-change"),
+      QStringLiteral("Plan the one change the STATEMENT named after the options makes to <database> (ALTER TABLE t "
+                     "ALTER [COLUMN] c TO n | TYPE type | SET/DROP NOT NULL | SET DEFAULT v | DROP DEFAULT, ALTER "
+                     "TABLE t DROP c, ALTER DOMAIN d TYPE type, DROP kind name), whole: what reads what changes is "
+                     "dropped or made a stand-in and made again (a rename rewrites their texts). Print the script "
+                     "and exit: 0 nothing to change, 1 a script, 2 trouble, 3 refused (the reasons on stderr)."),
+      QStringLiteral("database")};
     const QCommandLineOption allowDataLoss{QStringLiteral("allow-data-loss"),
-      QStringLiteral("With --diff: give the migration even where it drops or narrows data.")};
+      QStringLiteral("With --diff or --plan-change: give the script even where it drops or narrows data.")};
     const QCommandLineOption undo{QStringLiteral("undo"),
-      QStringLiteral("With --diff: write the script that takes the migration back to <file>."), QStringLiteral("file")};
+      QStringLiteral("With --diff or --plan-change: write the script that takes it back to <file>."),
+      QStringLiteral("file")};
     const QCommandLineOption noDataChecks{QStringLiteral("no-data-checks"),
       QStringLiteral("With --diff: do not look at OLD's rows first (where OLD is a database, the rows that would "
                      "break a step refuse the migration with exit 3).")};
@@ -276,11 +329,11 @@ CommandLine::CommandLine()
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOptions({createRepository, createDemo, repositoryPath, userName, extractDdl, sequenceValues, diff,
-                       allowDataLoss, undo, noDataChecks, verify, verifyData, document, model});
+                       planChange, allowDataLoss, undo, noDataChecks, verify, verifyData, document, model});
     parser.addPositionalArgument(QStringLiteral("tables"),
                                  QStringLiteral("Tables to export with --extract-ddl; with --diff, NEW; with "
-                                                "--document, FOLDER."),
-                                 QStringLiteral("[TABLE ... | NEW | FOLDER]"));
+                                                "--document, FOLDER; with --plan-change, STATEMENT."),
+                                 QStringLiteral("[TABLE ... | NEW | FOLDER | STATEMENT]"));
 }
 
 int CommandLine::wrong(const char* what) const
@@ -309,11 +362,17 @@ std::optional<int> CommandLine::read()
         if (parser.positionalArguments().size() != 1 || isSet(extractDdl) || isSet(diff) || isSet(allowDataLoss)
             || isSet(undo) || isSet(verify) || isSet(verifyData))
             return wrong("--document takes a database and a folder: --document DATABASE FOLDER [--model NAME].");
+    } else if (isSet(planChange)) {
+        if (parser.positionalArguments().size() != 1 || isSet(extractDdl) || isSet(diff) || isSet(verify)
+            || isSet(verifyData) || isSet(noDataChecks))
+            return wrong("--plan-change takes a database and one statement: --plan-change DATABASE \"STATEMENT\" "
+                         "[--allow-data-loss] [--undo FILE].");
     } else if (isSet(diff)) {
         if (parser.positionalArguments().size() != 1 || isSet(extractDdl))
             return wrong("--diff takes two sides: --diff OLD NEW.");
     } else if (isSet(allowDataLoss) || isSet(undo) || isSet(verify) || isSet(verifyData) || isSet(noDataChecks)) {
-        return wrong("--allow-data-loss, --undo, --verify, --verify-data and --no-data-checks go with --diff only.");
+        return wrong("--allow-data-loss and --undo go with --diff or --plan-change, --verify, --verify-data and "
+                     "--no-data-checks with --diff only.");
     } else if (positional && !isSet(extractDdl)) {
         return wrong("Table names go with --extract-ddl only.");
     }
@@ -326,6 +385,9 @@ std::optional<int> CommandLine::read()
 // and a data dictionary without diagrams. None when it is not one of them.
 std::optional<int> RunWithoutWindows(const CommandLine& line, const QString& user, const QString& password)
 {
+    if (line.isSet(line.planChange))
+        return planChange(line.value(line.planChange), line.first(), line.isSet(line.allowDataLoss), line.value(line.undo),
+                          user, password);
     if (line.isSet(line.diff)) {
         std::optional<ddl::TrialCopy> trial;
         if (line.isSet(line.verifyData))

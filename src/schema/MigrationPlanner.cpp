@@ -47,6 +47,7 @@ constexpr Phase kPhases[] = {
     {"COLUMN (copy aside)", CopyRebuiltColumnsAside},
     {"COLUMN (drop)", DropColumns},
     {"COLUMN (alter type)", AlterColumnTypes},
+    {"COLUMN (rename)", RenameColumns},
     {"DOMAIN (drop changed)", DropChangedDomains},
     {"DOMAIN (create changed)", CreateChangedDomains},
     {"COLUMN (copy back)", CopyRebuiltColumnsBack},
@@ -89,9 +90,12 @@ void Plan(PlanContext& c)
 }
 
 void PlanDirection(const Schema& from, const Schema& to, const DependencyGraph& fromGraph, const DependencyGraph& toGraph,
-                   QList<ScriptStatement>& statements, QList<Hazard>& hazards, QList<DataCheck>& checks)
+                   const QList<ColumnRename>& renames, QList<ScriptStatement>& statements, QList<Hazard>& hazards,
+                   QList<DataCheck>& checks)
 {
     PlanContext context(from, to, fromGraph, toGraph);
+    for (const ColumnRename& r : renames)
+        context.renameColumn(r);
     Plan(context);
     statements = context.out;
     hazards = context.hazards;
@@ -108,11 +112,11 @@ QStringList MigrationPhases()
     return names;
 }
 
-MigrationPlan PlanMigration(const Schema& older, const Schema& newer)
+MigrationPlan PlanMigration(const Schema& older, const Schema& newer, const PlanHints& hints)
 {
     if (!SameDefaultCharset(older, newer)) {
         // The default first, so that what is made later gets the new side's.
-        MigrationPlan plan = PlanMigration(WithCharsetsSpelledOut(older), WithCharsetsSpelledOut(newer));
+        MigrationPlan plan = PlanMigration(WithCharsetsSpelledOut(older), WithCharsetsSpelledOut(newer), hints);
         const QString phase = QLatin1String(kDefaultCharsetPhase);
         plan.statements.prepend(ScriptStatement{DefaultCharsetStatement(newer), false, phase});
         plan.undoStatements.prepend(ScriptStatement{DefaultCharsetStatement(older), false, phase});
@@ -123,8 +127,13 @@ MigrationPlan PlanMigration(const Schema& older, const Schema& newer)
     MigrationPlan plan;
     const DependencyGraph olderGraph = SchemaGraph(olderMade);
     const DependencyGraph newerGraph = SchemaGraph(newerMade);
-    PlanDirection(olderMade, newerMade, olderGraph, newerGraph, plan.statements, plan.hazards, plan.dataChecks);
-    PlanDirection(newerMade, olderMade, newerGraph, olderGraph, plan.undoStatements, plan.undoHazards, plan.undoDataChecks);
+    QList<ColumnRename> back;
+    for (const ColumnRename& r : hints.renames)
+        back << ColumnRename{r.table, r.to, r.from};
+    PlanDirection(olderMade, newerMade, olderGraph, newerGraph, hints.renames, plan.statements, plan.hazards,
+                  plan.dataChecks);
+    PlanDirection(newerMade, olderMade, newerGraph, olderGraph, back, plan.undoStatements, plan.undoHazards,
+                  plan.undoDataChecks);
     return plan;
 }
 

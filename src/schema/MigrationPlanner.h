@@ -33,8 +33,15 @@ struct MigrationPlan {
     QStringList undoScript() const { return ForIsql(RenderScript(undoStatements)); }
 };
 
+// What the sides alone cannot tell the planner: columns of OLD that NEW has under
+// another name (renamed in place with ALTER ... TO, their values kept, instead of
+// dropped and added). The undo renames them back. The compare gives none.
+struct PlanHints {
+    QList<ColumnRename> renames;
+};
+
 // Plans both directions. Sequence values are not compared (they are data).
-MigrationPlan PlanMigration(const Schema& older, const Schema& newer);
+MigrationPlan PlanMigration(const Schema& older, const Schema& newer, const PlanHints& hints = {});
 
 // The names of the planner's phases in the order they run, as the scripts name them.
 QStringList MigrationPhases();

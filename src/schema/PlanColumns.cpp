@@ -176,6 +176,22 @@ void AlterColumnTypes(PlanContext& ctx)
         }
 }
 
+void RenameColumns(PlanContext& ctx)
+{
+    for (const Table& t : ctx.a.tables)
+        for (const Column& c : t.columns) {
+            const QString key = ColumnKey(t.name, c.name);
+            if (ctx.columnPlans.value(key).change != ColumnChange::Renamed)
+                continue;
+            const QString to = ctx.renamedTo.value(key);
+            ctx.plain(RenameColumnText(t.name, c.name, to));
+            QStringList& order = ctx.order[t.name];
+            const qsizetype at = order.indexOf(c.name);
+            if (at >= 0)
+                order[at] = to;
+        }
+}
+
 // Rebuilt columns, second half: the column comes back with the values.
 void CopyRebuiltColumnsBack(PlanContext& ctx)
 {
@@ -248,7 +264,7 @@ void AddColumns(PlanContext& ctx)
             continue;
         const Table& old = *a.table(t.name);
         for (const Column& c : t.columns) {
-            if (old.column(c.name))
+            if (old.column(c.name) || ctx.renamedFrom.contains(ColumnKey(t.name, c.name)))
                 continue;
             if (!c.computed.isEmpty()) {
                 ctx.createdComputed.insert(ColumnKey(t.name, c.name));

@@ -18,6 +18,8 @@ void CopyRebuiltColumnsAside(PlanContext& ctx);
 // Rebuilt columns and stored columns that go (but a table's last one).
 void DropColumns(PlanContext& ctx);
 void AlterColumnTypes(PlanContext& ctx);
+// Columns the new side has under another name: ALTER ... TO.
+void RenameColumns(PlanContext& ctx);
 // Rebuilt columns, second half: the column comes back with the values.
 void CopyRebuiltColumnsBack(PlanContext& ctx);
 // Tables whose head changes (temporary or not, external file): made again.

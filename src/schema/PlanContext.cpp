@@ -58,6 +58,12 @@ void PlanContext::dropColumn(const QString& table, const QString& column)
     order[table].removeOne(column);
 }
 
+void PlanContext::renameColumn(const ColumnRename& rename)
+{
+    renamedTo.insert(ColumnKey(rename.table, rename.from), rename.to);
+    renamedFrom.insert(ColumnKey(rename.table, rename.to));
+}
+
 // ---------------------------------------------------------------- questions
 
 bool PlanContext::tableKept(const QString& name) const

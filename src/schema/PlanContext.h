@@ -28,6 +28,7 @@ enum class ColumnChange {
     StoredToComputed,  // the values go
     ComputedChanged,   // dropped with the dependents, made again
     DomainFollows,     // its domain's type changes in place; the dependents are made again
+    Renamed,           // ALTER ... TO the new side's name; the dependents are made again
 };
 
 struct ColumnPlan {
@@ -74,6 +75,8 @@ public:
     void hazard(const QString& object, const QString& reason);
     // ALTER TABLE ... DROP a column, which leaves the table's column order.
     void dropColumn(const QString& table, const QString& column);
+    // A column of `a` that `b` has under another name.
+    void renameColumn(const ColumnRename& rename);
 
     QList<ScriptStatement> out;
     QList<Hazard> hazards;
@@ -108,6 +111,8 @@ public:
     QSet<QString> recreated;                // keys made by the dependents' phase
     QSet<QString> recreatedTriggers;
     QList<const Privilege*> grants;         // of the new side, to grant once the revokes ran
+    QHash<QString, QString> renamedTo;      // old column key -> the new side's name
+    QSet<QString> renamedFrom;              // new column keys of renamed columns
 
     // ---- questions about both sides
 

@@ -262,8 +262,15 @@ void ClassifyColumns(PlanContext& ctx)
             continue;
         const Table& nt = *b.table(t.name);
         for (const Column& c : t.columns) {
-            const Column* n = nt.column(c.name);
             const QString key = ColumnKey(t.name, c.name);
+            const auto renamed = ctx.renamedTo.constFind(key);
+            const Column* n = nt.column(renamed == ctx.renamedTo.cend() ? c.name : *renamed);
+            if (n && renamed != ctx.renamedTo.cend()) {
+                // What reads it goes and comes back with the new name in its text.
+                ctx.roots.insert(key);
+                ctx.columnPlans.insert(key, ColumnPlan{ColumnChange::Renamed, QString(), false});
+                continue;
+            }
             if (!n) {
                 ctx.roots.insert(key);
                 ctx.droppedColumns.insert(key);

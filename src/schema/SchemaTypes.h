@@ -290,6 +290,13 @@ private:
     QHash<QString, qsizetype> m_routineAt;
 };
 
+// One column of a table under a new name: what a rename plans and rewrites.
+struct ColumnRename {
+    QString table;
+    QString from;
+    QString to;
+};
+
 // True for names Firebird makes up for unnamed constraints and their indexes.
 bool IsGeneratedConstraintName(const QString& name);
 bool IsGeneratedIndexName(const QString& name);
