@@ -1,5 +1,6 @@
 #include "SchemaWithChange.h"
 
+#include "DdlWriter.h"
 #include "RenameRewrite.h"
 #include "SchemaGraph.h"
 #include "platform/fb/SqlNames.h"
@@ -365,13 +366,40 @@ QString DomainOrTypeError(const Schema& current, const SchemaChange& change, con
     return QString();
 }
 
+// Firebird keeps a foreign key only between columns of one type: a new type for a
+// column on either end of one is refused while the other end keeps its type.
+void CheckForeignKeyPartners(const Schema& s, const QString& table, const Column& n, ChangedSchema& out)
+{
+    const QString type = TypeText(s, n.type);
+    for (const Table& t : s.tables)
+        for (const Constraint& c : t.constraints) {
+            if (!IsConstraintType(c.type, ConstraintType::ForeignKey))
+                continue;
+            for (qsizetype i = 0; i < c.columns.size() && i < c.refColumns.size(); ++i) {
+                const bool referenced = c.refTable == table && c.refColumns[i] == n.name;
+                const bool referencing = t.name == table && c.columns[i] == n.name;
+                const Table* other = s.table(referenced ? t.name : c.refTable);
+                const Column* partner = !other ? nullptr : other->column(referenced ? c.columns[i] : c.refColumns[i]);
+                if ((referenced || referencing) && partner && TypeText(s, partner->type) != type)
+                    out.refusals << QStringLiteral("%1: it joins %2.%3 of type %4 to the column, which would be %5; "
+                                                   "Firebird keeps a foreign key between columns of one type")
+                                        .arg(ObjectOfKey(s, ConstraintKey(t.name, c.name)), QuoteName(other->name),
+                                             QuoteName(partner->name), TypeText(s, partner->type), type);
+            }
+        }
+}
+
 void ChangeColumn(const Schema& current, const DependencyGraph& graph, const SchemaChange& change, ChangedSchema& out)
 {
     const QString key = ColumnKey(change.object, change.column);
     const Column& c = *current.table(change.object)->column(change.column);
     Column& n = *MutableColumn(*MutableTable(out.schema, change.object), change.column);
     switch (change.kind) {
-    case ChangeKind::ColumnType: out.trouble = DomainOrTypeError(current, change, c, n); break;
+    case ChangeKind::ColumnType:
+        out.trouble = DomainOrTypeError(current, change, c, n);
+        if (out.trouble.isEmpty())
+            CheckForeignKeyPartners(out.schema, change.object, n, out);
+        break;
     case ChangeKind::SetNotNull:
         n.notNullConstraint = n.columnNotNull = true;
         break;

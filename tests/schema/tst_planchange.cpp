@@ -259,7 +259,8 @@ QStringList TryChange(const QString& pristine, const QString& copy, const QStrin
     ddl::ChangeOptions options;
     options.allowDataLoss = options.dropDependents = true;
     const ddl::ChangePlan plan = ddl::PlanChange(schema, change, options);
-    if (plan.outcome == ddl::ChangeOutcome::Refused && op == Op::Rename) {
+    const bool partners = plan.reasons.join(QLatin1Char('\n')).contains(QLatin1String("foreign key between columns of one type"));
+    if (plan.outcome == ddl::ChangeOutcome::Refused && (op == Op::Rename || partners)) {
         for (const QString& reason : plan.reasons)
             if (!reason.contains(QLatin1String(": ")))
                 return {what + QStringLiteral(": refused without naming what: ") + reason};
@@ -360,7 +361,7 @@ CREATE TABLE ORDERS (ID INTEGER NOT NULL PRIMARY KEY, CUSTOMER_ID INTEGER REFERE
   AMOUNT NUMERIC(9,2) CHECK (AMOUNT >= 0));
 CREATE INDEX IX_NOTE ON CUSTOMER (NOTE);
 CREATE VIEW V_ORDERS AS SELECT o.ID, c.NAME, o.AMOUNT FROM ORDERS o JOIN CUSTOMER c ON c.ID = o.CUSTOMER_ID;
-CREATE VIEW V_BOTH AS SELECT NAME FROM CUSTOMER, ORDERS WHERE ORDERS.CUSTOMER_ID = CUSTOMER.ID AND CUSTOMER.NAME = ORDERS.NAME;
+CREATE VIEW V_BOTH AS SELECT c.ID FROM CUSTOMER c WHERE EXISTS (SELECT 1 FROM ORDERS WHERE NAME = c.NAME);
 SET TERM ^;
 CREATE PROCEDURE TOTALS RETURNS (NAME VARCHAR(40), TOTAL NUMERIC(18,2)) AS
 BEGIN
@@ -429,7 +430,8 @@ void TestPlanChange::uncertainRenameIsRefused()
     QVERIFY(dir.isValid());
     const QString db = dir.filePath(QStringLiteral("shop.fdb"));
     CreateDatabase(db);
-    QVERIFY(RunIsql(db, dir.filePath(QStringLiteral("shop.sql")), QString::fromUtf8(kShop)).isEmpty());
+    const QString built = RunIsql(db, dir.filePath(QStringLiteral("shop.sql")), QString::fromUtf8(kShop));
+    QVERIFY2(built.isEmpty(), qPrintable(built));
     const ddl::Schema schema = Attached(db).schema();
     // NAME in V_BOTH could be either table's; "city" is read through EXECUTE STATEMENT.
     for (const auto& [column, reason] : {qMakePair(QStringLiteral("NAME"), QStringLiteral("VIEW V_BOTH: NAME could be a column of ORDERS")),
@@ -460,8 +462,10 @@ void TestPlanChange::commandLine_data()
                                  << "DYNAMIC_CITY";
     QTest::newRow("in place: widen") << "ALTER TABLE CUSTOMER ALTER NAME TYPE VARCHAR(60)" << QStringList() << 1
                                      << "ALTER TABLE CUSTOMER ALTER COLUMN NAME TYPE VARCHAR(60)";
-    QTest::newRow("key column type") << "ALTER TABLE CUSTOMER ALTER ID TYPE BIGINT" << QStringList() << 1
-                                     << "ALTER TABLE CUSTOMER ALTER COLUMN ID TYPE BIGINT";
+    QTest::newRow("key column type") << "ALTER TABLE ORDERS ALTER ID TYPE BIGINT" << QStringList() << 1
+                                     << "ALTER TABLE ORDERS ALTER COLUMN ID TYPE BIGINT";
+    QTest::newRow("referenced key column type") << "ALTER TABLE CUSTOMER ALTER ID TYPE BIGINT" << QStringList() << 3
+                                                << "Firebird keeps a foreign key between columns of one type";
     QTest::newRow("narrowing refused") << "ALTER TABLE CUSTOMER ALTER NAME TYPE VARCHAR(2)" << QStringList() << 3
                                        << "--allow-data-loss";
     QTest::newRow("narrowing, rows too long") << "ALTER TABLE CUSTOMER ALTER NAME TYPE VARCHAR(2)"
@@ -484,7 +488,8 @@ void TestPlanChange::commandLine()
     QVERIFY(dir.isValid());
     const QString db = dir.filePath(QStringLiteral("shop.fdb"));
     CreateDatabase(db);
-    QVERIFY(RunIsql(db, dir.filePath(QStringLiteral("shop.sql")), QString::fromUtf8(kShop)).isEmpty());
+    const QString built = RunIsql(db, dir.filePath(QStringLiteral("shop.sql")), QString::fromUtf8(kShop));
+    QVERIFY2(built.isEmpty(), qPrintable(built));
     const QString undo = dir.filePath(QStringLiteral("undo.sql"));
     const Run run = Relvane(QStringList{QStringLiteral("--plan-change"), db, statement, QStringLiteral("--undo"), undo} + options);
     QVERIFY2(run.exitCode == exitCode, qPrintable(QStringLiteral("exit %1\n%2\n%3").arg(run.exitCode).arg(run.out, run.err)));
@@ -512,7 +517,8 @@ void TestPlanChange::dependentThatNoLongerCompiles()
     QVERIFY(dir.isValid());
     const QString db = dir.filePath(QStringLiteral("shop.fdb"));
     CreateDatabase(db);
-    QVERIFY(RunIsql(db, dir.filePath(QStringLiteral("shop.sql")), QString::fromUtf8(kShop)).isEmpty());
+    const QString built = RunIsql(db, dir.filePath(QStringLiteral("shop.sql")), QString::fromUtf8(kShop));
+    QVERIFY2(built.isEmpty(), qPrintable(built));
     ddl::Schema schema = Attached(db).schema();
     // The schema as read, with V_ORDERS' text broken as a stale dependent's would be.
     for (ddl::View& v : schema.views)

@@ -8,6 +8,13 @@
 
 namespace {
 
+ddl::Table Tab(const QString& name)
+{
+    ddl::Table t;
+    t.name = name;
+    return t;
+}
+
 ddl::Column Col(const QString& name)
 {
     ddl::Column c;
@@ -19,11 +26,11 @@ ddl::Column Col(const QString& name)
 ddl::Schema Fixture()
 {
     ddl::Schema s;
-    ddl::Table t{QStringLiteral("T")};
+    ddl::Table t = Tab(QStringLiteral("T"));
     t.columns = {Col(QStringLiteral("ID")), Col(QStringLiteral("C")), Col(QStringLiteral("X"))};
-    ddl::Table u{QStringLiteral("U")};
+    ddl::Table u = Tab(QStringLiteral("U"));
     u.columns = {Col(QStringLiteral("ID")), Col(QStringLiteral("C"))};
-    ddl::Table w{QStringLiteral("W")};
+    ddl::Table w = Tab(QStringLiteral("W"));
     w.columns = {Col(QStringLiteral("ID")), Col(QStringLiteral("Y"))};
     s.tables = {t, u, w};
     ddl::View v;
@@ -74,7 +81,7 @@ void TestRenameRewrite::cases_data()
                                    << "SELECT q.X FROM T AS q WHERE q.N = 1";
     QTest::newRow("in a string and a comment") << K::View << QString()
                                                << "SELECT 'C' AS S, C /* C */ FROM T -- C\n"
-                                               << "SELECT 'C' AS S, N /* C */ FROM T -- C\n";
+                                               << "SELECT 'C' AS S, N AS C /* C */ FROM T -- C\n";
     QTest::newRow("a longer name that holds it") << K::View << QString() << "SELECT CX, C_1, X FROM W, T"
                                                  << "SELECT CX, C_1, X FROM W, T";
     QTest::newRow("quoted, exact") << K::View << QString() << "SELECT \"C\", \"c\" FROM T"
@@ -102,14 +109,16 @@ void TestRenameRewrite::cases_data()
                                                   << "refused: could be a column of SP";
     QTest::newRow("view of other names") << K::View << QString() << "SELECT A, C FROM V JOIN T ON T.ID = V.A"
                                          << "SELECT A, N AS C FROM V JOIN T ON T.ID = V.A";
-    QTest::newRow("join using") << K::View << QString() << "SELECT X FROM T JOIN U USING (C)" << "refused: USING";
+    QTest::newRow("join using") << K::View << QString() << "SELECT X FROM T JOIN U USING (C)" << "refused: could be a column of U";
+    QTest::newRow("join using, the other table without it") << K::View << QString() << "SELECT X FROM T JOIN W USING (C)"
+                                                            << "refused: USING";
     QTest::newRow("check of its table") << K::Check << t << "CHECK (C > 0 AND X < C)" << "CHECK (N > 0 AND X < N)";
     QTest::newRow("check with a subquery on its table")
         << K::Check << t << "CHECK (C IN (SELECT ID FROM W WHERE W.Y = 1))" << "CHECK (N IN (SELECT ID FROM W WHERE W.Y = 1))";
     QTest::newRow("check with a subquery on another table of the name")
         << K::Check << t << "CHECK (EXISTS (SELECT 1 FROM U WHERE C = 2))" << "refused: could be a column of U";
     QTest::newRow("check of another table") << K::Check << QStringLiteral("U")
-                                            << "CHECK (C > (SELECT MAX(C) FROM T))" << "refused: could be a column of U";
+                                            << "CHECK (C > (SELECT MAX(C) FROM T))" << "CHECK (C > (SELECT MAX(N) FROM T))";
     QTest::newRow("computed column") << K::Computed << t << "(C * 2 + X)" << "(N * 2 + X)";
     QTest::newRow("expression index") << K::ExpressionIndex << t << "UPPER(C)" << "UPPER(N)";
     QTest::newRow("trigger NEW and OLD") << K::Trigger << t
