@@ -184,7 +184,13 @@ void RenameColumns(PlanContext& ctx)
             if (ctx.columnPlans.value(key).change != ColumnChange::Renamed)
                 continue;
             const QString to = ctx.renamedTo.value(key);
+            // Firebird keeps a NOT NULL constraint's column by its old name: it is
+            // dropped before the rename and set again after it.
+            if (c.notNullConstraint)
+                ctx.plain(DropColumnNotNullText(t.name, c.name));
             ctx.plain(RenameColumnText(t.name, c.name, to));
+            if (c.notNullConstraint)
+                ctx.plain(SetColumnNotNullText(t.name, to));
             QStringList& order = ctx.order[t.name];
             const qsizetype at = order.indexOf(c.name);
             if (at >= 0)

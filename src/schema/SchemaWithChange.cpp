@@ -270,6 +270,21 @@ void RemoveKeys(Schema& s, const QSet<QString>& keys)
     s.privileges.removeIf([&](const Privilege& p) {
         if (!p.field.isEmpty() && s.table(p.object) && !s.table(p.object)->column(p.field))
             return true;
+        // Rights granted to what went.
+        switch (CatalogueType(p.userType)) {
+        case CatalogueType::Procedure: if (!s.routine(RoutineKind::Procedure, p.user)) return true; break;
+        case CatalogueType::Function: if (!s.routine(RoutineKind::Function, p.user)) return true; break;
+        case CatalogueType::View: if (!s.view(p.user) && !s.table(p.user)) return true; break;
+        case CatalogueType::Trigger:
+            if (std::none_of(s.triggers.cbegin(), s.triggers.cend(), [&](const Trigger& t) { return t.name == p.user; }))
+                return true;
+            break;
+        case CatalogueType::PackageHeader:
+            if (std::none_of(s.packages.cbegin(), s.packages.cend(), [&](const Package& k) { return k.name == p.user; }))
+                return true;
+            break;
+        default: break;
+        }
         return !s.table(p.object) && !s.view(p.object) && !s.routine(RoutineKind::Procedure, p.object)
             && !s.routine(RoutineKind::Function, p.object) && !s.domains.contains(p.object)
             && std::none_of(s.sequences.cbegin(), s.sequences.cend(), [&](const Sequence& q) { return q.name == p.object; })
