@@ -116,6 +116,13 @@ ChangePlan PlanChange(const Schema& current, const SchemaChange& change, const C
     plan.hazards = m.hazards;
     plan.undoHazards = m.undoHazards;
     plan.dataChecks = m.dataChecks;
+    plan.undoDataChecks = m.undoDataChecks;
+    // A rename keeps every value: the checks and keys made again hold on the same rows
+    // (and their queries, written with the new name, cannot run before the rename).
+    if (change.kind == ChangeKind::RenameColumn) {
+        plan.dataChecks.clear();
+        plan.undoDataChecks.clear();
+    }
     plan.undoScript = m.undoScript();
     const QString own = InPlaceStatement(current, graph, change, plan.changed);
     plan.inPlace = !own.isEmpty();

@@ -31,6 +31,7 @@ struct ChangePlan {
     QList<Hazard> hazards;      // of the change
     QList<Hazard> undoHazards;
     QList<DataCheck> dataChecks; // to run on the database before the script: a row found refuses it
+    QList<DataCheck> undoDataChecks; // the same for the undo, on the database the script left
     QStringList script;         // as isql reads it
     QStringList undoScript;
     QStringList reasons;        // Refused and Trouble: why, one line each

@@ -247,7 +247,7 @@ bool Copy(const QString& from, const QString& to)
 }
 
 struct Tally {
-    int planned = 0, inPlace = 0, refused = 0, byRows = 0;
+    int planned = 0, inPlace = 0, refused = 0, byRows = 0, undoByRows = 0;
 };
 
 // One change on a fresh copy of `pristine`; the problems found, one line each.
@@ -292,12 +292,23 @@ QStringList TryChange(const QString& pristine, const QString& copy, const QStrin
                             + left.script().join(QLatin1Char('\n'));
         const QMap<QString, QStringList> after = db.answers(plan.changed);
         for (auto it = after.cbegin(); it != after.cend(); ++it) {
-            if (!it->isEmpty() && it->first().startsWith(QLatin1String("ERROR ")))
+            // A new type may make a routine's own values overflow (its rows, not its text):
+            // after such a change only a reader that no longer compiles counts.
+            const bool failed = !it->isEmpty() && it->first().startsWith(QLatin1String("ERROR "));
+            const bool compiles = failed && !it->first().contains(QLatin1String("BLR"));
+            if (failed && (op != Op::Family || !compiles))
                 problems << what + QStringLiteral(": %1 no longer answers: %2").arg(it.key(), it->first());
             else if ((op == Op::Rename || op == Op::Widen) && before.contains(it.key()) && before.value(it.key()) != *it)
                 problems << what + QStringLiteral(": %1 answers other rows").arg(it.key());
         }
     }
+    // Where the undo cannot put back what a drop lost (a NOT NULL column of a table
+    // with rows), its data checks say so first, as they would before a run.
+    for (const ddl::DataFinding& f : ddl::RunDataChecks(copy, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"), plan.undoDataChecks))
+        if (f.rows > 0) {
+            ++tally.undoByRows;
+            return problems;
+        }
     error = RunIsql(copy, folder + QStringLiteral("/undo.sql"), plan.undoScript.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     if (!error.isEmpty())
         return problems << what + QStringLiteral(": the undo fails: ") + error + QStringLiteral("\n") + plan.undoScript.join(QLatin1Char('\n'));
@@ -331,8 +342,9 @@ void PropertyRun(const QString& pristine, const QTemporaryDir& dir)
             problems << TryChange(pristine, dir.filePath(QStringLiteral("copy.fdb")), dir.path(), schema, original, before,
                                   change, op, tally);
         }
-    qInfo("%lld columns read by others: %d planned, %d in place, %d renames refused, %d refused by the rows",
-          static_cast<long long>(columns.size()), tally.planned, tally.inPlace, tally.refused, tally.byRows);
+    qInfo("%lld columns read by others: %d planned, %d in place, %d refused (uncertain rename, key partners), "
+          "%d refused by the rows, %d undos refused by the rows",
+          static_cast<long long>(columns.size()), tally.planned, tally.inPlace, tally.refused, tally.byRows, tally.undoByRows);
     if (!problems.isEmpty())
         QFAIL(qPrintable(QStringLiteral("\n") + problems.join(QLatin1Char('\n'))));
     QVERIFY(tally.planned > 0);
