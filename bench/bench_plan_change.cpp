@@ -1,7 +1,8 @@
-// Planning a change Firebird refuses in place on the generated 2,000-table catalogue:
-// the rename of the column most widely read (found from the dependency graph), planned
-// whole (its readers' texts rewritten, the migration planned both ways), after the
-// schema is read once. Also the type change of the same column. Nothing is asserted;
+// Planning a change Firebird refuses in place on the generated 2,000-table catalogue,
+// after the schema is read once: the rename of the column most widely read (found from
+// the dependency graph), and of the most widely read one whose rename the rewrite can
+// be sure of, planned whole (its readers' texts rewritten, the migration planned both
+// ways); also a type change of that column. Nothing is asserted;
 // the figures are printed beside the goal.
 //
 //   bench_plan_change [--tables N] [--runs N] [--rebuild]
@@ -31,24 +32,35 @@ void say(const QString& line)
     out << line << Qt::endl;
 }
 
-// The column with the most readers that are not keys or indexes.
-QPair<QString, QString> MostReadColumn(const ddl::Schema& s)
+// The columns by how many objects read them (keys and indexes left out), most first.
+QList<QPair<QString, QString>> ColumnsByReaders(const ddl::Schema& s)
 {
     const QHash<QString, QStringList> readers = ddl::SchemaGraph(s).reverseEdges();
-    QPair<QString, QString> best;
-    qsizetype most = -1;
+    QList<QPair<qsizetype, QPair<QString, QString>>> counted;
     for (const ddl::Table& t : s.tables)
         for (const ddl::Column& c : t.columns) {
             const QStringList users = readers.value(ddl::ColumnKey(t.name, c.name));
             const qsizetype n = std::count_if(users.cbegin(), users.cend(), [](const QString& k) {
                 return !ddl::IsGraphKeyOf(k, ddl::ObjectKind::Index) && !ddl::IsGraphKeyOf(k, ddl::ObjectKind::Constraint);
             });
-            if (n > most) {
-                most = n;
-                best = {t.name, c.name};
-            }
+            if (n > 0)
+                counted << qMakePair(n, qMakePair(t.name, c.name));
         }
-    return best;
+    std::stable_sort(counted.begin(), counted.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    QList<QPair<QString, QString>> out;
+    for (const auto& c : counted)
+        out << c.second;
+    return out;
+}
+
+ddl::SchemaChange Rename(const QString& table, const QString& column)
+{
+    ddl::SchemaChange change;
+    change.kind = ddl::ChangeKind::RenameColumn;
+    change.object = table;
+    change.column = column;
+    change.newName = column.left(27) + QStringLiteral("_NEW");
+    return change;
 }
 
 } // namespace
@@ -83,17 +95,26 @@ int main(int argc, char** argv)
             return 1;
         }
         say(QStringLiteral("schema of %1 tables read in %2 s").arg(tables).arg(timer.nsecsElapsed() / 1e9, 0, 'f', 3));
-        const auto [table, column] = MostReadColumn(read.schema);
-        const ddl::Column& c = *read.schema.table(table)->column(column);
-        ddl::SchemaChange rename;
-        rename.kind = ddl::ChangeKind::RenameColumn;
-        rename.object = table;
-        rename.column = column;
-        rename.newName = column.left(27) + QStringLiteral("_NEW");
+        // The most widely read column whose rename the rewrite can be sure of; the first
+        // one tried (refused) is timed as well.
+        const QList<QPair<QString, QString>> columns = ColumnsByReaders(read.schema);
+        if (columns.isEmpty()) {
+            say(QStringLiteral("no column is read by anything"));
+            return 1;
+        }
+        ddl::SchemaChange first = Rename(columns.first().first, columns.first().second);
+        ddl::SchemaChange rename = first;
+        for (qsizetype i = 0; i < columns.size() && i < 200; ++i) {
+            rename = Rename(columns[i].first, columns[i].second);
+            if (ddl::PlanChange(read.schema, rename).outcome == ddl::ChangeOutcome::Planned)
+                break;
+        }
+        const ddl::Column& c = *read.schema.table(rename.object)->column(rename.column);
         ddl::SchemaChange retype = rename;
         retype.kind = ddl::ChangeKind::ColumnType;
         retype.type = c.type.type == 37 ? QStringLiteral("CHAR(%1)").arg(qMax(1, c.type.charLength)) : QStringLiteral("VARCHAR(40)");
-        for (const auto& [name, change] : {qMakePair(QStringLiteral("rename"), rename), qMakePair(QStringLiteral("type"), retype)}) {
+        for (const auto& [name, change] : {qMakePair(QStringLiteral("rename (most read)"), first),
+                                           qMakePair(QStringLiteral("rename"), rename), qMakePair(QStringLiteral("type"), retype)}) {
             double best = 1e9;
             ddl::ChangePlan plan;
             for (int i = 0; i < runs; ++i) {
@@ -104,7 +125,7 @@ int main(int argc, char** argv)
                 best = std::min(best, timer.nsecsElapsed() / 1e9);
             }
             say(QStringLiteral("%1 of %2.%3: outcome %4, %5 objects touched, %6 script lines; best of %7: %8 s (goal %9 s)")
-                    .arg(name, table, column)
+                    .arg(name, change.object, change.column)
                     .arg(static_cast<int>(plan.outcome))
                     .arg(plan.impact.size())
                     .arg(plan.script.size())
