@@ -31,7 +31,7 @@ public:
                 m_keyRef.insert(ColumnKey(t.name, c.name), {ObjectKind::Column, c.name, t.name});
             for (const Constraint& c : t.constraints) {
                 m_keyRef.insert(ConstraintKey(t.name, c.name), {ObjectKind::Constraint, c.name, t.name});
-                if (IsConstraintType(c.type, ConstraintType::ForeignKey))
+                if (c.type == ConstraintType::ForeignKey)
                     m_referencesIn[c.refTable] << qMakePair(&t, &c);
             }
             for (const Index& i : t.indexes)
@@ -203,9 +203,9 @@ private:
     {
         QSet<QString> primary, foreign, unique;
         for (const Constraint& c : t.constraints) {
-            QSet<QString>* set = IsConstraintType(c.type, ConstraintType::PrimaryKey) ? &primary
-                               : IsConstraintType(c.type, ConstraintType::ForeignKey) ? &foreign
-                               : IsConstraintType(c.type, ConstraintType::Unique)      ? &unique
+            QSet<QString>* set = c.type == ConstraintType::PrimaryKey ? &primary
+                               : c.type == ConstraintType::ForeignKey ? &foreign
+                               : c.type == ConstraintType::Unique      ? &unique
                                                                         : nullptr;
             if (set)
                 for (const QString& col : c.columns)
@@ -243,14 +243,14 @@ private:
         QString b, keys, foreignKeys, checks;
         for (const Constraint& c : t.constraints) {
             const QString id = Anchor(QStringLiteral("k-"), c.name);
-            if (IsConstraintType(c.type, ConstraintType::PrimaryKey) || IsConstraintType(c.type, ConstraintType::Unique)) {
+            if (c.type == ConstraintType::PrimaryKey || c.type == ConstraintType::Unique) {
                 keys += QStringLiteral("<tr id=\"%1\"><td class=\"name\">%2</td><td>%3</td><td>%4</td><td>%5</td></tr>\n")
                             .arg(id, Esc(c.name),
-                                 IsConstraintType(c.type, ConstraintType::Unique) ? Tag(QStringLiteral("uq"), QStringLiteral("UNIQUE"))
-                                                                   : Tag(QStringLiteral("pk"), QStringLiteral("PRIMARY KEY")),
+                                 Tag(c.type == ConstraintType::Unique ? QStringLiteral("uq") : QStringLiteral("pk"),
+                                     ConstraintTypeText(c.type)),
                                  columnLinks(t.name, c.columns),
                                  c.index.isEmpty() || c.index == c.name ? QString() : Esc(c.index));
-            } else if (IsConstraintType(c.type, ConstraintType::ForeignKey)) {
+            } else if (c.type == ConstraintType::ForeignKey) {
                 const bool known = m_schema.table(c.refTable) != nullptr;
                 QStringList refColumns;
                 for (const QString& rc : c.refColumns)
@@ -260,7 +260,7 @@ private:
                                    .arg(id, Esc(c.name), columnLinks(t.name, c.columns),
                                         known ? Link({ObjectKind::Table, c.refTable, {}}) : Esc(c.refTable),
                                         refColumns.join(QStringLiteral(", ")), Esc(c.updateRule), Esc(c.deleteRule));
-            } else if (IsConstraintType(c.type, ConstraintType::Check)) {
+            } else if (c.type == ConstraintType::Check) {
                 checks += QStringLiteral("<tr id=\"%1\"><td class=\"name\">%2</td><td><code>%3</code></td></tr>\n")
                               .arg(id, Esc(c.name), Esc(c.checkSource));
             }
@@ -365,7 +365,7 @@ private:
             bool fk = false;
             for (const Constraint& c : t ? t->constraints : QList<Constraint>())
                 if (c.name == it->name)
-                    fk = IsConstraintType(c.type, ConstraintType::ForeignKey) && c.refTable == table;
+                    fk = c.type == ConstraintType::ForeignKey && c.refTable == table;
             if (!fk)
                 return false;
         }

@@ -80,15 +80,15 @@ void ConstraintChecks(PlanContext& ctx, const QSet<QString>& made)
                 continue;
             QString step = QStringLiteral("%1 %2").arg(QuoteName(t.name), ConstraintStatement(t, c).section(QStringLiteral(" ADD "), 1));
             step.chop(1);
-            if ((IsConstraintType(c.type, ConstraintType::PrimaryKey) || IsConstraintType(c.type, ConstraintType::Unique)) && known(c.columns)) {
+            if ((c.type == ConstraintType::PrimaryKey || c.type == ConstraintType::Unique) && known(c.columns)) {
                 ctx.checks << datachecks::Duplicates(*old, step, c.columns);
-            } else if (IsConstraintType(c.type, ConstraintType::ForeignKey) && known(c.columns)) {
+            } else if (c.type == ConstraintType::ForeignKey && known(c.columns)) {
                 const Table* parent = a.table(c.refTable);
                 bool parentKnown = parent && ctx.tableKept(c.refTable);
                 for (const QString& rc : c.refColumns)
                     parentKnown = parentKnown && parent->column(rc);
                 ctx.checks << datachecks::Orphans(*old, step, c.columns, c.refTable, c.refColumns, parentKnown);
-            } else if (IsConstraintType(c.type, ConstraintType::Check) && (c.checkColumns.isEmpty() || known(c.checkColumns))) {
+            } else if (c.type == ConstraintType::Check && (c.checkColumns.isEmpty() || known(c.checkColumns))) {
                 ctx.checks << datachecks::Where(*old, step, QStringLiteral("break it"),
                                                 QStringLiteral("NOT %1").arg(CheckCondition(c.checkSource)));
             }

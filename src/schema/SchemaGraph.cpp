@@ -111,7 +111,7 @@ private:
         for (const Constraint& c : t.constraints) {
             const QString key = ConstraintKey(t.name, c.name);
             m_graph.addEdge(key, tableKey);
-            const QStringList& columns = IsConstraintType(c.type, ConstraintType::Check) ? c.checkColumns : c.columns;
+            const QStringList& columns = c.type == ConstraintType::Check ? c.checkColumns : c.columns;
             for (const QString& column : columns)
                 m_graph.addEdge(key, ColumnKey(t.name, column));
             if (!c.refIndex.isEmpty()) {
@@ -132,7 +132,7 @@ private:
 
     QString dependentKey(const Dependency& d) const
     {
-        switch (CatalogueType(d.dependentType)) {
+        switch (d.dependentType) {
         case CatalogueType::Relation:
         case CatalogueType::View: return m_schema.view(d.dependent) ? GraphKey(ObjectKind::View, d.dependent) : QString();
         case CatalogueType::Trigger: {
@@ -152,7 +152,7 @@ private:
 
     QString dependedOnKey(const Dependency& d) const
     {
-        switch (CatalogueType(d.dependedOnType)) {
+        switch (d.dependedOnType) {
         case CatalogueType::Relation:
         case CatalogueType::View:
             if (m_schema.view(d.dependedOn))
