@@ -1,5 +1,6 @@
 #include "DMRelations.h"
 #include "platform/data/FieldAccess.h"
+#include "schema/SchemaKinds.h"
 
 
 TRelationsDM* RelationsDM = nullptr;
@@ -205,11 +206,11 @@ const QSet<QString>& TRelationsDM::usedNames()
 QString TRelationsDM::ConstraintKindText(int kind)
 {
     switch (kind) {
-    case constraintkind::PrimaryKey: return QStringLiteral("PRIMARY KEY");
-    case constraintkind::ForeignKey: return QStringLiteral("FOREIGN KEY");
-    case constraintkind::Unique: return QStringLiteral("UNIQUE");
-    case constraintkind::Check: return QStringLiteral("CHECK");
-    case constraintkind::NotNull: return QStringLiteral("NOT NULL");
+    case constraintkind::PrimaryKey: return ddl::ConstraintTypeText(ddl::ConstraintType::PrimaryKey);
+    case constraintkind::ForeignKey: return ddl::ConstraintTypeText(ddl::ConstraintType::ForeignKey);
+    case constraintkind::Unique: return ddl::ConstraintTypeText(ddl::ConstraintType::Unique);
+    case constraintkind::Check: return ddl::ConstraintTypeText(ddl::ConstraintType::Check);
+    case constraintkind::NotNull: return ddl::ConstraintTypeText(ddl::ConstraintType::NotNull);
     default: return QString();
     }
 }

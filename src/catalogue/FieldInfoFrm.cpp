@@ -74,7 +74,8 @@ TFrmFieldsInfo::TFrmFieldsInfo(QWidget* parent) : QDialog(parent)
     body->addLayout(details, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body, 1);
-    layout->addLayout(buttonRow(this, CloseBtn, HelpBtn, {Button1, Button2}));
+    DependenciesBtn = dependenciesButton(this, ddl::ObjectKind::Column, RelationsDM->RelationFields, "RDB$FIELD_NAME");
+    layout->addLayout(buttonRow(this, CloseBtn, HelpBtn, {Button1, Button2, DependenciesBtn}));
     resize(560, 380);
 }
 

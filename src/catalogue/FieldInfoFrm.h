@@ -31,6 +31,7 @@ public:
     widgets::DBMemo* ComputedMemo;
     QPushButton* Button1; // Add Field
     QPushButton* Button2; // Delete Field
+    QPushButton* DependenciesBtn; // of the chosen column
     QPushButton* CloseBtn;
     QPushButton* HelpBtn;
 

@@ -57,7 +57,8 @@ TFrmIndexInfo::TFrmIndexInfo(QWidget* parent) : QDialog(parent, Qt::Tool)
     body->addLayout(right, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body, 1);
-    layout->addLayout(buttonRow(this, CloseBtn, HelpBtn, {Button1, Button2}));
+    DependenciesBtn = dependenciesButton(this, ddl::ObjectKind::Index, RelationsDM->RelationIndexes, "RDB$INDEX_NAME");
+    layout->addLayout(buttonRow(this, CloseBtn, HelpBtn, {Button1, Button2, DependenciesBtn}));
     resize(560, 340);
 
     data::TDataSource* source = RelationsDM->RelationIndexSrc;

@@ -25,6 +25,7 @@ public:
     widgets::DBGrid* IndexFieldGrid;
     QPushButton* Button1; // Add Index
     QPushButton* Button2; // Delete Index
+    QPushButton* DependenciesBtn; // of the chosen index
     QPushButton* CloseBtn;
     QPushButton* HelpBtn;
 

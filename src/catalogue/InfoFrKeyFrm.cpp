@@ -33,7 +33,9 @@ TFrmInfoFrKey::TFrmInfoFrKey(QWidget* parent) : QDialog(parent, Qt::Tool)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ConstraintGrid, 2);
     layout->addLayout(sides, 3);
-    layout->addLayout(buttonRow(this, CloseBtn, HelpBtn));
+    DependenciesBtn =
+        dependenciesButton(this, ddl::ObjectKind::Constraint, RelationsDM->RelationConstraints, "RDB$CONSTRAINT_NAME");
+    layout->addLayout(buttonRow(this, CloseBtn, HelpBtn, {DependenciesBtn}));
     resize(640, 440);
 }
 

@@ -20,6 +20,7 @@ public:
     widgets::DBGrid* FieldGrid;
     widgets::DBEdit* RefRelationEdit;
     widgets::DBGrid* RefFieldGrid;
+    QPushButton* DependenciesBtn; // of the constraint
     QPushButton* CloseBtn;
     QPushButton* HelpBtn;
 };

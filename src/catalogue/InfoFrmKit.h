@@ -3,6 +3,9 @@
 // lists and edits bound to the table catalogue, and the Close / Help row. The
 // windows are views: nothing typed into them reaches a catalogue query.
 
+#include "catalogue/DependenciesFrm.h"
+#include "catalogue/DMRelations.h"
+#include "platform/data/FieldAccess.h"
 #include "platform/widgets/DBCheckBox.h"
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBMemo.h"
@@ -66,6 +69,22 @@ inline QHBoxLayout* buttonRow(QDialog* dialog, QPushButton*& closeBtn, QPushButt
     closeBtn = row.ok;
     helpBtn = row.help;
     return row.layout;
+}
+
+// "Dependencies...": the Dependencies window of the chosen row's object, `kind` named by
+// `field` of `rows` (a column or a constraint with the current table's name before it).
+inline QPushButton* dependenciesButton(QDialog* dialog, ddl::ObjectKind kind, data::TDataSet* rows, const char* field)
+{
+    QPushButton* button = widgets::Button(dialog, "DependenciesBtn", QStringLiteral("Dependencies..."));
+    QObject::connect(button, &QPushButton::clicked, dialog, [kind, rows, field] {
+        if (!rows->Active() || rows->IsEmpty())
+            return;
+        QString name = data::Str(rows, field);
+        if (kind == ddl::ObjectKind::Column || kind == ddl::ObjectKind::Constraint)
+            name = data::Str(RelationsDM->Relations, "RDB$RELATION_NAME") + QLatin1Char('.') + name;
+        ShowDependencies(kind, name);
+    });
+    return button;
 }
 
 } // namespace infokit

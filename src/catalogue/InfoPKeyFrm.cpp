@@ -23,7 +23,9 @@ TFrmParentKeyInfo::TFrmParentKeyInfo(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(FieldGrid, 1);
-    layout->addLayout(buttonRow(this, CloseBtn, HelpBtn));
+    DependenciesBtn =
+        dependenciesButton(this, ddl::ObjectKind::Constraint, RelationsDM->RelationConstraints, "RDB$CONSTRAINT_NAME");
+    layout->addLayout(buttonRow(this, CloseBtn, HelpBtn, {DependenciesBtn}));
     resize(420, 320);
 }
 

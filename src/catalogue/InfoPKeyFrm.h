@@ -17,6 +17,7 @@ public:
     widgets::DBEdit* ConstraintNameEdit;
     widgets::DBEdit* IndexNameEdit;
     widgets::DBGrid* FieldGrid;
+    QPushButton* DependenciesBtn; // of the constraint
     QPushButton* CloseBtn;
     QPushButton* HelpBtn;
 };

@@ -209,6 +209,7 @@ void TFrmDiagram::buildPopups()
     Indexes1 = item(VertexPopUp, "Indexes1", QStringLiteral("Indexes"), &TFrmDiagram::Indexes1Click);
     PrimaryKey1 = item(VertexPopUp, "PrimaryKey1", QStringLiteral("Primary Key"), &TFrmDiagram::PrimaryKey1Click);
     ForeignKeys1 = item(VertexPopUp, "ForeignKeys1", QStringLiteral("Foreign Keys"), &TFrmDiagram::ForeignKeys1Click);
+    Dependencies1 = item(VertexPopUp, "Dependencies1", QStringLiteral("Dependencies"), &TFrmDiagram::Dependencies1Click);
     VertexPopUp->addSeparator();
     Delete1 = item(VertexPopUp, "Delete1", QStringLiteral("Delete from Submodel"), &TFrmDiagram::Delete1Click);
     // The popups show the window's key for the item; the window's action answers it.

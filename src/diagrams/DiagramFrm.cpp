@@ -12,6 +12,7 @@
 #include "platform/diagram/EdgeRouter.h"
 #include "platform/ui/Prompts.h"
 #include "repository/DMIbMaster.h"
+#include "repository/WindowCalls.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -443,6 +444,15 @@ void TFrmDiagram::Properties1Click()
 void TFrmDiagram::Indexes1Click() { onSelectedTable(DiagramLinks().ShowIndexes); }
 void TFrmDiagram::PrimaryKey1Click() { onSelectedTable(DiagramLinks().ShowPrimaryKey); }
 void TFrmDiagram::ForeignKeys1Click() { onSelectedTable(DiagramLinks().ShowForeignKeys); }
+
+void TFrmDiagram::Dependencies1Click()
+{
+    TDCObject* object = selected();
+    QString table;
+    if (isTableVertex(object) && vertexTable(object, table))
+        Windows().ShowDependencies(ddl::ObjectKind::Table, table);
+    endPopupItem();
+}
 
 void TFrmDiagram::Delete1Click()
 {

@@ -70,6 +70,7 @@ public:
     QAction* Indexes1;
     QAction* PrimaryKey1;
     QAction* ForeignKeys1;
+    QAction* Dependencies1;     // what uses the table, what it uses
     QAction* Delete1;           // "Delete from Submodel"
     QAction* DeletefromDatabase1;
     QMenu* ReferencePopUp;
@@ -178,6 +179,7 @@ public:
     void Indexes1Click();
     void PrimaryKey1Click();
     void ForeignKeys1Click();
+    void Dependencies1Click();
     void Delete1Click();
     void DeletefromDatabase1Click();
     void Properties2Click();

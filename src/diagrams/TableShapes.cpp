@@ -305,9 +305,9 @@ QStringList TableColumnEntries(const ddl::Table& table)
         for (diagramrows::TableColumn& c : columns) {
             if (!k.columns.contains(c.name))
                 continue;
-            c.primary |= ddl::IsConstraintType(k.type, ddl::ConstraintType::PrimaryKey);
-            c.foreign |= ddl::IsConstraintType(k.type, ddl::ConstraintType::ForeignKey);
-            c.unique |= ddl::IsConstraintType(k.type, ddl::ConstraintType::Unique);
+            c.primary |= k.type == ddl::ConstraintType::PrimaryKey;
+            c.foreign |= k.type == ddl::ConstraintType::ForeignKey;
+            c.unique |= k.type == ddl::ConstraintType::Unique;
         }
     return TableColumnEntries(columns);
 }

@@ -321,6 +321,7 @@ void TfrmMain::buildMenus()
     table->addAction(IndexInfoAct);
     table->addAction(PrimaryKeyInfoAct);
     table->addAction(ForeignKeyInfoAct);
+    table->addAction(DependenciesAct);
 
     QMenu* diagram = menu("DiagramMenu", QStringLiteral("&Diagram"));
     diagram->addAction(EditActorAct);
@@ -428,7 +429,7 @@ void TfrmMain::updateActions()
     const bool diagram = ActiveDiagramWindow() != nullptr;
     for (QAction* a : {NewSubModell, DeleteSubModel, SaveAllForms, CloseAllForms, NewTableAct, UndoAct,
                        DeleteRelationFromDataBase, DeleteForeignKeyFromDataBase, LocateTableAct, LocateSubmodelAct,
-                       FieldsInfoAct, IndexInfoAct, PrimaryKeyInfoAct, ForeignKeyInfoAct, SqlEditorAct, SnippetsAct,
+                       FieldsInfoAct, IndexInfoAct, PrimaryKeyInfoAct, ForeignKeyInfoAct, DependenciesAct, SqlEditorAct, SnippetsAct,
                        CompareSchemasAct, DocumentModelAct})
         a->setEnabled(open);
     OpenSubModel->setEnabled(open && windows);

@@ -101,6 +101,7 @@ public:
     QAction* IndexInfoAct;
     QAction* PrimaryKeyInfoAct;
     QAction* ForeignKeyInfoAct;
+    QAction* DependenciesAct; // of the current table; the navigator's popup holds it
     QAction* SqlEditorAct;
     QAction* SnippetsAct;
     QAction* CompareSchemasAct;

@@ -4,7 +4,9 @@
 #include "catalogue/DMRelations.h"
 #include "platform/ui/Drag.h"
 #include "platform/widgets/IncrementalSearchEdit.h"
+#include "platform/data/FieldAccess.h"
 #include "repository/DMIbMaster.h"
+#include "repository/WindowCalls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,6 +59,69 @@ void TRelationsGrid::mouseMoveEvent(QMouseEvent* event)
 
 // ---------------------------------------------------------------- the navigator
 
+namespace {
+
+widgets::DBGrid* NavigatorGrid(QWidget* parent, widgets::DBGrid* g, const char* name, data::TDataSource* source,
+                               const char* field, const char* title, int width)
+{
+    g->setParent(parent);
+    g->setObjectName(QString::fromLatin1(name));
+    g->setDataSource(source);
+    g->setColumns({widgets::GridColumn::Text(QString::fromLatin1(field), QString::fromLatin1(title), width, true)});
+    g->setReadOnly(true);
+    g->setRowSelect(true);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->verticalHeader()->hide();
+    g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 6);
+    g->horizontalHeader()->setStretchLastSection(true);
+    g->setAlternatingRowColors(true);
+    g->setShowGrid(false);
+    return g;
+}
+
+widgets::IncrementalSearchEdit* NavigatorSearch(QWidget* parent, const char* name, data::TDataSource* source,
+                                                const char* field, const QString& hint)
+{
+    auto* e = new widgets::IncrementalSearchEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setDataSource(source);
+    e->setSearchField(QString::fromLatin1(field));
+    e->setPlaceholderText(hint);
+    return e;
+}
+
+// A button that follows its action's state and tool tip.
+QPushButton* NavigatorButton(QWidget* parent, const char* name, const QString& caption, QAction* action)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    if (action) {
+        b->setToolTip(action->toolTip());
+        QObject::connect(action, &QAction::changed, b, [b, action] {
+            b->setEnabled(action->isEnabled());
+            b->setToolTip(action->toolTip());
+        });
+    }
+    return b;
+}
+
+// What uses the current table: the table list's popup and the Table menu.
+QAction* TableDependenciesAction(QObject* parent)
+{
+    auto* action = new QAction(QStringLiteral("&Dependencies..."), parent);
+    action->setObjectName(QStringLiteral("DependenciesAct"));
+    action->setStatusTip(QStringLiteral("Shows what uses the current table and what it uses."));
+    QObject::connect(action, &QAction::triggered, parent, [] {
+        const QString table = data::Str(RelationsDM->Relations, "RDB$RELATION_NAME");
+        if (!table.isEmpty())
+            Windows().ShowDependencies(ddl::ObjectKind::Table, table);
+    });
+    return action;
+}
+
+} // namespace
+
 void TfrmMain::buildNavigator()
 {
     NavigatorPanel = new QDockWidget(QStringLiteral("Navigator"), this);
@@ -68,53 +133,14 @@ void TfrmMain::buildNavigator()
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setChildrenCollapsible(false);
 
-    auto grid = [](QWidget* parent, widgets::DBGrid* g, const char* name, data::TDataSource* source,
-                   const char* field, const char* title, int width) {
-        g->setParent(parent);
-        g->setObjectName(QString::fromLatin1(name));
-        g->setDataSource(source);
-        g->setColumns({widgets::GridColumn::Text(QString::fromLatin1(field), QString::fromLatin1(title), width, true)});
-        g->setReadOnly(true);
-        g->setRowSelect(true);
-        g->setSelectionMode(QAbstractItemView::SingleSelection);
-        g->verticalHeader()->hide();
-        g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 6);
-        g->horizontalHeader()->setStretchLastSection(true);
-        g->setAlternatingRowColors(true);
-        g->setShowGrid(false);
-        return g;
-    };
-    auto search = [](QWidget* parent, const char* name, data::TDataSource* source, const char* field,
-                     const QString& hint) {
-        auto* e = new widgets::IncrementalSearchEdit(parent);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setDataSource(source);
-        e->setSearchField(QString::fromLatin1(field));
-        e->setPlaceholderText(hint);
-        return e;
-    };
-    auto pushButton = [](QWidget* parent, const char* name, const QString& caption, QAction* action) {
-        auto* b = new QPushButton(caption, parent);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        if (action) {
-            b->setToolTip(action->toolTip());
-            connect(action, &QAction::changed, b, [b, action] {
-                b->setEnabled(action->isEnabled());
-                b->setToolTip(action->toolTip());
-            });
-        }
-        return b;
-    };
-
     SubModPanel = new QGroupBox(QStringLiteral("Submodels"), Splitter1);
     SubModPanel->setObjectName(QStringLiteral("SubModPanel"));
-    LocateSubModell = search(SubModPanel, "LocateSubModell", IbMasterDM->SubmodellSrc, "SUBMODELLNAME",
+    LocateSubModell = NavigatorSearch(SubModPanel, "LocateSubModell", IbMasterDM->SubmodellSrc, "SUBMODELLNAME",
                              QStringLiteral("Locate submodel"));
-    SubModellGrid = grid(SubModPanel, new widgets::DBGrid, "SubModellGrid", IbMasterDM->SubmodellSrc,
+    SubModellGrid = NavigatorGrid(SubModPanel, new widgets::DBGrid, "SubModellGrid", IbMasterDM->SubmodellSrc,
                          "SUBMODELLNAME", "Submodel", 40);
-    NewSubMBtn = pushButton(SubModPanel, "NewSubMBtn", QStringLiteral("New"), NewSubModell);
-    DeleteSubModellBtn = pushButton(SubModPanel, "DeleteSubModellBtn", QStringLiteral("Delete"), DeleteSubModel);
+    NewSubMBtn = NavigatorButton(SubModPanel, "NewSubMBtn", QStringLiteral("New"), NewSubModell);
+    DeleteSubModellBtn = NavigatorButton(SubModPanel, "DeleteSubModellBtn", QStringLiteral("Delete"), DeleteSubModel);
     connect(NewSubMBtn, &QPushButton::clicked, this, &TfrmMain::NewSubModellExecute);
     connect(DeleteSubModellBtn, &QPushButton::clicked, this, &TfrmMain::DeleteSubModellBtnClick);
     // A double-click or Enter.
@@ -132,7 +158,7 @@ void TfrmMain::buildNavigator()
 
     RelationsPanel = new QGroupBox(QStringLiteral("Tables"), Splitter1);
     RelationsPanel->setObjectName(QStringLiteral("RelationsPanel"));
-    LocateRelation = search(RelationsPanel, "LocateRelation", RelationsDM->RelationsSrc, "RDB$RELATION_NAME",
+    LocateRelation = NavigatorSearch(RelationsPanel, "LocateRelation", RelationsDM->RelationsSrc, "RDB$RELATION_NAME",
                             QStringLiteral("Locate table"));
     CheckAll = new QRadioButton(QStringLiteral("all"), RelationsPanel);
     CheckAll->setObjectName(QStringLiteral("CheckAll"));
@@ -147,10 +173,13 @@ void TfrmMain::buildNavigator()
     connect(CheckUsed, &QRadioButton::clicked, this, &TfrmMain::CheckUsedClick);
     connect(CheckUnused, &QRadioButton::clicked, this, &TfrmMain::CheckUnusedClick);
     RelationsGrid = new TRelationsGrid;
-    grid(RelationsPanel, RelationsGrid, "RelationsGrid", RelationsDM->RelationsSrc, "RDB$RELATION_NAME", "Table", 31);
+    NavigatorGrid(RelationsPanel, RelationsGrid, "RelationsGrid", RelationsDM->RelationsSrc, "RDB$RELATION_NAME", "Table", 31);
     RelationsGrid->setDragEnabled(false); // dragging is the grid's own, after the drag distance
-    NewRelBtn = pushButton(RelationsPanel, "NewRelBtn", QStringLiteral("New"), NewTableAct);
-    DeleteRelBtn = pushButton(RelationsPanel, "DeleteRelBtn", QStringLiteral("Delete"), DeleteRelationFromDataBase);
+    DependenciesAct = TableDependenciesAction(this);
+    RelationsGrid->addAction(DependenciesAct);
+    RelationsGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    NewRelBtn = NavigatorButton(RelationsPanel, "NewRelBtn", QStringLiteral("New"), NewTableAct);
+    DeleteRelBtn = NavigatorButton(RelationsPanel, "DeleteRelBtn", QStringLiteral("Delete"), DeleteRelationFromDataBase);
     DeleteRelBtn->setToolTip(QStringLiteral("Drops the selected table from the database"));
     connect(NewRelBtn, &QPushButton::clicked, this, &TfrmMain::NewRelBtnClick);
     connect(DeleteRelBtn, &QPushButton::clicked, this, &TfrmMain::DeleteRelBtnClick);

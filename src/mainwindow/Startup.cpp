@@ -15,6 +15,7 @@
 #include "Pictures.h"
 #include "catalogue/FieldInfoFrm.h"
 #include "catalogue/IndexInfoFrm.h"
+#include "catalogue/DependenciesFrm.h"
 #include "catalogue/InfoActions.h"
 #include "catalogue/InfoFrKeyFrm.h"
 #include "catalogue/InfoPKeyFrm.h"
@@ -71,6 +72,10 @@ public:
     bool ExpandMemo(data::TDataSource* source, const QString& field) override
     {
         return ExpandMemoField(source, field);
+    }
+    void ShowDependencies(ddl::ObjectKind kind, const QString& name, const ddl::Schema* schema) override
+    {
+        ::ShowDependencies(kind, name, schema);
     }
 };
 

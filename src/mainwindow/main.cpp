@@ -13,9 +13,11 @@
 #include "repository/ModelDocument.h"
 #include "repository/RepositoryCreator.h"
 #include "schema/DdlExport.h"
+#include "schema/Impact.h"
 #include "schema/MigrationTrial.h"
 #include "schema/PlanChange.h"
 #include "schema/SchemaDiff.h"
+#include "schema/SchemaSource.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -211,6 +213,29 @@ int planChange(const QString& database, const QString& statement, bool allowData
     return 1;
 }
 
+// What uses OBJECT[.COLUMN] of `database`, as an indented tree on stdout. Exit 0 when
+// printed, 2 for a database that cannot be read or an object it does not hold.
+int depends(const QString& database, const QString& object, const QString& user, const QString& password)
+{
+    ddl::SideOptions options;
+    options.user = user;
+    options.password = password;
+    const ddl::SideResult side = ddl::LoadSide(database, options);
+    if (!side.ok) {
+        writeOut(stderr, QStringLiteral("Could not read %1:\n%2\n").arg(database, side.error));
+        return 2;
+    }
+    const ddl::ImpactIndex impact(side.schema);
+    const std::optional<QString> key = impact.resolve(object);
+    if (!key) {
+        writeOut(stderr, QStringLiteral("%1 holds no object named %2.\n").arg(database, object));
+        return 2;
+    }
+    const ddl::ImpactNode tree = impact.tree(*key, ddl::ImpactDirection::UsedBy, false);
+    writeOut(stdout, ddl::ImpactLines(tree).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    return std::fflush(stdout) == 0 ? 0 : 2;
+}
+
 // The submodels' diagrams drawn with the program's own shapes and style library, as
 // the diagram window draws them.
 QList<ddl::DiagramPicture> DrawWithOwnShapes(const QList<repository::StoredSubmodel>& stored, const ddl::Schema& schema,
@@ -307,6 +332,12 @@ struct CommandLine {
                      "pages, into the FOLDER named after the options and exit. The folder must be new, empty or "
                      "a data dictionary written before, which is replaced once the new one is complete."),
       QStringLiteral("database")};
+    const QCommandLineOption depends{QStringLiteral("depends"),
+      QStringLiteral("Print what uses the OBJECT named after the options (a table, view, routine, package, "
+                     "trigger, domain, sequence, exception, collation or role; TABLE.COLUMN for a column; "
+                     "quoted names exact, others in upper case) in <database>, as an indented tree, and exit: "
+                     "0 printed, 2 no such object or trouble."),
+      QStringLiteral("database")};
     const QCommandLineOption model{QStringLiteral("model"),
       QStringLiteral("With --document: add the diagrams of every submodel of the model <name> of the repository."),
       QStringLiteral("name")};
@@ -329,11 +360,11 @@ CommandLine::CommandLine()
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOptions({createRepository, createDemo, repositoryPath, userName, extractDdl, sequenceValues, diff,
-                       planChange, allowDataLoss, undo, noDataChecks, verify, verifyData, document, model});
+                       planChange, allowDataLoss, undo, noDataChecks, verify, verifyData, document, model, depends});
     parser.addPositionalArgument(QStringLiteral("tables"),
                                  QStringLiteral("Tables to export with --extract-ddl; with --diff, NEW; with "
-                                                "--document, FOLDER; with --plan-change, STATEMENT."),
-                                 QStringLiteral("[TABLE ... | NEW | FOLDER | STATEMENT]"));
+                                                "--document, FOLDER; with --plan-change, STATEMENT; with --depends, OBJECT."),
+                                 QStringLiteral("[TABLE ... | NEW | FOLDER | STATEMENT | OBJECT]"));
 }
 
 int CommandLine::wrong(const char* what) const
@@ -358,7 +389,11 @@ std::optional<int> CommandLine::read()
     const bool positional = !parser.positionalArguments().isEmpty();
     if (isSet(model) && !isSet(document))
         return wrong("--model goes with --document only.");
-    if (isSet(document)) {
+    if (isSet(depends)) {
+        if (parser.positionalArguments().size() != 1 || isSet(extractDdl) || isSet(diff) || isSet(document)
+            || isSet(allowDataLoss) || isSet(undo) || isSet(verify) || isSet(verifyData) || isSet(noDataChecks))
+            return wrong("--depends takes a database and an object: --depends DATABASE OBJECT[.COLUMN].");
+    } else if (isSet(document)) {
         if (parser.positionalArguments().size() != 1 || isSet(extractDdl) || isSet(diff) || isSet(allowDataLoss)
             || isSet(undo) || isSet(verify) || isSet(verifyData))
             return wrong("--document takes a database and a folder: --document DATABASE FOLDER [--model NAME].");
@@ -388,6 +423,8 @@ std::optional<int> RunWithoutWindows(const CommandLine& line, const QString& use
     if (line.isSet(line.planChange))
         return planChange(line.value(line.planChange), line.first(), line.isSet(line.allowDataLoss), line.value(line.undo),
                           user, password);
+    if (line.isSet(line.depends))
+        return depends(line.value(line.depends), line.first(), user, password);
     if (line.isSet(line.diff)) {
         std::optional<ddl::TrialCopy> trial;
         if (line.isSet(line.verifyData))

@@ -15,6 +15,8 @@ int WindowCalls::ReviewScript(QStringList*) { return 1; }
 
 bool WindowCalls::ExpandMemo(data::TDataSource*, const QString&) { return false; }
 
+void WindowCalls::ShowDependencies(ddl::ObjectKind, const QString&, const ddl::Schema*) {}
+
 void SetWindowCalls(WindowCalls* calls) { g_calls = calls; }
 
 WindowCalls& Windows() { return g_calls ? *g_calls : g_none; }

@@ -7,9 +7,13 @@
 // With nothing installed, no window opens: see the defaults below.
 
 #include "platform/fb/FbError.h"
+#include "schema/SchemaKinds.h"
 
 namespace data {
 class TDataSource;
+}
+namespace ddl {
+class Schema;
 }
 
 #include <QList>
@@ -37,6 +41,10 @@ public:
     // The target's schema was changed through the script connection (a recorded change,
     // an undo): windows that draw it follow. Without windows nothing happens.
     virtual void SchemaChanged() {}
+    // The Dependencies window of one object (a column's name is "TABLE.COLUMN", as
+    // stored): of `schema` when given (a compare's side), else of the target database.
+    // Without a window nothing opens.
+    virtual void ShowDependencies(ddl::ObjectKind kind, const QString& name, const ddl::Schema* schema = nullptr);
 };
 
 void SetWindowCalls(WindowCalls* calls); // nullptr: no windows
@@ -53,6 +61,10 @@ public:
     int ReviewScript(QStringList* lines) override;
     bool ExpandMemo(data::TDataSource* source, const QString& field) override;
     void SchemaChanged() override { ++schemaChanges; }
+    void ShowDependencies(ddl::ObjectKind kind, const QString& name, const ddl::Schema* schema = nullptr) override
+    {
+        dependencies.append({kind, name, schema != nullptr});
+    }
 
     struct Transfer {
         QString database;
@@ -68,6 +80,12 @@ public:
     QList<int> reviewAnswers;
     QStringList expandedFields;        // the fields shown in the memo window; not posted
     int schemaChanges = 0;             // SchemaChanged calls
+    struct DependenciesCall {
+        ddl::ObjectKind kind;
+        QString name;
+        bool ofSchema = false; // a schema was given
+    };
+    QList<DependenciesCall> dependencies; // the Dependencies windows asked for
 
 private:
     WindowCalls* m_previous;

@@ -27,7 +27,7 @@ namespace {
 QStringList PrimaryKey(const Table& t)
 {
     for (const Constraint& c : t.constraints)
-        if (IsConstraintType(c.type, ConstraintType::PrimaryKey))
+        if (c.type == ConstraintType::PrimaryKey)
             return c.columns;
     return {};
 }

@@ -3,6 +3,7 @@
 #include "DictionaryIndex.h"
 
 #include "DdlWriter.h"
+#include "Impact.h"
 #include "SchemaGraph.h"
 
 #include <QHash>
@@ -21,7 +22,7 @@ using namespace html;
 class SiteWriter {
 public:
     SiteWriter(const Schema& schema, const QList<DiagramPicture>& diagrams, const DictionaryOptions& options)
-        : m_schema(schema), m_diagrams(diagrams), m_options(options)
+        : m_schema(schema), m_diagrams(diagrams), m_options(options), m_impact(schema)
     {
         m_graph = SchemaGraph(schema);
         m_dependents = m_graph.reverseEdges();
@@ -31,7 +32,7 @@ public:
                 m_keyRef.insert(ColumnKey(t.name, c.name), {ObjectKind::Column, c.name, t.name});
             for (const Constraint& c : t.constraints) {
                 m_keyRef.insert(ConstraintKey(t.name, c.name), {ObjectKind::Constraint, c.name, t.name});
-                if (IsConstraintType(c.type, ConstraintType::ForeignKey))
+                if (c.type == ConstraintType::ForeignKey)
                     m_referencesIn[c.refTable] << qMakePair(&t, &c);
             }
             for (const Index& i : t.indexes)
@@ -128,22 +129,58 @@ private:
         return refs;
     }
 
-    QString refList(const QList<ObjectRef>& refs) const
+    // The page and the label of an object the impact index names.
+    ObjectRef impactRef(const ImpactNode& n) const
     {
-        if (refs.isEmpty())
+        if (n.kind == ObjectKind::Column || n.kind == ObjectKind::Constraint) {
+            const qsizetype dot = n.name.indexOf(QLatin1Char('.'));
+            const QString owner = n.name.left(dot);
+            if (m_schema.view(owner))
+                return {ObjectKind::View, owner, {}};
+            return {n.kind, n.name.mid(dot + 1), owner};
+        }
+        if (n.kind == ObjectKind::Index) {
+            for (const Table& t : m_schema.tables)
+                for (const Index& i : t.indexes)
+                    if (i.name == n.name)
+                        return {ObjectKind::Index, n.name, t.name};
+        }
+        if (n.kind == ObjectKind::PackageBody)
+            return {ObjectKind::Package, n.name, {}};
+        return {n.kind, n.name, {}};
+    }
+
+    QString impactList(const QList<ImpactNode>& nodes) const
+    {
+        if (nodes.isEmpty())
             return QStringLiteral("<p class=\"none\">Nothing.</p>\n");
         QString s = QStringLiteral("<ul class=\"links\">\n");
-        for (const ObjectRef& r : refs)
-            s += QStringLiteral("<li>%1 %2</li>\n").arg(Tag(QString(), ObjectKindName(r.kind)), Link(r));
+        for (const ImpactNode& n : nodes) {
+            // Collations have no page of their own.
+            const QString label = ShownName(n.kind, n.name);
+            const QString shown = n.kind == ObjectKind::Collation ? Esc(label) : Link(impactRef(n), label);
+            s += QStringLiteral("<li>%1 %2%3</li>\n")
+                     .arg(Tag(QString(), ObjectKindName(n.kind)), shown,
+                          n.how.isEmpty() ? QString() : QStringLiteral(" <span class=\"none\">%1</span>").arg(Esc(n.how)));
+        }
         return s + QStringLiteral("</ul>\n");
     }
 
-    QString dependencySections(const QString& key, const ObjectRef& self) const
+    // What the objects of `keys` use and what uses them, one level, with how; one
+    // object's keys (a package's header and body) are not listed for each other.
+    QString dependencySections(const QStringList& keys) const
     {
-        auto notSelf = [&](const ObjectRef& r) { return r == self; };
-        QString s = QStringLiteral("<h2 id=\"uses\">Uses</h2>\n") + refList(refsOf(m_graph.dependenciesOf(key), notSelf));
-        s += QStringLiteral("<h2 id=\"used-by\">Used by</h2>\n") + refList(refsOf(m_dependents.value(key), notSelf));
-        return s;
+        QList<ImpactNode> uses, usedBy;
+        const auto gather = [&](QList<ImpactNode>& into, ImpactDirection direction) {
+            for (const QString& key : keys)
+                for (const ImpactNode& n : m_impact.direct(key, direction))
+                    if (!keys.contains(n.key))
+                        into << n;
+        };
+        gather(uses, ImpactDirection::Uses);
+        gather(usedBy, ImpactDirection::UsedBy);
+        return QStringLiteral("<h2 id=\"uses\">Uses</h2>\n") + impactList(uses)
+             + QStringLiteral("<h2 id=\"used-by\">Used by</h2>\n") + impactList(usedBy);
     }
 
     QString columnType(const Column& c) const
@@ -187,13 +224,13 @@ private:
         b += QStringLiteral("<nav class=\"kinds\"><a href=\"#columns\">Columns</a><a href=\"#keys\">Keys</a>"
                             "<a href=\"#foreign-keys\">Foreign keys</a><a href=\"#references-in\">References in</a>"
                             "<a href=\"#checks\">Checks</a><a href=\"#indexes\">Indexes</a><a href=\"#triggers\">Triggers</a>"
-                            "<a href=\"#used-by\">Used by</a><a href=\"#ddl\">DDL</a></nav>\n");
+                            "<a href=\"#uses\">Uses</a><a href=\"#used-by\">Used by</a><a href=\"#ddl\">DDL</a></nav>\n");
         b += columnsSection(t);
         b += constraintSections(t);
         b += indexesSection(t);
         b += QStringLiteral("<h2 id=\"triggers\">Triggers</h2>\n");
         b += triggerTable(m_triggersOf.value(t.name));
-        b += tableUsers(t);
+        b += dependencySections({TableKey(t.name)});
         b += grantsOn(t.name);
         b += QStringLiteral("<h2 id=\"ddl\">DDL</h2>\n") + Code(TableScript(m_schema, t).join(QLatin1Char('\n')));
         add(PageName(ObjectKind::Table, t.name), t.name, QStringLiteral("Table"), b);
@@ -203,9 +240,9 @@ private:
     {
         QSet<QString> primary, foreign, unique;
         for (const Constraint& c : t.constraints) {
-            QSet<QString>* set = IsConstraintType(c.type, ConstraintType::PrimaryKey) ? &primary
-                               : IsConstraintType(c.type, ConstraintType::ForeignKey) ? &foreign
-                               : IsConstraintType(c.type, ConstraintType::Unique)      ? &unique
+            QSet<QString>* set = c.type == ConstraintType::PrimaryKey ? &primary
+                               : c.type == ConstraintType::ForeignKey ? &foreign
+                               : c.type == ConstraintType::Unique      ? &unique
                                                                         : nullptr;
             if (set)
                 for (const QString& col : c.columns)
@@ -243,14 +280,14 @@ private:
         QString b, keys, foreignKeys, checks;
         for (const Constraint& c : t.constraints) {
             const QString id = Anchor(QStringLiteral("k-"), c.name);
-            if (IsConstraintType(c.type, ConstraintType::PrimaryKey) || IsConstraintType(c.type, ConstraintType::Unique)) {
+            if (c.type == ConstraintType::PrimaryKey || c.type == ConstraintType::Unique) {
                 keys += QStringLiteral("<tr id=\"%1\"><td class=\"name\">%2</td><td>%3</td><td>%4</td><td>%5</td></tr>\n")
                             .arg(id, Esc(c.name),
-                                 IsConstraintType(c.type, ConstraintType::Unique) ? Tag(QStringLiteral("uq"), QStringLiteral("UNIQUE"))
-                                                                   : Tag(QStringLiteral("pk"), QStringLiteral("PRIMARY KEY")),
+                                 Tag(c.type == ConstraintType::Unique ? QStringLiteral("uq") : QStringLiteral("pk"),
+                                     ConstraintTypeText(c.type)),
                                  columnLinks(t.name, c.columns),
                                  c.index.isEmpty() || c.index == c.name ? QString() : Esc(c.index));
-            } else if (IsConstraintType(c.type, ConstraintType::ForeignKey)) {
+            } else if (c.type == ConstraintType::ForeignKey) {
                 const bool known = m_schema.table(c.refTable) != nullptr;
                 QStringList refColumns;
                 for (const QString& rc : c.refColumns)
@@ -260,7 +297,7 @@ private:
                                    .arg(id, Esc(c.name), columnLinks(t.name, c.columns),
                                         known ? Link({ObjectKind::Table, c.refTable, {}}) : Esc(c.refTable),
                                         refColumns.join(QStringLiteral(", ")), Esc(c.updateRule), Esc(c.deleteRule));
-            } else if (IsConstraintType(c.type, ConstraintType::Check)) {
+            } else if (c.type == ConstraintType::Check) {
                 checks += QStringLiteral("<tr id=\"%1\"><td class=\"name\">%2</td><td><code>%3</code></td></tr>\n")
                               .arg(id, Esc(c.name), Esc(c.checkSource));
             }
@@ -331,47 +368,6 @@ private:
         return b;
     }
 
-    QString tableUsers(const Table& t) const
-    {
-        // Views, routines, triggers and other tables' computed columns or checks that use
-        // the table or one of its columns; foreign keys are listed above.
-        QStringList keys{TableKey(t.name)};
-        for (const Column& c : t.columns)
-            keys << ColumnKey(t.name, c.name);
-        QStringList users;
-        for (const QString& k : keys)
-            users += m_dependents.value(k);
-        const ObjectRef self{ObjectKind::Table, t.name, {}};
-        const QList<ObjectRef> usedBy = refsOf(users, [&](const ObjectRef& r) {
-            if (r == self)
-                return true;
-            // Another table that only refers to this one through a foreign key is listed above.
-            return r.kind == ObjectKind::Table && isOnlyForeignKey(users, r.name, t.name);
-        });
-        return QStringLiteral("<h2 id=\"used-by\">Used by</h2>\n") + refList(usedBy);
-    }
-
-    // True when every key of `users` that belongs to table `other` is one of its foreign
-    // keys to `table`.
-    bool isOnlyForeignKey(const QStringList& users, const QString& other, const QString& table) const
-    {
-        for (const QString& k : users) {
-            const auto it = m_keyRef.constFind(k);
-            if (it == m_keyRef.cend() || it->owner != other)
-                continue;
-            if (it->kind != ObjectKind::Constraint)
-                return false;
-            const Table* t = m_schema.table(other);
-            bool fk = false;
-            for (const Constraint& c : t ? t->constraints : QList<Constraint>())
-                if (c.name == it->name)
-                    fk = IsConstraintType(c.type, ConstraintType::ForeignKey) && c.refTable == table;
-            if (!fk)
-                return false;
-        }
-        return true;
-    }
-
     QString triggerTable(const QList<const Trigger*>& triggers) const
     {
         if (triggers.isEmpty())
@@ -399,7 +395,7 @@ private:
         b += QStringLiteral("</tbody>\n</table>\n");
         b += QStringLiteral("<h2 id=\"source\">Source</h2>\n") + Code(ViewStatement(v));
         b += QStringLiteral("<h2 id=\"triggers\">Triggers</h2>\n") + triggerTable(m_triggersOf.value(v.name));
-        b += dependencySections(GraphKey(ObjectKind::View, v.name), {ObjectKind::View, v.name, {}});
+        b += dependencySections({GraphKey(ObjectKind::View, v.name)});
         b += grantsOn(v.name);
         add(PageName(ObjectKind::View, v.name), v.name, QStringLiteral("View"), b);
     }
@@ -456,7 +452,7 @@ private:
     {
         QString b = routineBody(r);
         b += QStringLiteral("<h2 id=\"source\">Source</h2>\n") + Code(RoutineStatement(m_schema, r, RoutineForm::Create));
-        b += dependencySections(r.key(), {KindOf(r), r.name, {}});
+        b += dependencySections({r.key()});
         b += grantsOn(r.name);
         add(PageName(KindOf(r), r.name), r.name,
             r.kind == RoutineKind::Procedure ? QStringLiteral("Procedure") : QStringLiteral("Function"), b);
@@ -482,13 +478,7 @@ private:
         b += QStringLiteral("<h2 id=\"header\">Header</h2>\n") + Code(PackageHeaderStatement(p));
         if (!p.body.isEmpty())
             b += QStringLiteral("<h2 id=\"body\">Body</h2>\n") + Code(PackageBodyStatement(p));
-        const ObjectRef self{ObjectKind::Package, p.name, {}};
-        auto notSelf = [&](const ObjectRef& r) { return r == self; };
-        QStringList uses = m_graph.dependenciesOf(GraphKey(ObjectKind::Package, p.name));
-        uses += m_graph.dependenciesOf(GraphKey(ObjectKind::PackageBody, p.name));
-        QStringList usedBy = m_dependents.value(GraphKey(ObjectKind::Package, p.name));
-        b += QStringLiteral("<h2 id=\"uses\">Uses</h2>\n") + refList(refsOf(uses, notSelf));
-        b += QStringLiteral("<h2 id=\"used-by\">Used by</h2>\n") + refList(refsOf(usedBy, notSelf));
+        b += dependencySections({GraphKey(ObjectKind::Package, p.name), GraphKey(ObjectKind::PackageBody, p.name)});
         b += grantsOn(p.name);
         add(PageName(ObjectKind::Package, p.name), p.name, QStringLiteral("Package"), b);
     }
@@ -511,7 +501,7 @@ private:
                  .arg(t.position)
                  .arg(t.inactive ? QStringLiteral("inactive") : QStringLiteral("active"));
         b += QStringLiteral("<h2 id=\"source\">Source</h2>\n") + Code(TriggerStatement(t));
-        b += dependencySections(TriggerKey(t.name), {ObjectKind::Trigger, t.name, {}});
+        b += dependencySections({TriggerKey(t.name)});
         add(PageName(ObjectKind::Trigger, t.name), t.name, QStringLiteral("Trigger"), b);
     }
 
@@ -756,6 +746,7 @@ private:
     const QList<DiagramPicture>& m_diagrams;
     const DictionaryOptions& m_options;
     DependencyGraph m_graph;
+    ImpactIndex m_impact;
     QHash<QString, QStringList> m_dependents;
     QHash<QString, ObjectRef> m_keyRef;
     QHash<QString, QList<QPair<const Table*, const Constraint*>>> m_referencesIn;

@@ -14,12 +14,12 @@ namespace {
 QString GranteeText(const Privilege& p)
 {
     switch (p.userType) {
-    case 13: return QStringLiteral("ROLE ") + QuoteName(p.user);
-    case 5: return QStringLiteral("PROCEDURE ") + QuoteName(p.user);
-    case 15: return QStringLiteral("FUNCTION ") + QuoteName(p.user);
-    case 2: return QStringLiteral("TRIGGER ") + QuoteName(p.user);
-    case 1: return QStringLiteral("VIEW ") + QuoteName(p.user);
-    case 18: return QStringLiteral("PACKAGE ") + QuoteName(p.user);
+    case CatalogueType::Role:
+    case CatalogueType::Procedure:
+    case CatalogueType::Function:
+    case CatalogueType::Trigger:
+    case CatalogueType::View:
+    case CatalogueType::PackageHeader: return DdlWord(*KindOfCatalogueType(p.userType)) + QLatin1Char(' ') + QuoteName(p.user);
     default: return p.user == QLatin1String("PUBLIC") ? QStringLiteral("PUBLIC") : QStringLiteral("USER ") + QuoteName(p.user);
     }
 }
@@ -44,13 +44,13 @@ QString DdlRightKind(const QString& object)
     return kinds.value(object);
 }
 
-QString RoutineKindWord(int objectType)
+QString RoutineKindWord(CatalogueType objectType)
 {
     switch (objectType) {
-    case 5: return QStringLiteral("PROCEDURE");
-    case 15: return QStringLiteral("FUNCTION");
-    case 18:
-    case 19: return QStringLiteral("PACKAGE");
+    case CatalogueType::Procedure: return DdlWord(ObjectKind::Procedure);
+    case CatalogueType::Function: return DdlWord(ObjectKind::Function);
+    case CatalogueType::PackageHeader:
+    case CatalogueType::PackageBody: return DdlWord(ObjectKind::Package);
     default: return QString();
     }
 }
@@ -145,7 +145,7 @@ QStringList GrantStatements(const Schema& schema, const QList<const Privilege*>&
     QHash<QString, qsizetype> columnGrant;
     for (const Privilege* p : privileges) {
         if (!p->field.isEmpty()) {
-            const QString key = QStringList{p->user, QString::number(p->userType), QString(p->privilege), p->object,
+            const QString key = QStringList{p->user, QString::number(int(p->userType)), QString(p->privilege), p->object,
                                             QString::number(p->grantOption), p->grantor}
                                     .join(QChar(1));
             const auto it = columnGrant.constFind(key);
@@ -192,7 +192,9 @@ QStringList GrantStatements(const Schema& schema, const QList<const Privilege*>&
         case 'X': what = QStringLiteral("EXECUTE"); on = RoutineKindWord(p->objectType); break;
         case 'G':
             what = QStringLiteral("USAGE");
-            on = p->objectType == 14 ? QStringLiteral("SEQUENCE") : p->objectType == 7 ? QStringLiteral("EXCEPTION") : QString();
+            on = p->objectType == CatalogueType::Generator   ? DdlWord(ObjectKind::Sequence)
+               : p->objectType == CatalogueType::Exception ? DdlWord(ObjectKind::Exception)
+                                                           : QString();
             if (on.isEmpty())
                 continue;
             break;

@@ -184,7 +184,7 @@ QString UsingIndex(const Constraint& c)
 QString KeyClause(const Constraint& c)
 {
     QString text = ConstraintHead(c);
-    if (IsConstraintType(c.type, ConstraintType::ForeignKey)) {
+    if (c.type == ConstraintType::ForeignKey) {
         text += QStringLiteral("FOREIGN KEY (") + NameList(c.columns) + QStringLiteral(") REFERENCES ")
               + QuoteName(c.refTable) + QStringLiteral(" (") + NameList(c.refColumns) + QLatin1Char(')');
         // RESTRICT is what Firebird keeps for a rule left out; any other rule is written,
@@ -193,11 +193,11 @@ QString KeyClause(const Constraint& c)
             text += QStringLiteral(" ON UPDATE ") + c.updateRule;
         if (!c.deleteRule.isEmpty() && c.deleteRule != QLatin1String("RESTRICT"))
             text += QStringLiteral(" ON DELETE ") + c.deleteRule;
-    } else if (IsConstraintType(c.type, ConstraintType::Check)) {
+    } else if (c.type == ConstraintType::Check) {
         text += c.checkSource;
         return text;
     } else {
-        text += c.type + QStringLiteral(" (") + NameList(c.columns) + QLatin1Char(')');
+        text += ConstraintTypeText(c.type) + QStringLiteral(" (") + NameList(c.columns) + QLatin1Char(')');
     }
     return text + UsingIndex(c);
 }
@@ -232,7 +232,7 @@ QStringList CreateTableStatement(const Schema& schema, const Table& t, const QSt
         if (!leftOut.contains(c.name))
             elements << QStringLiteral("    ") + ColumnDefinition(schema, c);
     // The primary key first, so that unique constraints and references find it.
-    for (const QString& kind : {QStringLiteral("PRIMARY KEY"), QStringLiteral("UNIQUE")})
+    for (const ConstraintType kind : {ConstraintType::PrimaryKey, ConstraintType::Unique})
         for (const Constraint& c : t.constraints)
             if (c.type == kind)
                 elements << QStringLiteral("    ") + KeyClause(c);
@@ -301,7 +301,7 @@ QStringList ConstraintsOfType(const Table& t, ConstraintType type)
 {
     QStringList out;
     for (const Constraint& c : t.constraints)
-        if (IsConstraintType(c.type, type))
+        if (c.type == type)
             out << ConstraintStatement(t, c);
     return out;
 }
@@ -353,11 +353,12 @@ QStringList DroppedColumnScript(const Schema& schema, const Table& t, const Colu
         ++position;
     out << ColumnPositionText(t.name, column.name, position);
     const QStringList alone{column.name};
-    for (const char* type : {"PRIMARY KEY", "UNIQUE", "FOREIGN KEY", "CHECK"}) {
+    for (const ConstraintType type :
+         {ConstraintType::PrimaryKey, ConstraintType::Unique, ConstraintType::ForeignKey, ConstraintType::Check}) {
         for (const Constraint& c : t.constraints) {
-            if (c.type != QLatin1String(type))
+            if (c.type != type)
                 continue;
-            const QStringList& reads = IsConstraintType(c.type, ConstraintType::Check) ? c.checkColumns : c.columns;
+            const QStringList& reads = c.type == ConstraintType::Check ? c.checkColumns : c.columns;
             if (reads == alone)
                 out << ConstraintStatement(t, c);
         }
@@ -459,7 +460,7 @@ namespace {
 // The PSQL that finds the constraint's name by what it is, into FOUND.
 QString FindConstraintByIdentity(const Table& t, const Constraint& c)
 {
-    if (IsConstraintType(c.type, ConstraintType::Check))
+    if (c.type == ConstraintType::Check)
         return QStringLiteral("    FOR SELECT CC.RDB$CONSTRAINT_NAME FROM RDB$CHECK_CONSTRAINTS CC\n"
                               "        JOIN RDB$RELATION_CONSTRAINTS RC ON RC.RDB$CONSTRAINT_NAME = CC.RDB$CONSTRAINT_NAME\n"
                               "        JOIN RDB$TRIGGERS TR ON TR.RDB$TRIGGER_NAME = CC.RDB$TRIGGER_NAME\n"
@@ -471,7 +472,7 @@ QString FindConstraintByIdentity(const Table& t, const Constraint& c)
     for (const QString& column : c.columns)
         columns += QLatin1Char('|') + column;
     QString reference;
-    if (IsConstraintType(c.type, ConstraintType::ForeignKey))
+    if (c.type == ConstraintType::ForeignKey)
         reference = QStringLiteral("        IF (NOT EXISTS (SELECT 1 FROM RDB$REF_CONSTRAINTS R JOIN RDB$RELATION_CONSTRAINTS U\n"
                                    "            ON U.RDB$CONSTRAINT_NAME = R.RDB$CONST_NAME_UQ\n"
                                    "            WHERE R.RDB$CONSTRAINT_NAME = :N AND U.RDB$RELATION_NAME = %1)) THEN COLS = '';\n")
@@ -486,7 +487,7 @@ QString FindConstraintByIdentity(const Table& t, const Constraint& c)
                           "%3"
                           "        IF (COLS = %4) THEN FOUND = N;\n"
                           "    END\n")
-        .arg(fb::QuoteTextLiteral(t.name), fb::QuoteTextLiteral(c.type), reference, fb::QuoteTextLiteral(columns));
+        .arg(fb::QuoteTextLiteral(t.name), fb::QuoteTextLiteral(ConstraintTypeText(c.type)), reference, fb::QuoteTextLiteral(columns));
 }
 
 } // namespace
@@ -495,7 +496,7 @@ QString DropConstraintByIdentityBlock(const Table& t, const Constraint& c)
 {
     // Not found, it names the constraint by what it is in Firebird's message.
     const QString what =
-        QStringLiteral("%1 (%2)").arg(c.type, IsConstraintType(c.type, ConstraintType::Check) ? QString() : c.columns.join(QLatin1Char(','))).left(31);
+        QStringLiteral("%1 (%2)").arg(ConstraintTypeText(c.type), c.type == ConstraintType::Check ? QString() : c.columns.join(QLatin1Char(','))).left(31);
     return QStringLiteral("EXECUTE BLOCK AS\n"
                           "    DECLARE N CHAR(63) CHARACTER SET UNICODE_FSS;\n"
                           "    DECLARE I CHAR(63) CHARACTER SET UNICODE_FSS;\n"

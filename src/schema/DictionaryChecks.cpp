@@ -57,7 +57,7 @@ void NoPrimaryKey(const Schema& schema, QList<Finding>& out)
         if (t.relationType == RelationType::External)
             continue;
         const bool keyed = std::any_of(t.constraints.cbegin(), t.constraints.cend(),
-                                       [](const Constraint& c) { return IsConstraintType(c.type, ConstraintType::PrimaryKey); });
+                                       [](const Constraint& c) { return c.type == ConstraintType::PrimaryKey; });
         if (!keyed)
             out << Finding{FindingKind::NoPrimaryKey, {Ref(ObjectKind::Table, t.name)}, t.name};
     }
@@ -67,7 +67,7 @@ void ForeignKeyTypes(const Schema& schema, QList<Finding>& out)
 {
     for (const Table& t : schema.tables)
         for (const Constraint& c : t.constraints) {
-            if (!IsConstraintType(c.type, ConstraintType::ForeignKey))
+            if (c.type != ConstraintType::ForeignKey)
                 continue;
             const Table* parent = schema.table(c.refTable);
             if (!parent)
@@ -99,7 +99,7 @@ void NullableUnique(const Schema& schema, QList<Finding>& out)
 {
     for (const Table& t : schema.tables)
         for (const Constraint& c : t.constraints) {
-            if (!IsConstraintType(c.type, ConstraintType::Unique))
+            if (c.type != ConstraintType::Unique)
                 continue;
             for (const QString& name : c.columns) {
                 const Column* column = t.column(name);

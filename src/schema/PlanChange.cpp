@@ -22,7 +22,7 @@ bool HasKeyConstraint(const Schema& s, const QStringList& keys)
             continue;
         for (const Table& t : s.tables)
             for (const Constraint& c : t.constraints)
-                if (ConstraintKey(t.name, c.name) == key && !IsConstraintType(c.type, ConstraintType::Check))
+                if (ConstraintKey(t.name, c.name) == key && c.type != ConstraintType::Check)
                     return true;
     }
     return false;

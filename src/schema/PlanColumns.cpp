@@ -1,4 +1,5 @@
 #include "PlanColumns.h"
+#include "PlanGrants.h"
 
 #include "DdlWriter.h"
 #include "PlanDataChecks.h"
@@ -188,6 +189,7 @@ void RenameColumns(PlanContext& ctx)
             // dropped before the rename and set again after it.
             if (c.notNullConstraint)
                 ctx.plain(DropColumnNotNullText(t.name, c.name));
+            RevokeColumnRights(ctx, t.name, c.name);
             ctx.plain(RenameColumnText(t.name, c.name, to));
             if (c.notNullConstraint)
                 ctx.plain(SetColumnNotNullText(t.name, to));

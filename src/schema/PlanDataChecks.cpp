@@ -58,6 +58,25 @@ void IdentityCheck(PlanContext& ctx, const Table& t, const QString& column)
                                     QStringLiteral("1 = 1"));
 }
 
+// The key's columns the old table has, when each of the others is added with a default
+// (one value in every row); empty when one of them is not, as NULLs tell no rows apart
+// in a unique key.
+QStringList KnownKeyColumns(const Table& old, const Table& t, const Constraint& c)
+{
+    QStringList there;
+    for (const QString& name : c.columns) {
+        if (old.column(name)) {
+            there << name;
+            continue;
+        }
+        const Column* added = t.column(name);
+        if (!added || !added->computed.isEmpty()
+            || (added->columnDefault.isEmpty() && added->sourceDefault.isEmpty() && c.type != ConstraintType::PrimaryKey))
+            return {};
+    }
+    return there;
+}
+
 // The rows a key, reference, check or unique index made anew on a kept table must hold for.
 void ConstraintChecks(PlanContext& ctx, const QSet<QString>& made)
 {
@@ -80,15 +99,21 @@ void ConstraintChecks(PlanContext& ctx, const QSet<QString>& made)
                 continue;
             QString step = QStringLiteral("%1 %2").arg(QuoteName(t.name), ConstraintStatement(t, c).section(QStringLiteral(" ADD "), 1));
             step.chop(1);
-            if ((IsConstraintType(c.type, ConstraintType::PrimaryKey) || IsConstraintType(c.type, ConstraintType::Unique)) && known(c.columns)) {
+            if ((c.type == ConstraintType::PrimaryKey || c.type == ConstraintType::Unique) && known(c.columns)) {
                 ctx.checks << datachecks::Duplicates(*old, step, c.columns);
-            } else if (IsConstraintType(c.type, ConstraintType::ForeignKey) && known(c.columns)) {
+            } else if (c.type == ConstraintType::PrimaryKey || c.type == ConstraintType::Unique) {
+                // A column added by the script has its default in every row: the key holds
+                // only where the columns that are there already tell the rows apart.
+                const QStringList there = KnownKeyColumns(*old, t, c);
+                if (!there.isEmpty())
+                    ctx.checks << datachecks::Duplicates(*old, step, there);
+            } else if (c.type == ConstraintType::ForeignKey && known(c.columns)) {
                 const Table* parent = a.table(c.refTable);
                 bool parentKnown = parent && ctx.tableKept(c.refTable);
                 for (const QString& rc : c.refColumns)
                     parentKnown = parentKnown && parent->column(rc);
                 ctx.checks << datachecks::Orphans(*old, step, c.columns, c.refTable, c.refColumns, parentKnown);
-            } else if (IsConstraintType(c.type, ConstraintType::Check) && (c.checkColumns.isEmpty() || known(c.checkColumns))) {
+            } else if (c.type == ConstraintType::Check && (c.checkColumns.isEmpty() || known(c.checkColumns))) {
                 ctx.checks << datachecks::Where(*old, step, QStringLiteral("break it"),
                                                 QStringLiteral("NOT %1").arg(CheckCondition(c.checkSource)));
             }

@@ -42,13 +42,13 @@ void DropConstraint(PlanContext& ctx, const Table& t, const Constraint& c)
 
 // The constraints of one kind that go; a table that goes takes its own with it,
 // but not its references to others.
-void DropConstraints(PlanContext& ctx, const char* type)
+void DropConstraints(PlanContext& ctx, ConstraintType type)
 {
     for (const Table& t : ctx.a.tables) {
         const bool tableGoes = ctx.roots.contains(TableKey(t.name));
         for (const Constraint& c : t.constraints)
-            if (c.type == QLatin1String(type) && ctx.going.contains(ConstraintKey(t.name, c.name))
-                && (!tableGoes || IsConstraintType(c.type, ConstraintType::ForeignKey)))
+            if (c.type == type && ctx.going.contains(ConstraintKey(t.name, c.name))
+                && (!tableGoes || c.type == ConstraintType::ForeignKey))
                 DropConstraint(ctx, t, c);
     }
 }
@@ -120,7 +120,7 @@ void DropDependents(PlanContext& ctx)
             ctx.plain(DropPackageBodyText(NameOfGraphKey(key)));
         } else if (IsGraphKeyOf(key, ObjectKind::Constraint) && going) {
             const auto [t, c] = ctx.constraintByKey(key);
-            if (c && IsConstraintType(c->type, ConstraintType::Check)
+            if (c && c->type == ConstraintType::Check
                 && (!ctx.roots.contains(TableKey(t->name)) || GoesBeforeItsTable(ctx, key, t->name)))
                 DropConstraint(ctx, *t, *c);
         } else if (IsGraphKeyOf(key, ObjectKind::Index) && going) {
@@ -131,11 +131,11 @@ void DropDependents(PlanContext& ctx)
     }
 }
 
-void DropForeignKeys(PlanContext& ctx) { DropConstraints(ctx, "FOREIGN KEY"); }
+void DropForeignKeys(PlanContext& ctx) { DropConstraints(ctx, ConstraintType::ForeignKey); }
 
-void DropUniqueConstraints(PlanContext& ctx) { DropConstraints(ctx, "UNIQUE"); }
+void DropUniqueConstraints(PlanContext& ctx) { DropConstraints(ctx, ConstraintType::Unique); }
 
-void DropPrimaryKeys(PlanContext& ctx) { DropConstraints(ctx, "PRIMARY KEY"); }
+void DropPrimaryKeys(PlanContext& ctx) { DropConstraints(ctx, ConstraintType::PrimaryKey); }
 
 void DropRoutines(PlanContext& ctx)
 {

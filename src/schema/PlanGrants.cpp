@@ -12,8 +12,8 @@ namespace {
 struct PrivilegeKey {
     static QString of(const Privilege& p)
     {
-        return QStringList{p.user, QString::number(p.userType), QString(p.privilege), QString::number(p.grantOption),
-                           p.object, p.field, QString::number(p.objectType)}
+        return QStringList{p.user, QString::number(int(p.userType)), QString(p.privilege), QString::number(p.grantOption),
+                           p.object, p.field, QString::number(int(p.objectType))}
             .join(QChar(1));
     }
 };
@@ -30,14 +30,14 @@ struct Gone {
     bool object(const Privilege& p) const
     {
         switch (p.objectType) {
-        case 0:
-        case 1:
+        case CatalogueType::Relation:
+        case CatalogueType::View:
             if (relations.contains(p.object))
                 return true;
             return !p.field.isEmpty() && columns.contains(p.object + QLatin1Char('.') + p.field);
-        case 5:
-        case 15: return routines.contains(p.object);
-        case 18: return packages.contains(p.object);
+        case CatalogueType::Procedure:
+        case CatalogueType::Function: return routines.contains(p.object);
+        case CatalogueType::PackageHeader: return packages.contains(p.object);
         default: return others.contains(p.object);
         }
     }
@@ -45,12 +45,12 @@ struct Gone {
     bool grantee(const Privilege& p) const
     {
         switch (p.userType) {
-        case 1: return relations.contains(p.user);
-        case 5:
-        case 15: return routines.contains(p.user);
-        case 18: return packages.contains(p.user);
-        case 2: return triggers.contains(p.user);
-        case 13: return others.contains(p.user);
+        case CatalogueType::View: return relations.contains(p.user);
+        case CatalogueType::Procedure:
+        case CatalogueType::Function: return routines.contains(p.user);
+        case CatalogueType::PackageHeader: return packages.contains(p.user);
+        case CatalogueType::Trigger: return triggers.contains(p.user);
+        case CatalogueType::Role: return others.contains(p.user);
         default: return false;
         }
     }
@@ -90,7 +90,7 @@ Gone WhatWent(const PlanContext& ctx)
         g.columns.insert(NameOfGraphKey(key));
     for (auto it = ctx.columnPlans.cbegin(); it != ctx.columnPlans.cend(); ++it)
         if (it->change == ColumnChange::Rebuild || it->change == ColumnChange::ComputedToStored
-            || it->change == ColumnChange::StoredToComputed)
+            || it->change == ColumnChange::StoredToComputed || it->change == ColumnChange::Renamed)
             g.columns.insert(it.key().mid(2));
     for (const QString& key : ctx.goneComputed)
         g.columns.insert(NameOfGraphKey(key));
@@ -118,6 +118,16 @@ void RevokeRights(PlanContext& ctx)
         if (kept.contains(PrivilegeKey::of(p)) && !wanted.contains(PrivilegeKey::of(p)))
             revokes << &p;
     for (const QString& g : GrantStatements(ctx.a, revokes))
+        ctx.plain(RevokeText(g));
+}
+
+void RevokeColumnRights(PlanContext& ctx, const QString& table, const QString& column)
+{
+    QList<const Privilege*> rights;
+    for (const Privilege& p : ctx.a.privileges)
+        if (p.object == table && p.field == column)
+            rights << &p;
+    for (const QString& g : GrantStatements(ctx.a, rights))
         ctx.plain(RevokeText(g));
 }
 

@@ -201,7 +201,7 @@ void OtherRoots(PlanContext& ctx)
     for (const Table& t : a.tables)
         if (ctx.copiesColumns(t))
             for (const Constraint& c : t.constraints)
-                if (IsConstraintType(c.type, ConstraintType::Check))
+                if (c.type == ConstraintType::Check)
                     ctx.roots.insert(ConstraintKey(t.name, c.name));
     for (const Domain& d : a.domains)
         if (!b.domains.contains(d.name) || ctx.domainRecreated(d.name))

@@ -37,12 +37,12 @@ QString ConstraintIdentity(const Constraint& c)
 {
     if (!IsGeneratedConstraintName(c.name))
         return QuoteName(c.name);
-    if (IsConstraintType(c.type, ConstraintType::Check))
+    if (c.type == ConstraintType::Check)
         return QStringLiteral("<%1>").arg(c.checkSource);
-    if (IsConstraintType(c.type, ConstraintType::ForeignKey))
+    if (c.type == ConstraintType::ForeignKey)
         return QStringLiteral("<FOREIGN KEY (%1) REFERENCES %2 (%3)>")
             .arg(ColumnList(c.columns), QuoteName(c.refTable), ColumnList(c.refColumns));
-    return QStringLiteral("<%1 (%2)>").arg(c.type, ColumnList(c.columns));
+    return QStringLiteral("<%1 (%2)>").arg(ConstraintTypeText(c.type), ColumnList(c.columns));
 }
 
 QString TableHead(const Table& t)

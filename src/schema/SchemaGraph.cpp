@@ -42,12 +42,40 @@ public:
             for (const Column& c : t.columns)
                 if (!c.computed.isEmpty())
                     m_computedKeys.insert(c.source, ColumnKey(t.name, c.name));
-        // Firebird records what a view's column expression uses under the column's
-        // field source (a column taken from a table shares that column's).
+        viewExpressions(schema);
+    }
+
+    // Firebird records what a view's column expression uses under the column's field
+    // source, which the views that take the column from that view share (a column taken
+    // from a table shares that column's): it belongs to the view that reads none of the
+    // others, not to the first by name.
+    void viewExpressions(const Schema& schema)
+    {
+        QHash<QString, QStringList> viewsOfSource;
         for (const View& v : schema.views)
             for (const Column& c : v.columns)
                 if (IsGeneratedFieldName(c.source) && !m_computedKeys.contains(c.source))
-                    m_computedKeys.insert(c.source, GraphKey(ObjectKind::View, v.name));
+                    viewsOfSource[c.source] << v.name;
+        if (viewsOfSource.isEmpty())
+            return;
+        QSet<QPair<QString, QString>> reads;
+        for (const Dependency& d : schema.dependencies)
+            if ((d.dependentType == CatalogueType::Relation || d.dependentType == CatalogueType::View)
+                && (d.dependedOnType == CatalogueType::Relation || d.dependedOnType == CatalogueType::View))
+                reads.insert({d.dependent, d.dependedOn});
+        for (auto it = viewsOfSource.cbegin(); it != viewsOfSource.cend(); ++it) {
+            QString origin = it->first();
+            for (const QString& v : *it) {
+                bool readsOther = false;
+                for (const QString& w : *it)
+                    readsOther = readsOther || (w != v && reads.contains({v, w}));
+                if (!readsOther) {
+                    origin = v;
+                    break;
+                }
+            }
+            m_computedKeys.insert(it.key(), GraphKey(ObjectKind::View, origin));
+        }
     }
 
     DependencyGraph build()
@@ -111,7 +139,7 @@ private:
         for (const Constraint& c : t.constraints) {
             const QString key = ConstraintKey(t.name, c.name);
             m_graph.addEdge(key, tableKey);
-            const QStringList& columns = IsConstraintType(c.type, ConstraintType::Check) ? c.checkColumns : c.columns;
+            const QStringList& columns = c.type == ConstraintType::Check ? c.checkColumns : c.columns;
             for (const QString& column : columns)
                 m_graph.addEdge(key, ColumnKey(t.name, column));
             if (!c.refIndex.isEmpty()) {
@@ -132,7 +160,7 @@ private:
 
     QString dependentKey(const Dependency& d) const
     {
-        switch (CatalogueType(d.dependentType)) {
+        switch (d.dependentType) {
         case CatalogueType::Relation:
         case CatalogueType::View: return m_schema.view(d.dependent) ? GraphKey(ObjectKind::View, d.dependent) : QString();
         case CatalogueType::Trigger: {
@@ -152,7 +180,7 @@ private:
 
     QString dependedOnKey(const Dependency& d) const
     {
-        switch (CatalogueType(d.dependedOnType)) {
+        switch (d.dependedOnType) {
         case CatalogueType::Relation:
         case CatalogueType::View:
             if (m_schema.view(d.dependedOn))

@@ -54,6 +54,16 @@ std::optional<ObjectKind> KindOfGraphKey(const QString& key)
     return std::nullopt;
 }
 
+std::optional<ObjectKind> KindOfCatalogueType(CatalogueType type)
+{
+    if (type == CatalogueType::None)
+        return std::nullopt;
+    for (const KindInfo& k : Kinds())
+        if (k.catalogueType == type)
+            return k.kind;
+    return std::nullopt;
+}
+
 bool IsGraphKeyOf(const QString& key, ObjectKind kind)
 {
     const char letter = Kind(kind).graphLetter;

@@ -85,6 +85,8 @@ QString GraphKey(ObjectKind kind, const QString& name);
 // The kind of a key, if the key names one; its name without the kind.
 std::optional<ObjectKind> KindOfGraphKey(const QString& key);
 bool IsGraphKeyOf(const QString& key, ObjectKind kind);
+// The kind the catalogue means by a type code; nullopt for a code no kind has.
+std::optional<ObjectKind> KindOfCatalogueType(CatalogueType type);
 QString NameOfGraphKey(const QString& key);
 
 // Constraint types as RDB$RELATION_CONSTRAINTS names them.

@@ -363,7 +363,7 @@ private:
                 return;
             Constraint c;
             c.name = Text(st, 1);
-            c.type = Text(st, 2);
+            c.type = ConstraintTypeOf(Text(st, 2)).value_or(ConstraintType::Check);
             c.index = Text(st, 3);
             c.descending = Number(st, 4) == 1;
             c.updateRule = Text(st, 5);
@@ -415,7 +415,7 @@ private:
                 return;
             Constraint c;
             c.name = Text(st, 1);
-            c.type = QStringLiteral("CHECK");
+            c.type = ConstraintType::Check;
             c.checkSource = Text(st, 2).trimmed();
             c.checkTrigger = Text(st, 3);
             checkTriggers.insert(c.checkTrigger, {t->name, c.name});
@@ -443,7 +443,7 @@ private:
         });
         for (Table& t : m_schema.tables)
             for (Constraint& c : t.constraints)
-                if (IsConstraintType(c.type, ConstraintType::Check))
+                if (c.type == ConstraintType::Check)
                     c.checkColumns = read.value({t.name, c.name});
         m_checkTriggers = QSet<QString>(checkTriggers.keyBegin(), checkTriggers.keyEnd());
     }
@@ -703,29 +703,30 @@ private:
         q.run(QVariant(), [&](fb::Statement& st) {
             Dependency d;
             d.dependent = Text(st, 0);
-            d.dependentType = Number(st, 1);
+            d.dependentType = static_cast<CatalogueType>(Number(st, 1));
             d.dependedOn = Text(st, 2);
-            d.dependedOnType = Number(st, 3);
+            d.dependedOnType = static_cast<CatalogueType>(Number(st, 3));
             d.field = Text(st, 4);
             d.package = Text(st, 5);
             m_schema.dependencies << d;
         });
     }
 
-    // "R:name" and the like: the key of a user object that privileges are granted on,
-    // empty for a kind that has none.
-    static QString OwnerKey(const QString& object, int objectType)
+    // The key of a user object that privileges are granted on, in the owners' map: a
+    // view's rights are a relation's, a package body's its package's; empty for a kind
+    // that has no owner here.
+    static QString OwnerKey(const QString& object, CatalogueType objectType)
     {
         switch (objectType) {
-        case 0:
-        case 1: return QStringLiteral("R:") + object;
-        case 5: return QStringLiteral("P:") + object;
-        case 15: return QStringLiteral("F:") + object;
-        case 18:
-        case 19: return QStringLiteral("K:") + object;
-        case 14: return QStringLiteral("G:") + object;
-        case 7: return QStringLiteral("E:") + object;
-        case 13: return QStringLiteral("O:") + object;
+        case CatalogueType::Relation:
+        case CatalogueType::View: return GraphKey(ObjectKind::Table, object);
+        case CatalogueType::Procedure: return GraphKey(ObjectKind::Procedure, object);
+        case CatalogueType::Function: return GraphKey(ObjectKind::Function, object);
+        case CatalogueType::PackageHeader:
+        case CatalogueType::PackageBody: return GraphKey(ObjectKind::Package, object);
+        case CatalogueType::Generator: return GraphKey(ObjectKind::Sequence, object);
+        case CatalogueType::Exception: return GraphKey(ObjectKind::Exception, object);
+        case CatalogueType::Role: return GraphKey(ObjectKind::Role, object);
         default: return QString();
         }
     }
@@ -733,20 +734,20 @@ private:
     void collectOwners()
     {
         for (const Table& t : m_schema.tables)
-            m_owners.insert(QStringLiteral("R:") + t.name, t.owner);
+            m_owners.insert(GraphKey(ObjectKind::Table, t.name), t.owner);
         for (const View& v : m_schema.views)
-            m_owners.insert(QStringLiteral("R:") + v.name, v.owner);
+            m_owners.insert(GraphKey(ObjectKind::Table, v.name), v.owner);
         for (const Routine& r : m_schema.routines)
             if (r.package.isEmpty())
                 m_owners.insert(r.key(), r.owner);
         for (const Package& p : m_schema.packages)
-            m_owners.insert(QStringLiteral("K:") + p.name, p.owner);
+            m_owners.insert(GraphKey(ObjectKind::Package, p.name), p.owner);
         for (const Sequence& s : m_schema.sequences)
-            m_owners.insert(QStringLiteral("G:") + s.name, s.owner);
+            m_owners.insert(GraphKey(ObjectKind::Sequence, s.name), s.owner);
         for (const DbException& e : m_schema.exceptions)
-            m_owners.insert(QStringLiteral("E:") + e.name, e.owner);
+            m_owners.insert(GraphKey(ObjectKind::Exception, e.name), e.owner);
         for (const Role& r : m_schema.roles)
-            m_owners.insert(QStringLiteral("O:") + r.name, r.owner);
+            m_owners.insert(GraphKey(ObjectKind::Role, r.name), r.owner);
     }
 
     // What someone granted to someone on the user objects read, and rights to create,
@@ -766,17 +767,17 @@ private:
         runAll(q, [&](fb::Statement& st) {
             Privilege p;
             p.user = Text(st, 0);
-            p.userType = Number(st, 1);
+            p.userType = static_cast<CatalogueType>(Number(st, 1));
             p.grantor = Text(st, 2);
             const QString letter = Text(st, 3);
             p.privilege = letter.isEmpty() ? QChar() : letter.at(0);
             p.grantOption = Number(st, 4);
             p.object = Text(st, 5);
             p.field = Text(st, 6);
-            p.objectType = Number(st, 7);
+            p.objectType = static_cast<CatalogueType>(Number(st, 7));
             if (p.privilege == QLatin1Char('M')) {
                 // Membership of a user role, or of the administrators' role.
-                if (!m_whole || (!m_owners.contains(QStringLiteral("O:") + p.object) && p.object != QLatin1String("RDB$ADMIN")))
+                if (!m_whole || (!m_owners.contains(GraphKey(ObjectKind::Role, p.object)) && p.object != QLatin1String("RDB$ADMIN")))
                     return;
             } else if (p.object.startsWith(QLatin1String("SQL$"))) {
                 if (!m_whole || !QStringLiteral("CLO").contains(p.privilege))
@@ -785,7 +786,7 @@ private:
                 const auto owner = m_owners.constFind(OwnerKey(p.object, p.objectType));
                 if (owner == m_owners.cend())
                     return; // an object of the system, or one not read
-                if (p.userType == 8 && p.user == *owner && p.grantor == p.user)
+                if (p.userType == CatalogueType::User && p.user == *owner && p.grantor == p.user)
                     return;
             }
             m_schema.privileges << p;

@@ -103,7 +103,7 @@ public:
             if (t.relation.isEmpty())
                 lateTriggers.insert(t.name);
         for (const Privilege& p : m_schema.privileges)
-            (p.userType == 2 && lateTriggers.contains(p.user) ? late : early) << &p;
+            (p.userType == CatalogueType::Trigger && lateTriggers.contains(p.user) ? late : early) << &p;
         for (const QString& s : GrantStatements(m_schema, early))
             plain(s);
         // Database and DDL triggers fire on what follows them: nothing of the script.
@@ -150,17 +150,20 @@ private:
                     expressionIndexes.insert(i.name, t.name);
         // What each of them reads of its own table, to defer it when that is deferred.
         QHash<QString, QSet<QString>> ownColumns;
-        auto available = [](int type) { return type == 7 || type == 9 || type == 14 || type == 17 || type == 11; };
+        auto available = [](CatalogueType type) {
+            return type == CatalogueType::Exception || type == CatalogueType::Field || type == CatalogueType::Generator
+                || type == CatalogueType::Collation || type == CatalogueType::CharacterSet;
+        };
         for (const Dependency& d : m_schema.dependencies) {
             QString key;
             QString table;
-            if (d.dependentType == 3) {
+            if (d.dependentType == CatalogueType::ComputedField) {
                 const auto it = computedBySource.constFind(d.dependent);
                 if (it == computedBySource.cend())
                     continue;
                 key = ColumnKey(it->first, it->second);
                 table = it->first;
-            } else if (d.dependentType == 6) {
+            } else if (d.dependentType == CatalogueType::ExpressionIndex) {
                 const auto it = expressionIndexes.constFind(d.dependent);
                 if (it == expressionIndexes.cend())
                     continue;
@@ -169,7 +172,7 @@ private:
             } else {
                 continue;
             }
-            if ((d.dependedOnType == 0 || d.dependedOnType == 1) && d.dependedOn == table) {
+            if ((d.dependedOnType == CatalogueType::Relation || d.dependedOnType == CatalogueType::View) && d.dependedOn == table) {
                 if (!d.field.isEmpty())
                     ownColumns[key].insert(ColumnKey(table, d.field));
             } else if (!available(d.dependedOnType)) {
@@ -206,7 +209,7 @@ private:
         }
         for (const Table& t : m_schema.tables)
             for (const Constraint& c : t.constraints)
-                if (IsConstraintType(c.type, ConstraintType::ForeignKey))
+                if (c.type == ConstraintType::ForeignKey)
                     plain(ConstraintStatement(t, c));
     }
 
@@ -226,7 +229,7 @@ private:
         }
         for (const Table& t : m_schema.tables)
             for (const Constraint& c : t.constraints)
-                if (IsConstraintType(c.type, ConstraintType::Check))
+                if (c.type == ConstraintType::Check)
                     keys.insert(ConstraintKey(t.name, c.name));
         keys.unite(m_deferred);
         m_out << DependentStatements(m_schema, SchemaGraph(m_schema), keys, {}, true);
@@ -368,7 +371,7 @@ QStringList ExtractScript(const Schema& schema)
     }
     for (const Table& t : schema.tables) {
         for (const Constraint& c : t.constraints) {
-            if (!IsConstraintType(c.type, ConstraintType::ForeignKey))
+            if (c.type != ConstraintType::ForeignKey)
                 continue;
             // A reference to a table left out of the script would not run in an empty database.
             if (schema.table(c.refTable))

@@ -64,7 +64,7 @@ struct Column {
 
 struct Constraint {
     QString name;
-    QString type; // "PRIMARY KEY", "UNIQUE", "FOREIGN KEY", "CHECK"
+    ConstraintType type = ConstraintType::Check;
     QString index;
     bool descending = false;
     QStringList columns;
@@ -229,20 +229,20 @@ struct Role {
 
 struct Privilege {
     QString user;
-    int userType = 8;    // 8 user, 13 role, 5 procedure, 15 function, 2 trigger, 1 view, 18 package
+    CatalogueType userType = CatalogueType::User; // or a role, procedure, function, trigger, view, package
     QString grantor;
     QChar privilege;     // S I U D R X G M C L O
     int grantOption = 0; // 1 grant option, 2 admin option (roles)
     QString object;      // relation, routine, package, sequence, exception, role; SQL$... for DDL rights
     QString field;       // UPDATE and REFERENCES on a column
-    int objectType = 0;
+    CatalogueType objectType = CatalogueType::Relation;
 };
 
 struct Dependency {
     QString dependent;
-    int dependentType = 0;
+    CatalogueType dependentType = CatalogueType::Relation;
     QString dependedOn;
-    int dependedOnType = 0;
+    CatalogueType dependedOnType = CatalogueType::Relation;
     QString field;
     QString package;
 };

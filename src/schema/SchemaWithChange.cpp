@@ -126,7 +126,7 @@ QString* DependentText(Schema& s, const QString& key, RewriteInput& input)
         const auto [table, constraint] = SplitKey(s, key);
         if (Table* t = MutableTable(s, table))
             for (Constraint& c : t->constraints)
-                if (c.name == constraint && IsConstraintType(c.type, ConstraintType::Check)) {
+                if (c.name == constraint && c.type == ConstraintType::Check) {
                     input.kind = RewriteKind::Check;
                     input.ownTable = table;
                     return &c.checkSource;
@@ -171,7 +171,7 @@ bool IsStructural(const Schema& s, const QString& key)
         if (const Table* t = s.table(table))
             for (const Constraint& c : t->constraints)
                 if (c.name == name)
-                    return !IsConstraintType(c.type, ConstraintType::Check);
+                    return c.type != ConstraintType::Check;
     }
     return false;
 }
@@ -271,7 +271,7 @@ void RemoveKeys(Schema& s, const QSet<QString>& keys)
         if (!p.field.isEmpty() && s.table(p.object) && !s.table(p.object)->column(p.field))
             return true;
         // Rights granted to what went.
-        switch (CatalogueType(p.userType)) {
+        switch (p.userType) {
         case CatalogueType::Procedure: if (!s.routine(RoutineKind::Procedure, p.user)) return true; break;
         case CatalogueType::Function: if (!s.routine(RoutineKind::Function, p.user)) return true; break;
         case CatalogueType::View: if (!s.view(p.user) && !s.table(p.user)) return true; break;
@@ -388,7 +388,7 @@ void CheckForeignKeyPartners(const Schema& s, const QString& table, const Column
     const QString type = TypeText(s, n.type);
     for (const Table& t : s.tables)
         for (const Constraint& c : t.constraints) {
-            if (!IsConstraintType(c.type, ConstraintType::ForeignKey))
+            if (c.type != ConstraintType::ForeignKey)
                 continue;
             for (qsizetype i = 0; i < c.columns.size() && i < c.refColumns.size(); ++i) {
                 const bool referenced = c.refTable == table && c.refColumns[i] == n.name;

@@ -260,6 +260,7 @@ void TCompareFrm::buildResult()
     DiffTree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     DiffTree->header()->setStretchLastSection(false);
     connect(DiffTree, &QTreeWidget::currentItemChanged, this, [this] { showDefinitions(); });
+    AddDependenciesItem(DiffTree, [this]() -> const ddl::DiffResult* { return m_result.get(); });
 
     OldDefinitionLabel = new QLabel(QStringLiteral("Old"), this);
     OldDefinitionLabel->setObjectName(QStringLiteral("OldDefinitionLabel"));

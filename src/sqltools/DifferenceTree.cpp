@@ -1,9 +1,11 @@
 #include "DifferenceTree.h"
 
 #include "platform/fb/SqlNames.h"
+#include "repository/WindowCalls.h"
 #include "schema/DdlWriter.h"
 #include "schema/SchemaKinds.h"
 
+#include <QAction>
 #include <QHash>
 #include <QHeaderView>
 #include <QMap>
@@ -95,4 +97,25 @@ QPair<QString, QString> DifferenceDefinitions(const QTreeWidgetItem* item, const
     const ddl::Table* t = TableNamed(side, d.name);
     const QString whole = t ? ddl::TableScript(side, *t).join(QLatin1Char('\n')) : (added ? d.newDefinition : d.oldDefinition);
     return added ? QPair<QString, QString>{QString(), whole} : QPair<QString, QString>{whole, QString()};
+}
+
+void AddDependenciesItem(QTreeWidget* tree, const std::function<const ddl::DiffResult*()>& result)
+{
+    auto* action = new QAction(QStringLiteral("&Dependencies..."), tree);
+    action->setObjectName(QStringLiteral("DependenciesAct"));
+    tree->addAction(action);
+    tree->setContextMenuPolicy(Qt::ActionsContextMenu);
+    QObject::connect(action, &QAction::triggered, tree, [tree, result] {
+        const ddl::DiffResult* r = result();
+        const QTreeWidgetItem* item = tree->currentItem();
+        const QVariant at = item ? item->data(0, kIndexRole) : QVariant();
+        if (!r || !at.isValid() || at.toInt() < 0 || at.toInt() >= r->differences.size())
+            return;
+        const ddl::Difference& d = r->differences.at(at.toInt());
+        for (const ddl::KindInfo& k : ddl::Kinds())
+            if (d.kind == QLatin1String(k.ddlWord)) {
+                Windows().ShowDependencies(k.kind, d.name, d.change == ddl::DiffKind::Removed ? &r->older : &r->newer);
+                return;
+            }
+    });
 }

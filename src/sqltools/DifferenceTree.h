@@ -7,6 +7,7 @@
 #include "schema/SchemaDiff.h"
 
 #include <QPair>
+#include <functional>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -15,3 +16,8 @@ void FillDifferenceTree(QTreeWidget* tree, const ddl::DiffResult& result);
 
 // The old and the new definition of the row (empty texts for a kind's branch).
 QPair<QString, QString> DifferenceDefinitions(const QTreeWidgetItem* item, const ddl::DiffResult& result);
+
+// The tree's popup item "Dependencies...": the Dependencies window of the current row's
+// object, in the side that holds it (OLD for a removed object, else NEW) of the compare
+// `result` gives (none: nothing opens).
+void AddDependenciesItem(QTreeWidget* tree, const std::function<const ddl::DiffResult*()>& result);

@@ -19,6 +19,7 @@
 #include "repository/RunAndRecord.h"
 #include "repository/WindowCalls.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QChildEvent>
 #include <QComboBox>
@@ -63,6 +64,24 @@ const QList<TableFieldType>& TableFieldTypes()
                                              {13, "BOOLEAN"}};
     return types;
 }
+
+namespace {
+
+// The columns grid's popup: what uses the chosen column in the database, before it is changed.
+void AddFieldDependencies(widgets::DBGrid* grid, const widgets::DBEdit* tableName, const data::TDataSet* rows)
+{
+    auto* action = new QAction(QStringLiteral("&Dependencies..."), grid);
+    action->setObjectName(QStringLiteral("FieldDependenciesAct"));
+    QObject::connect(action, &QAction::triggered, grid, [tableName, rows] {
+        const QString column = rows->Active() && !rows->IsEmpty() ? data::Str(rows, "NAME") : QString();
+        if (!column.isEmpty() && !tableName->text().isEmpty())
+            Windows().ShowDependencies(ddl::ObjectKind::Column, tableName->text() + QLatin1Char('.') + column);
+    });
+    grid->addAction(action);
+    grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+} // namespace
 
 TFrmNewRelation::TFrmNewRelation(QWidget* parent) : QDialog(parent)
 {
@@ -121,6 +140,7 @@ TFrmNewRelation::TFrmNewRelation(QWidget* parent) : QDialog(parent)
     RelationFieldGrid->horizontalHeader()->setStretchLastSection(true);
     RelationFieldGrid->installEventFilter(this);
     RelationFieldGrid->viewport()->installEventFilter(this);
+    AddFieldDependencies(RelationFieldGrid, RelationNameEdit, v->RelationFields);
 
     FieldDomainLookUpCombo = new widgets::DBLookupCombo(this);
     FieldDomainLookUpCombo->setObjectName(QStringLiteral("FieldDomainLookUpCombo"));

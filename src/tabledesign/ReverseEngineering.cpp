@@ -1,6 +1,7 @@
 #include "ReverseEngineering.h"
 
 #include "schema/CatalogueSchema.h"
+#include "schema/SchemaKinds.h"
 #include "DMVirtualData.h"
 #include "catalogue/DMRelations.h"
 #include "platform/fb/FbError.h"
@@ -67,7 +68,11 @@ QString SegmentList(TDataSet* segments)
     return names.join(QLatin1Char(','));
 }
 
-QString ConstraintType() { return Str(RelationsDM->RelationConstraints, "RDB$CONSTRAINT_TYPE").trimmed(); }
+// The type of the constraint row at hand; nullopt for a type this file does not script.
+std::optional<ddl::ConstraintType> CurrentConstraintType()
+{
+    return ddl::ConstraintTypeOf(Str(RelationsDM->RelationConstraints, "RDB$CONSTRAINT_TYPE").trimmed());
+}
 
 } // namespace
 
@@ -335,14 +340,12 @@ int CheckConstraintScript(QStringList& script)
 
 int ConstraintScript(QStringList& script, bool keyAllowed)
 {
-    const QString type = ConstraintType();
-    if (type == QLatin1String("FOREIGN KEY"))
-        return KeyConstraintScript(script, ForeignKeyMode);
-    if (type == QLatin1String("CHECK"))
-        return CheckConstraintScript(script);
-    if (type == QLatin1String("PRIMARY KEY") && keyAllowed)
-        return KeyConstraintScript(script, KeyMode);
-    return -1;
+    switch (CurrentConstraintType().value_or(ddl::ConstraintType::NotNull)) {
+    case ddl::ConstraintType::ForeignKey: return KeyConstraintScript(script, ForeignKeyMode);
+    case ddl::ConstraintType::Check: return CheckConstraintScript(script);
+    case ddl::ConstraintType::PrimaryKey: return keyAllowed ? KeyConstraintScript(script, KeyMode) : -1;
+    default: return -1;
+    }
 }
 
 // A cursor form kept for its worked examples; the program uses CatalogueTableRecreateScript.
@@ -389,9 +392,9 @@ void CatalogueTableScript(QStringList& script)
         LoadTableDefinition(tablesOpened);
         hold(true);
         for (constraints->First(); !constraints->Eof(); constraints->Next()) {
-            const QString type = ConstraintType();
-            const bool key = type == QLatin1String("PRIMARY KEY");
-            if (!key && type != QLatin1String("FOREIGN KEY") && type != QLatin1String("CHECK"))
+            const auto type = CurrentConstraintType();
+            const bool key = type == ddl::ConstraintType::PrimaryKey;
+            if (!key && type != ddl::ConstraintType::ForeignKey && type != ddl::ConstraintType::Check)
                 continue;
             hold(false); // the details follow this row
             if (key) {

@@ -246,8 +246,8 @@ void TestDiagramWindow::popupItemsTakeTheBoxsOwnTable()
     QStringList items;
     for (QAction* a : w->VertexPopUp->actions())
         items << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    QCOMPARE(items, (QStringList{"Fields", "Indexes", "Primary Key", "Foreign Keys", "-", "Delete from Submodel",
-                                 "Delete from Database"}));
+    QCOMPARE(items, (QStringList{"Fields", "Indexes", "Primary Key", "Foreign Keys", "Dependencies", "-",
+                                 "Delete from Submodel", "Delete from Database"}));
     shop.prompts.confirmAnswers = {true, true, true};
     w->DeletefromDatabase1->trigger();
     QCOMPARE(shop.targetCount(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'LONER'")), 0);

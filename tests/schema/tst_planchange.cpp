@@ -28,7 +28,8 @@ using namespace testsupport;
 
 namespace {
 
-QString RunIsql(const QString& database, const QString& file, const QString& script)
+// `charset` empty: isql's own NONE, as a database made without -ch is run by its users.
+QString RunIsql(const QString& database, const QString& file, const QString& script, const QString& charset = QStringLiteral("UTF8"))
 {
     QFile f(file);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -40,8 +41,10 @@ QString RunIsql(const QString& database, const QString& file, const QString& scr
     env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
     env.insert(QStringLiteral("ISC_PASSWORD"), QStringLiteral("masterkey"));
     isql.setProcessEnvironment(env);
-    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-b"), QStringLiteral("-q"), QStringLiteral("-ch"),
-                                           QStringLiteral("UTF8"), QStringLiteral("-i"), file, database});
+    QStringList args{QStringLiteral("-b"), QStringLiteral("-q")};
+    if (!charset.isEmpty())
+        args << QStringLiteral("-ch") << charset;
+    isql.start(QStringLiteral("isql-fb"), args << QStringLiteral("-i") << file << database);
     if (!isql.waitForFinished(300000))
         return QStringLiteral("isql-fb did not finish");
     const QString err = QString::fromUtf8(isql.readAllStandardError()).trimmed();
@@ -199,7 +202,7 @@ QList<QPair<QString, QString>> UsedColumns(const ddl::Schema& s)
                     return false;
                 for (const ddl::Constraint& x : t.constraints)
                     if (ddl::ConstraintKey(t.name, x.name) == k)
-                        return ddl::IsConstraintType(x.type, ddl::ConstraintType::Check);
+                        return x.type == ddl::ConstraintType::Check;
                 return false;
             });
             if (read)
@@ -253,7 +256,7 @@ struct Tally {
 // One change on a fresh copy of `pristine`; the problems found, one line each.
 QStringList TryChange(const QString& pristine, const QString& copy, const QString& folder, const ddl::Schema& schema,
                       const QStringList& original, const QMap<QString, QStringList>& before,
-                      const ddl::SchemaChange& change, Op op, Tally& tally)
+                      const ddl::SchemaChange& change, Op op, Tally& tally, const QString& charset)
 {
     const QString what = QStringLiteral("%1 %2.%3").arg(QLatin1String(OpName(op)), change.object, change.column);
     ddl::ChangeOptions options;
@@ -280,7 +283,7 @@ QStringList TryChange(const QString& pristine, const QString& copy, const QStrin
         }
     ++(plan.inPlace ? tally.inPlace : tally.planned);
     const QString script = plan.script.join(QLatin1Char('\n')) + QLatin1Char('\n');
-    QString error = RunIsql(copy, folder + QStringLiteral("/change.sql"), script);
+    QString error = RunIsql(copy, folder + QStringLiteral("/change.sql"), script, charset);
     if (!error.isEmpty())
         return {what + QStringLiteral(": the script fails: ") + error + QStringLiteral("\n") + script};
     QStringList problems;
@@ -309,7 +312,7 @@ QStringList TryChange(const QString& pristine, const QString& copy, const QStrin
             ++tally.undoByRows;
             return problems;
         }
-    error = RunIsql(copy, folder + QStringLiteral("/undo.sql"), plan.undoScript.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    error = RunIsql(copy, folder + QStringLiteral("/undo.sql"), plan.undoScript.join(QLatin1Char('\n')) + QLatin1Char('\n'), charset);
     if (!error.isEmpty())
         return problems << what + QStringLiteral(": the undo fails: ") + error + QStringLiteral("\n") + plan.undoScript.join(QLatin1Char('\n'));
     Attached db(copy);
@@ -319,7 +322,10 @@ QStringList TryChange(const QString& pristine, const QString& copy, const QStrin
     return problems;
 }
 
-void PropertyRun(const QString& pristine, const QTemporaryDir& dir)
+// Every change of every column something reads, each on a fresh copy of `pristine`,
+// its scripts run by isql in `charset`: the character set the database was made in, or
+// objects recompiled in another record a dependency on its collation the original lacks.
+void PropertyRun(const QString& pristine, const QTemporaryDir& dir, const QString& charset)
 {
     ddl::Schema schema;
     QStringList original;
@@ -340,7 +346,7 @@ void PropertyRun(const QString& pristine, const QTemporaryDir& dir)
             if ((op == Op::Widen || op == Op::Family) && change.type.isEmpty())
                 continue;
             problems << TryChange(pristine, dir.filePath(QStringLiteral("copy.fdb")), dir.path(), schema, original, before,
-                                  change, op, tally);
+                                  change, op, tally, charset);
         }
     qInfo("%lld columns read by others: %d planned, %d in place, %d refused (uncertain rename, key partners), "
           "%d refused by the rows, %d undos refused by the rows",
@@ -416,7 +422,7 @@ void TestPlanChange::everyObjectSchema()
         CreateDatabase(db);
         const QString error = RunIsql(db, dir.filePath(QStringLiteral("every.sql")), QString::fromUtf8(everyobject::Script()));
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        PropertyRun(db, dir);
+        PropertyRun(db, dir, QStringLiteral("UTF8"));
     } catch (const fb::Error& e) {
         QFAIL(qPrintable(e.text()));
     }
@@ -430,7 +436,7 @@ void TestPlanChange::employeeExample()
     QString error;
     QVERIFY2(CreateEmployeeExample(db, error), qPrintable(error));
     try {
-        PropertyRun(db, dir);
+        PropertyRun(db, dir, QString()); // made by isql without -ch
     } catch (const fb::Error& e) {
         QFAIL(qPrintable(e.text()));
     }
