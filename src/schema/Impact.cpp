@@ -175,11 +175,8 @@ private:
         }
         for (const View& v : s.views) {
             const int owner = add(GraphKey(ObjectKind::View, v.name), ObjectKind::View, v.name);
-            for (const Column& c : v.columns) {
+            for (const Column& c : v.columns)
                 add(ColumnKey(v.name, c.name), ObjectKind::Column, v.name + QLatin1Char('.') + c.name, owner);
-                if (IsGeneratedFieldName(c.source) && !m_computedKeys.contains(c.source))
-                    m_viewsOfSource[c.source] << v.name;
-            }
         }
         viewExpressions();
         for (const Routine& r : s.routines)
@@ -206,29 +203,12 @@ private:
         m.m_parts.resize(m.m_nodes.size());
     }
 
-    // What a view column's expression reads is recorded under its field source, which
-    // the views that take the column from that view share: it belongs to the view
-    // that reads none of the others.
+    // What a view column's expression reads belongs to the view that defines it.
     void viewExpressions()
     {
-        QSet<QPair<QString, QString>> reads;
-        for (const Dependency& d : s.dependencies)
-            if ((d.dependentType == CatalogueType::Relation || d.dependentType == CatalogueType::View)
-                && (d.dependedOnType == CatalogueType::Relation || d.dependedOnType == CatalogueType::View))
-                reads.insert({d.dependent, d.dependedOn});
-        for (auto it = m_viewsOfSource.cbegin(); it != m_viewsOfSource.cend(); ++it) {
-            QString origin = it->first();
-            for (const QString& v : *it) {
-                bool readsOther = false;
-                for (const QString& w : *it)
-                    readsOther = readsOther || (w != v && reads.contains({v, w}));
-                if (!readsOther) {
-                    origin = v;
-                    break;
-                }
-            }
-            m_computedKeys.insert(it.key(), GraphKey(ObjectKind::View, origin));
-        }
+        const QHash<QString, QString> owners = ViewExpressionOwners(s);
+        for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+            m_computedKeys.insert(it.key(), GraphKey(ObjectKind::View, *it));
     }
 
     // `dependent` uses `used`; either missing (an object of the system, one not read): nothing.
@@ -419,7 +399,6 @@ private:
     QHash<QString, QString> m_indexKeys;    // index of a constraint -> the constraint's key
     QHash<QString, QString> m_checkKeys;    // check trigger -> the constraint's key
     QHash<QString, QString> m_computedKeys; // field source of a computed column -> its key; of a view column -> the view
-    QHash<QString, QStringList> m_viewsOfSource; // field source of view columns -> the views that have it
 };
 
 ImpactIndex::ImpactIndex(const Schema& schema) : m_schema(schema)

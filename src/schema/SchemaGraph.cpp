@@ -23,6 +23,42 @@ QString IndexKey(const QString& index) { return GraphKey(ObjectKind::Index, inde
 
 QString TriggerKey(const QString& trigger) { return GraphKey(ObjectKind::Trigger, trigger); }
 
+QHash<QString, QString> ViewExpressionOwners(const Schema& schema)
+{
+    QSet<QString> computed;
+    for (const Table& t : schema.tables)
+        for (const Column& c : t.columns)
+            if (!c.computed.isEmpty())
+                computed.insert(c.source);
+    QHash<QString, QStringList> viewsOfSource;
+    for (const View& v : schema.views)
+        for (const Column& c : v.columns)
+            if (IsGeneratedFieldName(c.source) && !computed.contains(c.source))
+                viewsOfSource[c.source] << v.name;
+    QHash<QString, QString> owners;
+    if (viewsOfSource.isEmpty())
+        return owners;
+    QSet<QPair<QString, QString>> reads;
+    for (const Dependency& d : schema.dependencies)
+        if ((d.dependentType == CatalogueType::Relation || d.dependentType == CatalogueType::View)
+            && (d.dependedOnType == CatalogueType::Relation || d.dependedOnType == CatalogueType::View))
+            reads.insert({d.dependent, d.dependedOn});
+    for (auto it = viewsOfSource.cbegin(); it != viewsOfSource.cend(); ++it) {
+        QString origin = it->first();
+        for (const QString& v : *it) {
+            bool readsOther = false;
+            for (const QString& w : *it)
+                readsOther = readsOther || (w != v && reads.contains({v, w}));
+            if (!readsOther) {
+                origin = v;
+                break;
+            }
+        }
+        owners.insert(it.key(), origin);
+    }
+    return owners;
+}
+
 namespace {
 
 class GraphBuilder {
@@ -42,40 +78,9 @@ public:
             for (const Column& c : t.columns)
                 if (!c.computed.isEmpty())
                     m_computedKeys.insert(c.source, ColumnKey(t.name, c.name));
-        viewExpressions(schema);
-    }
-
-    // Firebird records what a view's column expression uses under the column's field
-    // source, which the views that take the column from that view share (a column taken
-    // from a table shares that column's): it belongs to the view that reads none of the
-    // others, not to the first by name.
-    void viewExpressions(const Schema& schema)
-    {
-        QHash<QString, QStringList> viewsOfSource;
-        for (const View& v : schema.views)
-            for (const Column& c : v.columns)
-                if (IsGeneratedFieldName(c.source) && !m_computedKeys.contains(c.source))
-                    viewsOfSource[c.source] << v.name;
-        if (viewsOfSource.isEmpty())
-            return;
-        QSet<QPair<QString, QString>> reads;
-        for (const Dependency& d : schema.dependencies)
-            if ((d.dependentType == CatalogueType::Relation || d.dependentType == CatalogueType::View)
-                && (d.dependedOnType == CatalogueType::Relation || d.dependedOnType == CatalogueType::View))
-                reads.insert({d.dependent, d.dependedOn});
-        for (auto it = viewsOfSource.cbegin(); it != viewsOfSource.cend(); ++it) {
-            QString origin = it->first();
-            for (const QString& v : *it) {
-                bool readsOther = false;
-                for (const QString& w : *it)
-                    readsOther = readsOther || (w != v && reads.contains({v, w}));
-                if (!readsOther) {
-                    origin = v;
-                    break;
-                }
-            }
-            m_computedKeys.insert(it.key(), GraphKey(ObjectKind::View, origin));
-        }
+        const QHash<QString, QString> owners = ViewExpressionOwners(schema);
+        for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+            m_computedKeys.insert(it.key(), GraphKey(ObjectKind::View, *it));
     }
 
     DependencyGraph build()

@@ -22,6 +22,11 @@ QString TriggerKey(const QString& trigger);
 
 DependencyGraph SchemaGraph(const Schema& schema);
 
+// Firebird records what a view column's expression reads under the column's field
+// source, which the views that take the column from that view share: the view each
+// such source belongs to (the one that reads none of the others), by field source.
+QHash<QString, QString> ViewExpressionOwners(const Schema& schema);
+
 // Every node that needs one of `roots`, directly or through others (the roots not included).
 QSet<QString> DependentsOf(const DependencyGraph& graph, const QSet<QString>& roots);
 
